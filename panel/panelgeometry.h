@@ -1,0 +1,73 @@
+#pragma once
+
+#include "canvas.h"
+
+#include <cstdint>
+
+// The panel's pixel geometry and data window as plain functions, so that
+// they can be checked without a window. A cell is one spot plus the grid
+// line before it; `spot` is a spot's width (or height) in pixels.
+namespace PanelGeometry {
+
+// Pixel length of `count` cells with a grid line on both outer edges.
+constexpr std::int64_t Extent(std::int64_t count, std::int64_t spot)
+{
+    return count * (spot + 1) + 1;
+}
+
+// Whether a count and spot size are usable: both above 0, and the pixel
+// length within what a control can measure.
+constexpr bool IsValidGrid(std::int64_t count, std::int64_t spot, std::int64_t maxExtent)
+{
+    return count > 0 && spot > 0 && Extent(count, spot) <= maxExtent;
+}
+
+// Position of grid line k (the k-th vertical or horizontal line).
+constexpr int GridLine(int k, int spot)
+{
+    return k * (spot + 1);
+}
+
+// Spot (col, row) in panel pixels, right and bottom edges excluded.
+constexpr TRect SpotRect(int col, int row, int colWidth, int rowHeight)
+{
+    const int left = GridLine(col, colWidth) + 1;
+    const int top = GridLine(row, rowHeight) + 1;
+    return { left, top, left + colWidth, top + rowHeight };
+}
+
+// Last spot index shown from data: min(count - offset, dataSize) - 1,
+// computed without overflow and kept within 32 bits.
+constexpr std::int32_t LastVisible(std::int32_t count, std::int32_t offset, std::int32_t dataSize)
+{
+    const std::int64_t fit = std::int64_t(count) - offset;
+    const std::int64_t last = (fit < dataSize ? fit : std::int64_t(dataSize)) - 1;
+    return last < INT32_MIN ? INT32_MIN : last > INT32_MAX ? INT32_MAX : std::int32_t(last);
+}
+
+// The spots 0 ... lastVisible whose data position offset + index lies
+// inside 0 ... dataSize - 1; empty when first > last.
+struct Span
+{
+    std::int32_t First;
+    std::int32_t Last;
+    constexpr bool IsEmpty() const { return First > Last; }
+};
+
+constexpr Span DataSpan(std::int32_t lastVisible, std::int32_t offset, std::int32_t dataSize)
+{
+    const std::int64_t first = offset < 0 ? -std::int64_t(offset) : 0;
+    const std::int64_t lastInData = std::int64_t(dataSize) - 1 - offset;
+    const std::int64_t last = lastVisible < lastInData ? lastVisible : lastInData;
+    if (first > last)
+        return { 0, -1 };
+    return { std::int32_t(first), std::int32_t(last) };
+}
+
+// The count that size snapping derives from a pixel length.
+constexpr int SnappedCount(int extent, int spot)
+{
+    return extent / (spot + 1);
+}
+
+}

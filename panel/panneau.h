@@ -1,0 +1,117 @@
+#pragma once
+
+#include "color.h"
+#include "graphiccontrol.h"
+
+#include <cstdint>
+
+// What a new panel starts with.
+namespace PanneauDefaults {
+constexpr int ColCount = 5;
+constexpr int RowCount = 5;
+constexpr int ColWidth = 2;
+constexpr int RowHeight = 2;
+constexpr int OffsetX = 0;
+constexpr int OffsetY = 0;
+constexpr TColor BackGroundColor = clGreen;
+constexpr TColor GridColor = clBlack;
+constexpr TColor SpotColor = clLime;
+}
+
+// A dot-matrix sign board: ColCount x RowCount spots of ColWidth x
+// RowHeight pixels with a one-pixel grid around and between them. A byte
+// matrix that the owner keeps says which spots are lit (any byte other
+// than 0); ScrollData rotates it in place to make the picture run.
+//
+// The panel's pixel size follows its grid: ColCount * (ColWidth + 1) + 1
+// wide and RowCount * (RowHeight + 1) + 1 high. A size set from outside is
+// brought back onto the grid at the next paint.
+class TPanneau : public TGraphicControl
+{
+    Q_OBJECT
+    Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
+    Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
+    Q_PROPERTY(int ColWidth READ ColWidth WRITE SetColWidth)
+    Q_PROPERTY(int RowHeight READ RowHeight WRITE SetRowHeight)
+    Q_PROPERTY(int OffsetX READ OffsetX WRITE SetOffsetX)
+    Q_PROPERTY(int OffsetY READ OffsetY WRITE SetOffsetY)
+    Q_PROPERTY(int BackGroundColor READ BackGroundColor WRITE SetBackGroundColor)
+    Q_PROPERTY(int GridColor READ GridColor WRITE SetGridColor)
+    Q_PROPERTY(int SpotColor READ SpotColor WRITE SetSpotColor)
+
+public:
+    // A panel of 5 x 5 spots of 2 x 2 pixels, 16 x 16 pixels, no matrix bound.
+    Q_INVOKABLE explicit TPanneau(TComponent* owner = nullptr);
+
+    int ColCount() const { return FColCount; }
+    int RowCount() const { return FRowCount; }
+    int ColWidth() const { return FColWidth; }
+    int RowHeight() const { return FRowHeight; }
+    int OffsetX() const { return FOffsetX; }
+    int OffsetY() const { return FOffsetY; }
+    TColor BackGroundColor() const { return FBackGroundColor; }
+    TColor GridColor() const { return FGridColor; }
+    TColor SpotColor() const { return FSpotColor; }
+
+    // Counts and spot sizes of 0 or less, or too large for a control's
+    // pixel size, are ignored; a change resizes the panel.
+    void SetColCount(int value);
+    void SetRowCount(int value);
+    void SetColWidth(int value);
+    void SetRowHeight(int value);
+    // The data column and row shown in the first spot column and row.
+    void SetOffsetX(int value);
+    void SetOffsetY(int value);
+    void SetBackGroundColor(TColor value);
+    void SetGridColor(TColor value);
+    void SetSpotColor(TColor value);
+
+    // Binds a matrix of width x height bytes, row by row, that the caller
+    // keeps alive while it is bound; null unbinds. The panel never copies
+    // or frees it.
+    void SetData(std::uint8_t* data, std::int32_t width, std::int32_t height);
+    // Rotates the whole bound matrix one step (0 left, 1 right, 2 up,
+    // 3 down; other codes rotate nothing) and draws the visible spots again
+    // at once. Throws EOutOfMemory, with nothing moved, when an up or down
+    // step cannot have its row buffer.
+    void ScrollData(std::uint8_t direction);
+
+    std::uint8_t* Data() const { return FData; }
+    std::int32_t DataWidth() const { return FDataWidth; }
+    std::int32_t DataHeight() const { return FDataHeight; }
+    std::int32_t LastDataCol() const { return FLastDataCol; }
+    std::int32_t LastDataRow() const { return FLastDataRow; }
+    std::int32_t LastVisibleCol() const { return FLastVisibleCol; }
+    std::int32_t LastVisibleRow() const { return FLastVisibleRow; }
+
+protected:
+    void Paint() override;
+
+private:
+    void UpdateVisibleArea();
+    void SnapSizeToGrid();
+    void ApplyWidthRule();
+    void ApplyHeightRule();
+    void DrawSpots();
+    void DrawSpot(int col, int row, std::uint8_t value);
+    void RotateRowsUp();
+    void RotateRowsDown();
+
+    int FColCount { PanneauDefaults::ColCount };
+    int FRowCount { PanneauDefaults::RowCount };
+    int FColWidth { PanneauDefaults::ColWidth };
+    int FRowHeight { PanneauDefaults::RowHeight };
+    int FOffsetX { 0 };
+    int FOffsetY { 0 };
+    std::uint8_t* FData { nullptr };
+    std::int32_t FLastVisibleCol { 0 };
+    std::int32_t FLastVisibleRow { 0 };
+    std::int32_t FDataWidth { 0 };
+    std::int32_t FLastDataCol { 0 };
+    std::int32_t FDataHeight { 0 };
+    std::int32_t FLastDataRow { 0 };
+    // Colours start at 0 and the constructor sets them through the setters.
+    TColor FBackGroundColor { 0 };
+    TColor FGridColor { 0 };
+    TColor FSpotColor { 0 };
+};

@@ -1,0 +1,142 @@
+#include "canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+TCanvas::TCanvas() = default;
+TCanvas::~TCanvas() = default;
+
+void TCanvas::Bind(QImage* image, const QRegion& clip)
+{
+    FImage = image;
+    FScale = image->devicePixelRatio();
+    FClip = clip;
+    FDeviceClip.clear();
+    const QRect imageBounds = image->rect();
+    for (const QRect& r : clip) {
+        const QRect device = ToDevice(r) & imageBounds;
+        if (!device.isEmpty())
+            FDeviceClip.push_back(device);
+    }
+}
+
+void TCanvas::Unbind()
+{
+    FImage = nullptr;
+    FClip = QRegion();
+    FDeviceClip.clear();
+}
+
+QRect TCanvas::TakeDrawnRect()
+{
+    return std::exchange(FDrawn, QRect());
+}
+
+void TCanvas::EnsureSurface()
+{
+    if (!FImage)
+        RequireSurface();
+}
+
+QRect TCanvas::ToDevice(const QRect& logical) const
+{
+    if (FScale == 1)
+        return logical;
+    const int left = int(std::lround(logical.left() * FScale));
+    const int top = int(std::lround(logical.top() * FScale));
+    const int right = int(std::lround((qint64(logical.left()) + logical.width()) * FScale));
+    const int bottom = int(std::lround((qint64(logical.top()) + logical.height()) * FScale));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void TCanvas::FillDevice(QRect deviceRect, QRgb pixel)
+{
+    uchar* const bits = FImage->bits();
+    const qsizetype stride = FImage->bytesPerLine();
+    for (const QRect& clip : FDeviceClip) {
+        const QRect r = deviceRect & clip;
+        if (r.isEmpty())
+            continue;
+        uchar* row = bits + r.top() * stride + qsizetype(r.left()) * 4;
+        for (int y = 0; y < r.height(); ++y, row += stride)
+            std::fill_n(reinterpret_cast<QRgb*>(row), r.width(), pixel);
+    }
+}
+
+void TCanvas::FillLogical(const QRect& logical, QRgb pixel)
+{
+    if (logical.isEmpty())
+        return;
+    FillDevice(ToDevice(logical), pixel);
+    FDrawn |= logical & FClip.boundingRect();
+}
+
+void TCanvas::FillRect(const TRect& rect)
+{
+    EnsureSurface();
+    if (rect.Right <= rect.Left || rect.Bottom <= rect.Top)
+        return;
+    // Work in 64 bits so that extreme coordinates cannot overflow, then
+    // keep to the range that a QRect can hold.
+    const qint64 limit = 1 << 30;
+    const qint64 left = std::clamp<qint64>(rect.Left, -limit, limit);
+    const qint64 top = std::clamp<qint64>(rect.Top, -limit, limit);
+    const qint64 right = std::clamp<qint64>(rect.Right, -limit, limit);
+    const qint64 bottom = std::clamp<qint64>(rect.Bottom, -limit, limit);
+    FillLogical(QRect(int(left), int(top), int(right - left), int(bottom - top)), FBrush.Pixel());
+}
+
+void TCanvas::MoveTo(int x, int y)
+{
+    FPenPos = QPoint(x, y);
+}
+
+void TCanvas::LineTo(int x, int y)
+{
+    EnsureSurface();
+    const QPoint from = FPenPos;
+    const QPoint to(x, y);
+    FPenPos = to;
+    const QRgb pixel = FPen.Pixel();
+    const qint64 limit = 1 << 30;
+    auto clamp = [&](int v) { return int(std::clamp<qint64>(v, -limit, limit)); };
+    if (from.y() == to.y()) {
+        const int x0 = clamp(from.x()), x1 = clamp(to.x());
+        // The end point is excluded, whichever way the line runs.
+        const int left = x1 >= x0 ? x0 : x1 + 1;
+        const int right = x1 >= x0 ? x1 : x0 + 1;
+        FillLogical(QRect(left, from.y(), right - left, 1), pixel);
+        return;
+    }
+    if (from.x() == to.x()) {
+        const int y0 = clamp(from.y()), y1 = clamp(to.y());
+        const int top = y1 >= y0 ? y0 : y1 + 1;
+        const int bottom = y1 >= y0 ? y1 : y0 + 1;
+        FillLogical(QRect(from.x(), top, 1, bottom - top), pixel);
+        return;
+    }
+    // Any other direction: Bresenham's line, one pixel at a time.
+    qint64 px = from.x(), py = from.y();
+    const qint64 dx = std::llabs(qint64(to.x()) - px), dy = -std::llabs(qint64(to.y()) - py);
+    const int sx = px < to.x() ? 1 : -1, sy = py < to.y() ? 1 : -1;
+    qint64 error = dx + dy;
+    const QRect reach = FClip.boundingRect();
+    const QRect span = QRect(from, to).normalized();
+    if (!span.intersects(reach.adjusted(-1, -1, 1, 1)))
+        return;
+    while (px != to.x() || py != to.y()) {
+        if (reach.contains(int(px), int(py)))
+            FillLogical(QRect(int(px), int(py), 1, 1), pixel);
+        const qint64 doubled = 2 * error;
+        if (doubled >= dy) { error += dy; px += sx; }
+        if (doubled <= dx) { error += dx; py += sy; }
+    }
+}
+
+TRect TCanvas::ClipRect()
+{
+    EnsureSurface();
+    return TRect::FromQRect(FClip.boundingRect());
+}

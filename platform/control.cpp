@@ -1,0 +1,178 @@
+#include "control.h"
+
+#include "dispatch.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+bool ToMouseButton(Qt::MouseButton button, TMouseButton& result)
+{
+    switch (button) {
+    case Qt::LeftButton: result = mbLeft; return true;
+    case Qt::RightButton: result = mbRight; return true;
+    case Qt::MiddleButton: result = mbMiddle; return true;
+    default: return false;
+    }
+}
+
+Qt::CursorShape CursorShapeOf(TCursor cursor)
+{
+    switch (cursor) {
+    case crNone: return Qt::BlankCursor;
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crDrag: return Qt::DragMoveCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+}
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState shift = 0;
+    if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+    if (modifiers & Qt::AltModifier) shift |= ssAlt;
+    if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+    if (buttons & Qt::LeftButton) shift |= ssLeft;
+    if (buttons & Qt::RightButton) shift |= ssRight;
+    if (buttons & Qt::MiddleButton) shift |= ssMiddle;
+    return shift;
+}
+
+TControl::TControl(TComponent* owner)
+    : QWidget(nullptr)
+    , TComponent(owner)
+{
+    // Mouse moves reach OnMouseMove with or without a button held.
+    setMouseTracking(true);
+}
+
+void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+void TControl::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+void TControl::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    const QRect bounds(left, top, qMax(0, width), qMax(0, height));
+    if (bounds == geometry())
+        return;
+    Invalidate();
+    setGeometry(bounds);
+    Invalidate();
+}
+
+void TControl::SetCursor(TCursor cursor)
+{
+    if (FCursor == cursor)
+        return;
+    FCursor = cursor;
+    if (cursor == crDefault)
+        unsetCursor();
+    else
+        setCursor(CursorShapeOf(cursor));
+}
+
+void TControl::SetHint(const QString& hint)
+{
+    setToolTip(hint);
+}
+
+void TControl::SetVisible(bool visible)
+{
+    if (FVisible == visible)
+        return;
+    FVisible = visible;
+    if (parentWidget())
+        setVisible(visible);
+}
+
+void TControl::SetParent(QWidget* parent)
+{
+    if (parentWidget() == parent)
+        return;
+    setParent(parent);
+}
+
+void TControl::Invalidate()
+{
+    InvalidateRect(geometry());
+}
+
+void TControl::InvalidateRect(const QRect& rectOnParent)
+{
+    QWidget* parent = parentWidget();
+    if (!parent || !isVisible())
+        return;
+    parent->update(rectOnParent);
+}
+
+void TControl::changeEvent(QEvent* event)
+{
+    // Qt hides a widget that changes parent; a control keeps its own
+    // visibility instead, so that placing it in a shown window shows it.
+    // Qt finishes the reparenting after this event, so the control shows
+    // itself once it has.
+    if (event->type() == QEvent::ParentChange && parentWidget() && FVisible)
+        QMetaObject::invokeMethod(this, [this] { if (parentWidget() && FVisible && isHidden()) show(); }, Qt::QueuedConnection);
+    QWidget::changeEvent(event);
+}
+
+void TControl::NameChanged()
+{
+    setObjectName(Name());
+}
+
+void TControl::Click()
+{
+    SafeDispatch([this] { if (OnClick) OnClick(this); });
+}
+
+void TControl::DblClick()
+{
+    SafeDispatch([this] { if (OnDblClick) OnDblClick(this); });
+}
+
+void TControl::mousePressEvent(QMouseEvent* event)
+{
+    TMouseButton button;
+    if (!ToMouseButton(event->button(), button))
+        return QWidget::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+    SafeDispatch([&] { if (OnMouseDown) OnMouseDown(this, button, shift, at.x(), at.y()); });
+}
+
+void TControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    TMouseButton button;
+    if (!ToMouseButton(event->button(), button))
+        return QWidget::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+    if (button == mbLeft && rect().contains(at))
+        Click();
+    SafeDispatch([&] { if (OnMouseUp) OnMouseUp(this, button, shift, at.x(), at.y()); });
+}
+
+void TControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    TMouseButton button;
+    if (!ToMouseButton(event->button(), button))
+        return QWidget::mouseDoubleClickEvent(event);
+    const QPoint at = event->position().toPoint();
+    const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons()) | ssDouble;
+    if (button == mbLeft)
+        DblClick();
+    SafeDispatch([&] { if (OnMouseDown) OnMouseDown(this, button, shift, at.x(), at.y()); });
+}
+
+void TControl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+    SafeDispatch([&] { if (OnMouseMove) OnMouseMove(this, shift, at.x(), at.y()); });
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "component.h"
+#include "events.h"
+
+#include <QRect>
+#include <QWidget>
+
+// A visual component: a QWidget with the component API's position, size,
+// repaint request and mouse events. Controls work in any Qt window.
+class TControl : public QWidget, public TComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    Q_PROPERTY(int Top READ Top WRITE SetTop)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor)
+    Q_PROPERTY(int DragMode READ DragMode WRITE SetDragMode)
+    Q_PROPERTY(TNotifyEvent OnClick READ GetOnClick WRITE SetOnClick)
+    Q_PROPERTY(TNotifyEvent OnDblClick READ GetOnDblClick WRITE SetOnDblClick)
+    Q_PROPERTY(TDragDropEvent OnDragDrop READ GetOnDragDrop WRITE SetOnDragDrop)
+    Q_PROPERTY(TDragOverEvent OnDragOver READ GetOnDragOver WRITE SetOnDragOver)
+    Q_PROPERTY(TEndDragEvent OnEndDrag READ GetOnEndDrag WRITE SetOnEndDrag)
+    Q_PROPERTY(TMouseEvent OnMouseDown READ GetOnMouseDown WRITE SetOnMouseDown)
+    Q_PROPERTY(TMouseMoveEvent OnMouseMove READ GetOnMouseMove WRITE SetOnMouseMove)
+    Q_PROPERTY(TMouseEvent OnMouseUp READ GetOnMouseUp WRITE SetOnMouseUp)
+
+public:
+    explicit TControl(TComponent* owner);
+
+    int Left() const { return x(); }
+    int Top() const { return y(); }
+    int Width() const { return width(); }
+    int Height() const { return height(); }
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetWidth(int width);
+    void SetHeight(int height);
+    // An equal rectangle does nothing; otherwise the old rectangle and then
+    // the new one are marked for repainting on the parent.
+    void SetBounds(int left, int top, int width, int height);
+
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor cursor);
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool visible);
+
+    // Drag-and-drop between controls is not implemented yet: the settings
+    // and handlers are stored so that descriptions and callers can set them.
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor cursor) { FDragCursor = cursor; }
+    int DragMode() const { return FDragMode; }
+    void SetDragMode(int mode) { FDragMode = mode; }
+
+    QWidget* Parent() const { return parentWidget(); }
+    void SetParent(QWidget* parent);
+
+    // Marks the control's rectangle for painting later, from the event loop.
+    void Invalidate();
+
+    // Event handlers, also reachable by name through the property system.
+    TNotifyEvent GetOnClick() const { return OnClick; }
+    void SetOnClick(const TNotifyEvent& handler) { OnClick = handler; }
+    TNotifyEvent GetOnDblClick() const { return OnDblClick; }
+    void SetOnDblClick(const TNotifyEvent& handler) { OnDblClick = handler; }
+    TDragDropEvent GetOnDragDrop() const { return OnDragDrop; }
+    void SetOnDragDrop(const TDragDropEvent& handler) { OnDragDrop = handler; }
+    TDragOverEvent GetOnDragOver() const { return OnDragOver; }
+    void SetOnDragOver(const TDragOverEvent& handler) { OnDragOver = handler; }
+    TEndDragEvent GetOnEndDrag() const { return OnEndDrag; }
+    void SetOnEndDrag(const TEndDragEvent& handler) { OnEndDrag = handler; }
+    TMouseEvent GetOnMouseDown() const { return OnMouseDown; }
+    void SetOnMouseDown(const TMouseEvent& handler) { OnMouseDown = handler; }
+    TMouseMoveEvent GetOnMouseMove() const { return OnMouseMove; }
+    void SetOnMouseMove(const TMouseMoveEvent& handler) { OnMouseMove = handler; }
+    TMouseEvent GetOnMouseUp() const { return OnMouseUp; }
+    void SetOnMouseUp(const TMouseEvent& handler) { OnMouseUp = handler; }
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TDragDropEvent OnDragDrop;
+    TDragOverEvent OnDragOver;
+    TEndDragEvent OnEndDrag;
+
+protected:
+    // Every repaint request of the control goes through here, with the
+    // rectangle in the parent's coordinates. It has effect only while the
+    // control is shown in a parent.
+    virtual void InvalidateRect(const QRect& rectOnParent);
+
+    // The click event, after the mouse was pressed and released on the control.
+    virtual void Click();
+    virtual void DblClick();
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void NameChanged() override;
+
+private:
+    TCursor FCursor { crDefault };
+    bool FVisible { true };
+    TCursor FDragCursor { crDrag };
+    int FDragMode { dmManual };
+};
+
+// The largest width or height that a control can take on this platform.
+constexpr int MaxControlExtent = QWIDGETSIZE_MAX;
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+
+// Errors that escape an event handler are caught where the layer calls the
+// handler and passed to the current exception handler, so one failing
+// handler never takes the program down. The application installs a handler
+// that shows its error box; without one the error is logged.
+using TExceptionHandler = std::function<void(const std::exception&)>;
+
+// Installs `handler` and returns the one it replaces.
+TExceptionHandler SetExceptionHandler(TExceptionHandler handler);
+void HandleException(const std::exception& error);
+
+template <class Handler>
+void SafeDispatch(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        HandleException(error);
+    }
+}

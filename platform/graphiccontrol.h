@@ -1,0 +1,44 @@
+#pragma once
+
+#include "canvas.h"
+#include "control.h"
+
+#include <QImage>
+#include <memory>
+
+class TControlCanvas;
+
+// A control without a window of its own that draws itself through a
+// canvas. Paint draws inside a paint request; outside one the canvas takes
+// a surface on first use, and what is drawn there is presented on screen
+// on the next turn of the event loop, without calling Paint.
+class TGraphicControl : public TControl
+{
+    Q_OBJECT
+
+public:
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+
+    TCanvas* Canvas() const;
+
+protected:
+    // Draws the control; the canvas is bound to the area being repainted.
+    virtual void Paint();
+
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend class TControlCanvas;
+    void PrepareSurface();
+    void TakeDirectSurface();
+    void SchedulePresent();
+    void PresentSurface();
+
+    std::unique_ptr<TControlCanvas> FCanvas;
+    // The layer's drawing surface for this control, shared by both kinds of
+    // drawing; the paint event and the presenter copy it to the screen.
+    QImage FSurface;
+    QRect FPendingPresent;
+    bool FPresentScheduled { false };
+};

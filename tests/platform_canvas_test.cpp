@@ -1,0 +1,3 @@
+#include "window_fixture.h"
+#include <gtest/gtest.h>
+TEST(Placeholder, Builds) { EXPECT_TRUE(true); }

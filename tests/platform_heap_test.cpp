@@ -1,0 +1,3 @@
+#include "panelgeometry.h"
+#include <gtest/gtest.h>
+TEST(Heap, Placeholder) { EXPECT_EQ(PanelGeometry::Extent(58, 4), 291); }
