@@ -1,0 +1,41 @@
+# Installs the panel as a CMake package: headers, the static libraries
+# `platform` and `panneau`, and a config file, so that another project can
+#   find_package(Panneau REQUIRED)
+#   target_link_libraries(app PRIVATE Panneau::panneau)
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(PANNEAU_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Panneau"
+    CACHE STRING "Where the Panneau package config is installed, relative to the prefix")
+
+# Every header of the two directories is public: the panel's header
+# includes the layer's, and the layer's include one another.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/platform/"
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/panneau/platform"
+        FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/panel/"
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/panneau"
+        FILES_MATCHING PATTERN "*.h")
+
+install(TARGETS platform panneau
+        EXPORT PanneauTargets
+        ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+        LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+
+install(EXPORT PanneauTargets
+        NAMESPACE Panneau::
+        DESTINATION "${PANNEAU_INSTALL_CMAKEDIR}")
+
+configure_package_config_file(
+  "${CMAKE_CURRENT_LIST_DIR}/PanneauConfig.cmake.in"
+  "${PROJECT_BINARY_DIR}/PanneauConfig.cmake"
+  INSTALL_DESTINATION "${PANNEAU_INSTALL_CMAKEDIR}")
+write_basic_package_version_file(
+  "${PROJECT_BINARY_DIR}/PanneauConfigVersion.cmake"
+  VERSION "${PROJECT_VERSION}"
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  "${PROJECT_BINARY_DIR}/PanneauConfig.cmake"
+  "${PROJECT_BINARY_DIR}/PanneauConfigVersion.cmake"
+  DESTINATION "${PANNEAU_INSTALL_CMAKEDIR}")

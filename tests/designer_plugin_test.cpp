@@ -1,0 +1,91 @@
+#include <QApplication>
+#include <QMetaProperty>
+#include <QPluginLoader>
+#include <QWidget>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The plugin is loaded the way Designer loads it, from its file, and is
+// used only through Qt's interfaces: this program does not link the panel,
+// so everything seen here comes out of the plugin library itself.
+
+namespace {
+
+QDesignerCustomWidgetInterface* LoadPlugin(QPluginLoader& loader)
+{
+    QObject* instance = loader.instance();
+    EXPECT_NE(instance, nullptr) << loader.errorString().toStdString();
+    return qobject_cast<QDesignerCustomWidgetInterface*>(instance);
+}
+
+}
+
+TEST(DesignerPlugin, DescribesThePanelForTheWidgetBox)
+{
+    QPluginLoader loader(QStringLiteral(PANNEAU_DESIGNER_PLUGIN_FILE));
+    QDesignerCustomWidgetInterface* plugin = LoadPlugin(loader);
+    ASSERT_NE(plugin, nullptr);
+
+    EXPECT_EQ(plugin->name(), "TPanneau");
+    EXPECT_EQ(plugin->includeFile(), "panneau.h");
+    EXPECT_FALSE(plugin->isContainer());
+    EXPECT_FALSE(plugin->icon().isNull());
+    EXPECT_TRUE(plugin->domXml().contains("class=\"TPanneau\""));
+}
+
+struct PropertyCase
+{
+    const char* Name;
+    int Default;
+    int Edited;
+};
+
+TEST(DesignerPlugin, CreatesAPanelWhoseNinePropertiesDesignerCanEdit)
+{
+    QPluginLoader loader(QStringLiteral(PANNEAU_DESIGNER_PLUGIN_FILE));
+    QDesignerCustomWidgetInterface* plugin = LoadPlugin(loader);
+    ASSERT_NE(plugin, nullptr);
+
+    QWidget form;
+    plugin->initialize(nullptr);
+    EXPECT_TRUE(plugin->isInitialized());
+    QWidget* widget = plugin->createWidget(&form);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_STREQ(widget->metaObject()->className(), "TPanneau");
+    EXPECT_EQ(widget->parentWidget(), &form);
+    EXPECT_EQ(widget->size(), QSize(16, 16));
+
+    const PropertyCase cases[] = {
+        { "ColCount", 5, 58 },
+        { "RowCount", 5, 7 },
+        { "ColWidth", 2, 4 },
+        { "RowHeight", 2, 3 },
+        { "OffsetX", 0, 2 },
+        { "OffsetY", 0, -1 },
+        { "BackGroundColor", 0x008000, 0x000000 },
+        { "GridColor", 0x000000, 0x404040 },
+        { "SpotColor", 0x00FF00, 0x0000FF },
+    };
+    const QMetaObject* meta = widget->metaObject();
+    for (const PropertyCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QMetaProperty property = meta->property(meta->indexOfProperty(c.Name));
+        ASSERT_TRUE(property.isValid());
+        EXPECT_TRUE(property.isDesignable());
+        EXPECT_TRUE(property.isWritable());
+        EXPECT_EQ(property.read(widget), QVariant(c.Default));
+        EXPECT_TRUE(property.write(widget, c.Edited));
+        EXPECT_EQ(property.read(widget), QVariant(c.Edited));
+    }
+    // The edited counts and spot sizes resize the panel: 58 x 5 + 1 by 7 x 4 + 1.
+    EXPECT_EQ(widget->size(), QSize(291, 29));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
