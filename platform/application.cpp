@@ -1,0 +1,92 @@
+#include "application.h"
+
+#include "dispatch.h"
+#include "form.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <cstdio>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication()
+    : TComponent(nullptr)
+{
+    Application = this;
+    SetExceptionHandler([this](const std::exception& error) { ShowException(error); });
+    const QIcon icon = Icon();
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
+
+TApplication::~TApplication()
+{
+    DestroyForms();
+    SetExceptionHandler(nullptr);
+    if (Application == this)
+        Application = nullptr;
+}
+
+QString TApplication::Title() const
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QIcon TApplication::Icon() const
+{
+    const QString path = QStringLiteral(":/icons/MAINICON");
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+int TApplication::Run()
+{
+    int exitCode = 0;
+    if (FMainForm) {
+        FMainForm->Show();
+        exitCode = QApplication::exec();
+    }
+    DestroyForms();
+    return exitCode;
+}
+
+void TApplication::Terminate()
+{
+    QCoreApplication::quit();
+}
+
+void TApplication::DestroyForms()
+{
+    while (ComponentCount() > 0) {
+        TComponent* last = Components(ComponentCount() - 1);
+        if (last == FMainForm)
+            FMainForm = nullptr;
+        if (auto* form = dynamic_cast<TForm*>(last))
+            form->Destroy();
+        else
+            delete last;
+    }
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    const QString text = QString::fromUtf8(error.what());
+    if (FShowingError) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(Title()), qPrintable(text));
+        return;
+    }
+    FShowingError = true;
+    QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+    FShowingError = false;
+}
+
+int TApplication::ReportStartupFailure(const std::exception& error)
+{
+    std::fprintf(stderr, "%s: cannot start: %s\n", qPrintable(Title()), error.what());
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        ShowException(error);
+    return 1;
+}

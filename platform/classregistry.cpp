@@ -1,0 +1,50 @@
+#include "classregistry.h"
+
+#include "colordialog.h"
+#include "label.h"
+#include "panel.h"
+#include "scrollbar.h"
+#include "speedbutton.h"
+#include "timer.h"
+
+#include <QHash>
+#include <QMetaObject>
+
+namespace {
+
+QHash<QString, const QMetaObject*>& Registry()
+{
+    static QHash<QString, const QMetaObject*> registry {
+        { QStringLiteral("TColorDialog"), &TColorDialog::staticMetaObject },
+        { QStringLiteral("TLabel"), &TLabel::staticMetaObject },
+        { QStringLiteral("TPanel"), &TPanel::staticMetaObject },
+        { QStringLiteral("TScrollBar"), &TScrollBar::staticMetaObject },
+        { QStringLiteral("TSpeedButton"), &TSpeedButton::staticMetaObject },
+        { QStringLiteral("TTimer"), &TTimer::staticMetaObject },
+    };
+    return registry;
+}
+
+}
+
+void RegisterComponentClass(const QMetaObject& metaObject)
+{
+    Registry().insert(QString::fromLatin1(metaObject.className()), &metaObject);
+}
+
+const QMetaObject* FindComponentClass(const QString& className)
+{
+    return Registry().value(className, nullptr);
+}
+
+TComponent* CreateComponent(const QString& className, TComponent* owner)
+{
+    const QMetaObject* metaObject = FindComponentClass(className);
+    if (!metaObject)
+        return nullptr;
+    QObject* object = metaObject->newInstance(Q_ARG(TComponent*, owner));
+    auto* component = dynamic_cast<TComponent*>(object);
+    if (!component)
+        delete object;
+    return component;
+}

@@ -1,0 +1,262 @@
+#include "formreader.h"
+
+#include "classregistry.h"
+#include "color.h"
+#include "control.h"
+#include "controltypes.h"
+#include "events.h"
+#include "form.h"
+
+#include <QHash>
+#include <QMetaProperty>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+EFormReadError::EFormReadError(const QString& source, int line, const QString& component, const QString& property, const QString& problem)
+    : Exception([&] {
+        QString where = QStringLiteral("%1, line %2").arg(source).arg(line);
+        if (!component.isEmpty())
+            where += QStringLiteral(", component '%1'").arg(component);
+        if (!property.isEmpty())
+            where += QStringLiteral(", property '%1'").arg(property);
+        return QStringLiteral("%1: %2").arg(where, problem).toStdString();
+    }())
+    , FSource(source)
+    , FLine(line)
+    , FComponent(component)
+    , FProperty(property)
+{
+}
+
+namespace {
+
+const QHash<QString, int>& NamedConstants()
+{
+    static const QHash<QString, int> constants {
+        { "clBlack", clBlack }, { "clMaroon", clMaroon }, { "clGreen", clGreen }, { "clNavy", clNavy },
+        { "clGray", clGray }, { "clRed", clRed }, { "clLime", clLime }, { "clYellow", clYellow },
+        { "clBlue", clBlue }, { "clWhite", clWhite }, { "clWindow", clWindow }, { "clWindowText", clWindowText },
+        { "clHighlight", clHighlight }, { "clHighlightText", clHighlightText }, { "clBtnFace", clBtnFace },
+        { "clBtnShadow", clBtnShadow }, { "clBtnText", clBtnText }, { "clBtnHighlight", clBtnHighlight },
+        { "taLeftJustify", taLeftJustify }, { "taRightJustify", taRightJustify }, { "taCenter", taCenter },
+        { "bsNone", bsNone }, { "bsSingle", bsSingle }, { "bsSizeable", bsSizeable }, { "bsDialog", bsDialog },
+        { "bsToolWindow", bsToolWindow }, { "bsSizeToolWin", bsSizeToolWin },
+        { "poDesigned", poDesigned }, { "poDefault", poDefault }, { "poDefaultPosOnly", poDefaultPosOnly },
+        { "poDefaultSizeOnly", poDefaultSizeOnly }, { "poScreenCenter", poScreenCenter },
+        { "sbHorizontal", sbHorizontal }, { "sbVertical", sbVertical },
+        { "bvNone", bvNone }, { "bvLowered", bvLowered }, { "bvRaised", bvRaised }, { "bvSpace", bvSpace },
+        { "dmManual", dmManual }, { "dmAutomatic", dmAutomatic },
+    };
+    return constants;
+}
+
+struct Binding {
+    int line;
+    QString event;
+    QString handler;
+};
+
+class Reader
+{
+public:
+    Reader(TForm* form, const QString& source) : FForm(form), FSource(source) {}
+
+    void ReadLine(int line, const QString& text);
+    void Finish();
+
+private:
+    [[noreturn]] void Fail(const QString& property, const QString& problem) const
+    {
+        throw EFormReadError(FSource, FLine, FCurrentName, property, problem);
+    }
+
+    void BeginForm(const QString& name, const QString& className);
+    void BeginComponent(const QString& name, const QString& className);
+    void ApplyBindings();
+    void SetValue(const QString& path, const QString& value);
+    QVariant ParseValue(const QString& property, const QString& value, QMetaType type) const;
+    void Bind(const Binding& binding);
+
+    TForm* FForm;
+    QString FSource;
+    int FLine { 0 };
+    QObject* FCurrent { nullptr };
+    QString FCurrentName;
+    std::vector<Binding> FBindings;
+};
+
+void Reader::ReadLine(int line, const QString& raw)
+{
+    FLine = line;
+    const QString text = raw.trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+        return;
+
+    static const QRegularExpression header(QStringLiteral(R"(^(form|component)\s+(\w+)\s*:\s*(\w+)$)"));
+    static const QRegularExpression value(QStringLiteral(R"(^([\w.]+)\s*=\s*(.+)$)"));
+    static const QRegularExpression binding(QStringLiteral(R"(^(\w+)\s*->\s*(\w+)$)"));
+
+    if (const auto match = header.match(text); match.hasMatch()) {
+        ApplyBindings();
+        if (match.captured(1) == QLatin1String("form"))
+            BeginForm(match.captured(2), match.captured(3));
+        else
+            BeginComponent(match.captured(2), match.captured(3));
+    } else if (const auto match = value.match(text); match.hasMatch()) {
+        if (!FCurrent)
+            Fail(match.captured(1), QStringLiteral("a value before the form's header"));
+        SetValue(match.captured(1), match.captured(2));
+    } else if (const auto match = binding.match(text); match.hasMatch()) {
+        if (!FCurrent)
+            Fail(match.captured(1), QStringLiteral("an event binding before the form's header"));
+        FBindings.push_back({ line, match.captured(1), match.captured(2) });
+    } else {
+        Fail(QString(), QStringLiteral("cannot read '%1'; expected 'form Name: Class', 'component Name: Class', "
+                                       "'Property = value' or 'Event -> Handler'").arg(text));
+    }
+}
+
+void Reader::Finish()
+{
+    ApplyBindings();
+    if (!FCurrent)
+        Fail(QString(), QStringLiteral("the description holds no form"));
+}
+
+void Reader::BeginForm(const QString& name, const QString& className)
+{
+    FCurrentName = name;
+    if (FCurrent)
+        Fail(QString(), QStringLiteral("a second form header"));
+    if (className != QLatin1String(FForm->metaObject()->className()))
+        Fail(QString(), QStringLiteral("describes a %1, not a %2").arg(className, QLatin1String(FForm->metaObject()->className())));
+    FForm->SetName(name);
+    FCurrent = FForm;
+}
+
+void Reader::BeginComponent(const QString& name, const QString& className)
+{
+    FCurrentName = name;
+    if (!FCurrent)
+        Fail(QString(), QStringLiteral("a component before the form's header"));
+    if (FForm->FindComponent(name))
+        Fail(QString(), QStringLiteral("the name is taken by another component"));
+    TComponent* component = CreateComponent(className, FForm);
+    if (!component)
+        Fail(QString(), QStringLiteral("unknown component class %1").arg(className));
+    component->SetName(name);
+    auto* object = dynamic_cast<QObject*>(component);
+    if (auto* control = dynamic_cast<TControl*>(component))
+        control->SetParent(FForm);
+    FCurrent = object;
+
+    const int field = FForm->metaObject()->indexOfProperty(name.toLatin1().constData());
+    if (field >= 0) {
+        QVariant pointer = QVariant::fromValue(object);
+        const QMetaProperty property = FForm->metaObject()->property(field);
+        if (!pointer.convert(property.metaType()) || !property.write(FForm, pointer))
+            Fail(QString(), QStringLiteral("the form's field %1 cannot hold a %2").arg(name, className));
+    }
+}
+
+void Reader::SetValue(const QString& path, const QString& value)
+{
+    QObject* target = FCurrent;
+    const QStringList parts = path.split(QLatin1Char('.'));
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        const QVariant inner = target->property(parts[i].toLatin1().constData());
+        target = inner.value<QObject*>();
+        if (!target)
+            Fail(path, QStringLiteral("%1 has no settings of its own").arg(parts[i]));
+    }
+    const int index = target->metaObject()->indexOfProperty(parts.last().toLatin1().constData());
+    if (index < 0)
+        Fail(path, QStringLiteral("no such property"));
+    const QMetaProperty property = target->metaObject()->property(index);
+    if (!property.isWritable())
+        Fail(path, QStringLiteral("the property cannot be set"));
+    if (property.metaType() == QMetaType::fromType<TNotifyEvent>())
+        Fail(path, QStringLiteral("an event takes a handler: write '%1 -> Handler'").arg(path));
+    if (!property.write(target, ParseValue(path, value, property.metaType())))
+        Fail(path, QStringLiteral("the property does not take %1").arg(value));
+}
+
+QVariant Reader::ParseValue(const QString& property, const QString& value, QMetaType type) const
+{
+    const int id = type.id();
+    if (value.startsWith(QLatin1Char('"'))) {
+        QString text;
+        int i = 1;
+        for (; i < value.size() && value[i] != QLatin1Char('"'); ++i) {
+            if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
+                ++i;
+            text += value[i];
+        }
+        if (i != value.size() - 1)
+            Fail(property, QStringLiteral("a string must be closed with \" at the end of its line"));
+        if (id != QMetaType::QString)
+            Fail(property, QStringLiteral("the property does not take a string"));
+        return text;
+    }
+    bool isNumber = false;
+    const int number = value.toInt(&isNumber);
+    if (isNumber) {
+        if (id != QMetaType::Int)
+            Fail(property, QStringLiteral("the property does not take a number"));
+        return number;
+    }
+    if (value == QLatin1String("true") || value == QLatin1String("false")) {
+        if (id != QMetaType::Bool)
+            Fail(property, QStringLiteral("the property does not take true or false"));
+        return value == QLatin1String("true");
+    }
+    const auto constant = NamedConstants().find(value);
+    if (constant == NamedConstants().end())
+        Fail(property, QStringLiteral("unknown value %1").arg(value));
+    if (id != QMetaType::Int)
+        Fail(property, QStringLiteral("the property does not take %1").arg(value));
+    return constant.value();
+}
+
+void Reader::ApplyBindings()
+{
+    for (const Binding& binding : std::exchange(FBindings, {}))
+        Bind(binding);
+}
+
+void Reader::Bind(const Binding& binding)
+{
+    FLine = binding.line;
+    const int index = FCurrent->metaObject()->indexOfProperty(binding.event.toLatin1().constData());
+    if (index < 0)
+        Fail(binding.event, QStringLiteral("no such event"));
+    const QMetaProperty property = FCurrent->metaObject()->property(index);
+    if (property.metaType() != QMetaType::fromType<TNotifyEvent>())
+        Fail(binding.event, QStringLiteral("only notify events can be bound to the form's handlers"));
+    const QByteArray signature = binding.handler.toLatin1() + "(TComponent*)";
+    const int method = FForm->metaObject()->indexOfMethod(signature.constData());
+    if (method < 0)
+        Fail(binding.event, QStringLiteral("the form has no handler %1(TComponent* sender)").arg(binding.handler));
+    // Called through the form's own meta-call, so that an error raised by
+    // the handler reaches the layer's event dispatch unchanged.
+    QObject* form = FForm;
+    const TNotifyEvent handler = [form, method](TComponent* sender) {
+        void* arguments[] = { nullptr, &sender };
+        form->qt_metacall(QMetaObject::InvokeMetaMethod, method, arguments);
+    };
+    property.write(FCurrent, QVariant::fromValue(handler));
+}
+
+}
+
+void ReadFormDescription(TForm* form, const QString& source, const QString& text)
+{
+    Reader reader(form, source);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        reader.ReadLine(i + 1, lines[i]);
+    reader.Finish();
+}

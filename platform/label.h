@@ -1,0 +1,35 @@
+#pragma once
+
+#include "controltypes.h"
+#include "control.h"
+
+// A line of text in its parent's font, opaque in its parent's colour. With
+// AutoSize it takes the size of its text.
+class TLabel : public TControl
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+
+public:
+    Q_INVOKABLE explicit TLabel(TComponent* owner = nullptr);
+
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& caption);
+    int Alignment() const { return FAlignment; }
+    void SetAlignment(int alignment);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool autoSize);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void AdjustSize();
+
+    QString FCaption;
+    int FAlignment { taLeftJustify };
+    bool FAutoSize { true };
+};
