@@ -18,6 +18,9 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/panel/"
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/panneau"
         FILES_MATCHING PATTERN "*.h")
 
+# "libplatform.a" would be a poor name in a shared library directory.
+set_target_properties(platform PROPERTIES OUTPUT_NAME panneau-platform)
+
 install(TARGETS platform panneau
         EXPORT PanneauTargets
         ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
