@@ -116,8 +116,12 @@ void TControl::changeEvent(QEvent* event)
     // visibility instead, so that placing it in a shown window shows it.
     // Qt finishes the reparenting after this event, so the control shows
     // itself once it has.
-    if (event->type() == QEvent::ParentChange && parentWidget() && FVisible)
-        QMetaObject::invokeMethod(this, [this] { if (parentWidget() && FVisible && isHidden()) show(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        if (FVisible)
+            QMetaObject::invokeMethod(this, [this] { if (parentWidget() && FVisible && isHidden()) show(); }, Qt::QueuedConnection);
+        else
+            hide();
+    }
     QWidget::changeEvent(event);
 }
 
