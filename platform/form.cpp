@@ -49,28 +49,27 @@ void TForm::SetBorderStyle(int style)
         break;
     }
     setWindowFlags(flags);
-    ApplySizeConstraints();
+    ResizeClient(width(), height());
 }
 
 void TForm::SetClientWidth(int width)
 {
-    resize(width, height());
-    ApplySizeConstraints();
+    ResizeClient(width, height());
 }
 
 void TForm::SetClientHeight(int height)
 {
-    resize(width(), height);
-    ApplySizeConstraints();
+    ResizeClient(width(), height);
 }
 
-void TForm::ApplySizeConstraints()
+void TForm::ResizeClient(int width, int height)
 {
     if (FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(width, height);
     } else {
-        setFixedSize(size());
+        setFixedSize(width, height);
     }
 }
 

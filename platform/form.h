@@ -94,7 +94,8 @@ protected:
 
 private:
     void ApplyTabOrder();
-    void ApplySizeConstraints();
+    // Fixed for the borders that cannot be dragged.
+    void ResizeClient(int width, int height);
 
     TFont* FFont;
     int FBorderStyle { bsSizeable };

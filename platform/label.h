@@ -8,9 +8,9 @@
 class TLabel : public TControl
 {
     Q_OBJECT
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(int Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 
 public:
     Q_INVOKABLE explicit TLabel(TComponent* owner = nullptr);

@@ -1,0 +1,104 @@
+#include "main.h"
+
+#include "banner.h"
+#include "classregistry.h"
+#include "heap.h"
+
+TfrmTest* frmTest = nullptr;
+
+namespace {
+
+const char* const BannerText = "MORTANDELQUISTARB IS WATCHING YOU ";
+
+enum DirectionCode : std::uint8_t { MoveLeft = 0, MoveRight = 1, MoveUp = 2, MoveDown = 3 };
+
+}
+
+TfrmTest::TfrmTest(TComponent* owner)
+    : TForm(owner)
+{
+    RegisterComponentClass(TPanneau::staticMetaObject);
+    InitializeForm();
+}
+
+void TfrmTest::FormCreate(TComponent*)
+{
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    BuildBanner(BannerText, BannerData, width, height);
+    Panneau->SetData(BannerData, width, height);
+    Direction = MoveLeft;
+}
+
+void TfrmTest::FormDestroy(TComponent*)
+{
+    HeapRelease(BannerData);
+    BannerData = nullptr;
+}
+
+void TfrmTest::TimerTimer(TComponent*)
+{
+    Panneau->ScrollData(Direction);
+}
+
+void TfrmTest::ScrollBar1Change(TComponent*)
+{
+    Label1->SetCaption(QString::number(ScrollBar1->Position()));
+    Timer->SetInterval(ScrollBar1->Position());
+}
+
+void TfrmTest::SpeedButton1Click(TComponent*)
+{
+    Direction = MoveLeft;
+}
+
+void TfrmTest::SpeedButton4Click(TComponent*)
+{
+    Direction = MoveRight;
+}
+
+void TfrmTest::SpeedButton2Click(TComponent*)
+{
+    Direction = MoveUp;
+}
+
+void TfrmTest::SpeedButton3Click(TComponent*)
+{
+    Direction = MoveDown;
+}
+
+void TfrmTest::Panel3DblClick(TComponent*)
+{
+    if (!ColorDialog1->Execute())
+        return;
+    Panel3->SetColor(ColorDialog1->Color());
+    Panneau->SetBackGroundColor(ColorDialog1->Color());
+}
+
+void TfrmTest::Panel1DblClick(TComponent*)
+{
+    if (!ColorDialog1->Execute())
+        return;
+    Panel1->SetColor(ColorDialog1->Color());
+    Panneau->SetGridColor(ColorDialog1->Color());
+}
+
+void TfrmTest::Panel2DblClick(TComponent*)
+{
+    if (!ColorDialog1->Execute())
+        return;
+    Panel2->SetColor(ColorDialog1->Color());
+    Panneau->SetSpotColor(ColorDialog1->Color());
+}
+
+void TfrmTest::ScrollBar2Change(TComponent*)
+{
+    Label7->SetCaption(QString::number(ScrollBar2->Position()));
+    Panneau->SetColWidth(ScrollBar2->Position());
+}
+
+void TfrmTest::ScrollBar3Change(TComponent*)
+{
+    Label9->SetCaption(QString::number(ScrollBar3->Position()));
+    Panneau->SetRowHeight(ScrollBar3->Position());
+}

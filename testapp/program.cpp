@@ -1,0 +1,19 @@
+// panneau-demo: the test window, run until it is closed.
+
+#include "application.h"
+#include "main.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication qtApplication(argc, argv);
+    TApplication application;
+    try {
+        Application->Initialize();
+        Application->CreateForm(frmTest);
+    } catch (const std::exception& error) {
+        return Application->ReportStartupFailure(error);
+    }
+    return Application->Run();
+}
