@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QMetaProperty>
 #include <QPluginLoader>
+#include <QUiLoader>
 #include <QWidget>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <gtest/gtest.h>
@@ -81,6 +84,36 @@ TEST(DesignerPlugin, CreatesAPanelWhoseNinePropertiesDesignerCanEdit)
     }
     // The edited counts and spot sizes resize the panel: 58 x 5 + 1 by 7 x 4 + 1.
     EXPECT_EQ(widget->size(), QSize(291, 29));
+}
+
+TEST(DesignerPlugin, FormsMadeInDesignerLoadWithTheirPanelSettings)
+{
+    QUiLoader loader;
+    loader.addPluginPath(QFileInfo(QStringLiteral(PANNEAU_DESIGNER_PLUGIN_FILE)).absolutePath());
+    EXPECT_TRUE(loader.availableWidgets().contains("TPanneau"));
+
+    QByteArray form = R"(<ui version="4.0">
+ <class>Form</class>
+ <widget class="QWidget" name="Form">
+  <widget class="TPanneau" name="panneau">
+   <property name="ColCount"><number>40</number></property>
+   <property name="RowHeight"><number>4</number></property>
+   <property name="SpotColor"><number>255</number></property>
+  </widget>
+ </widget>
+</ui>)";
+    QBuffer buffer(&form);
+    const std::unique_ptr<QWidget> loaded(loader.load(&buffer));
+    ASSERT_NE(loaded, nullptr) << loader.errorString().toStdString();
+
+    QWidget* panel = loaded->findChild<QWidget*>("panneau");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_STREQ(panel->metaObject()->className(), "TPanneau");
+    EXPECT_EQ(panel->property("ColCount"), QVariant(40));
+    EXPECT_EQ(panel->property("RowHeight"), QVariant(4));
+    EXPECT_EQ(panel->property("SpotColor"), QVariant(255));
+    EXPECT_EQ(panel->property("RowCount"), QVariant(5));
+    EXPECT_EQ(panel->size(), QSize(121, 26));
 }
 
 int main(int argc, char** argv)
