@@ -3,6 +3,8 @@
 #include "dispatch.h"
 
 #include <QMouseEvent>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -14,6 +16,19 @@ bool ToMouseButton(Qt::MouseButton button, TMouseButton& result)
     case Qt::MiddleButton: result = mbMiddle; return true;
     default: return false;
     }
+}
+
+// The rectangle nearest to the one asked for that a control can take: a
+// size that a widget can have, and a position from which QRect can work
+// out left + width - 1 in an int without overflow.
+QRect ControlRect(int left, int top, int width, int height)
+{
+    const int w = std::clamp(width, 0, MaxControlExtent);
+    const int h = std::clamp(height, 0, MaxControlExtent);
+    const auto edge = [](int position, int size) {
+        return int(std::clamp<qint64>(position, qint64(INT_MIN) + 1, qint64(INT_MAX) - size));
+    };
+    return QRect(edge(left, w), edge(top, h), w, h);
 }
 
 Qt::CursorShape CursorShapeOf(TCursor cursor)
@@ -57,7 +72,7 @@ void TControl::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height)
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    const QRect bounds(left, top, qMax(0, width), qMax(0, height));
+    const QRect bounds = ControlRect(left, top, width, height);
     if (bounds == geometry())
         return;
     Invalidate();
