@@ -2,11 +2,43 @@
 
 #include "dispatch.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
+
+namespace {
+
+// Keys move a bar of either kind the same way: the arrows pointing left
+// or up step towards the minimum, those pointing right or down towards the
+// maximum, the page keys by a page, Home and End to the ends. (Qt's own
+// horizontal bar steps backwards on the right arrow.)
+class KeyboardScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: triggerAction(SliderSingleStepSub); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: triggerAction(SliderSingleStepAdd); break;
+        case Qt::Key_PageUp: triggerAction(SliderPageStepSub); break;
+        case Qt::Key_PageDown: triggerAction(SliderPageStepAdd); break;
+        case Qt::Key_Home: triggerAction(SliderToMinimum); break;
+        case Qt::Key_End: triggerAction(SliderToMaximum); break;
+        default: QScrollBar::keyPressEvent(event); return;
+        }
+        event->accept();
+    }
+};
+
+}
 
 TScrollBar::TScrollBar(TComponent* owner)
     : TControl(owner)
-    , FBar(new QScrollBar(Qt::Horizontal, this))
+    , FBar(new KeyboardScrollBar(Qt::Horizontal, this))
 {
     FBar->setRange(0, 100);
     FBar->setSingleStep(1);

@@ -29,8 +29,10 @@ public:
     TNotifyEvent GetOnTimer() const { return OnTimer; }
     void SetOnTimer(const TNotifyEvent& handler);
 
-    // Whether ticks are coming.
+    // Whether ticks are coming, and in how many milliseconds the next one
+    // is due (-1 while none is).
     bool IsArmed() const { return FTimer.isActive(); }
+    int RemainingTime() const { return FTimer.remainingTime(); }
 
     TNotifyEvent OnTimer;
 

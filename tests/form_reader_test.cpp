@@ -1,0 +1,149 @@
+// Reading stored form descriptions: what gets created and in which order,
+// and where a broken description is reported.
+
+#include "form.h"
+#include "formreader.h"
+#include "label.h"
+#include "scrollbar.h"
+#include "timer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A small form with a field, handlers that log the order of events, and
+// a record of what its scroll bar held when the form was created.
+class TfrmSample : public TForm
+{
+    Q_OBJECT
+    Q_PROPERTY(TScrollBar* Bar MEMBER Bar)
+
+public:
+    explicit TfrmSample() : TForm(nullptr) {}
+
+    TScrollBar* Bar { nullptr };
+    QStringList Log;
+
+    Q_INVOKABLE void FormCreate(TComponent*) { Log << QStringLiteral("create, bar at %1").arg(Bar ? Bar->Position() : -1); }
+    Q_INVOKABLE void BarChange(TComponent*) { Log << QStringLiteral("change"); }
+    Q_INVOKABLE void Tick(TComponent*) { Log << QStringLiteral("tick"); }
+};
+
+namespace {
+
+struct FormDeleter {
+    void operator()(TForm* form) const { form->Destroy(); }
+};
+
+const char* const SampleDescription = R"(# a sample
+form frmSample: TfrmSample
+    Caption = "Sample \"one\""
+    BorderStyle = bsDialog
+    ClientWidth = 200
+    ClientHeight = 100
+    Font.Height = -11
+    OnCreate -> FormCreate
+
+component Title: TLabel
+    Left = 5
+    Top = 6
+    Width = 65
+    Height = 17
+    Alignment = taCenter
+    AutoSize = false
+    Caption = "Hello"
+
+component Bar: TScrollBar
+    Max = 10
+    Position = 7
+    OnChange -> BarChange
+
+component Clock: TTimer
+    Interval = 20
+    OnTimer -> Tick
+)";
+
+TEST(FormReader, CreatesComponentsInOrderWithValuesBeforeBindingsThenRunsOnCreate)
+{
+    std::unique_ptr<TfrmSample, FormDeleter> form(new TfrmSample);
+    form->LoadDescription(QStringLiteral("SAMPLE"), QString::fromLatin1(SampleDescription));
+
+    EXPECT_EQ(form->Name(), QStringLiteral("frmSample"));
+    EXPECT_EQ(form->Caption(), QStringLiteral("Sample \"one\""));
+    EXPECT_EQ(form->size(), QSize(200, 100));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "a dialog border cannot be resized";
+    EXPECT_EQ(form->Font()->Height(), -11);
+    ASSERT_EQ(form->ComponentCount(), 3);
+    EXPECT_EQ(form->Components(0)->Name(), QStringLiteral("Title"));
+    EXPECT_EQ(form->Components(2)->Name(), QStringLiteral("Clock"));
+
+    auto* title = dynamic_cast<TLabel*>(form->FindComponent(QStringLiteral("Title")));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->parentWidget(), form.get());
+    EXPECT_EQ(title->geometry(), QRect(5, 6, 65, 17)) << "AutoSize false came before the caption";
+    EXPECT_EQ(title->Alignment(), taCenter);
+    EXPECT_EQ(form->Bar, form->FindComponent(QStringLiteral("Bar"))) << "the form's field holds its component";
+
+    auto* clock = dynamic_cast<TTimer*>(form->FindComponent(QStringLiteral("Clock")));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(clock->IsArmed());
+    // The bar's position was stored before its handler was bound, and no
+    // tick runs before the event loop does.
+    EXPECT_EQ(form->Log, QStringList { QStringLiteral("create, bar at 7") });
+
+    form->Bar->SetPosition(8);
+    EXPECT_EQ(form->Log.last(), QStringLiteral("change"));
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* text;
+    int line;
+    const char* component;
+    const char* property;
+};
+
+class BrokenDescription : public ::testing::TestWithParam<BrokenCase>
+{
+};
+
+TEST_P(BrokenDescription, NamesTheLineComponentAndProperty)
+{
+    const BrokenCase& c = GetParam();
+    std::unique_ptr<TfrmSample, FormDeleter> form(new TfrmSample);
+    try {
+        form->LoadDescription(QStringLiteral("SAMPLE"), QString::fromLatin1(c.text));
+        FAIL() << "the description was read";
+    } catch (const EFormReadError& error) {
+        EXPECT_EQ(error.Source(), QStringLiteral("SAMPLE"));
+        EXPECT_EQ(error.Line(), c.line);
+        EXPECT_EQ(error.Component(), QString::fromLatin1(c.component));
+        EXPECT_EQ(error.Property(), QString::fromLatin1(c.property));
+        const QString message = QString::fromUtf8(error.what());
+        EXPECT_TRUE(message.startsWith(QStringLiteral("SAMPLE, line %1").arg(c.line))) << error.what();
+        if (*c.property) {
+            EXPECT_TRUE(message.contains(QStringLiteral("property '%1'").arg(c.property))) << error.what();
+        }
+    }
+    EXPECT_TRUE(form->Log.isEmpty()) << "OnCreate must not run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenDescription, ::testing::Values(
+    BrokenCase { "UnknownProperty", "form f: TfrmSample\ncomponent L: TLabel\n  Captoin = \"x\"\n", 3, "L", "Captoin" },
+    BrokenCase { "UnknownClass", "form f: TfrmSample\n\ncomponent L: TLable\n", 3, "L", "" },
+    BrokenCase { "StringForANumber", "form f: TfrmSample\ncomponent L: TLabel\n  Left = \"x\"\n", 3, "L", "Left" },
+    BrokenCase { "UnknownConstant", "form f: TfrmSample\n  BorderStyle = bsDialogue\n", 2, "f", "BorderStyle" },
+    BrokenCase { "UnclosedString", "form f: TfrmSample\n  Caption = \"Test\n", 2, "f", "Caption" },
+    BrokenCase { "MissingHandler", "form f: TfrmSample\ncomponent B: TScrollBar\n  OnChange -> Missing\n  Max = 3\n", 3, "B", "OnChange" },
+    BrokenCase { "NotAnEvent", "form f: TfrmSample\ncomponent B: TScrollBar\n  Max -> BarChange\n", 3, "B", "Max" },
+    BrokenCase { "Syntax", "form f: TfrmSample\ncomponent B: TScrollBar\n  Max 3\n", 3, "B", "" },
+    BrokenCase { "WrongFormClass", "form f: TfrmOther\n", 1, "f", "" },
+    BrokenCase { "ValueBeforeForm", "Caption = \"x\"\n", 1, "", "Caption" },
+    BrokenCase { "DuplicateName", "form f: TfrmSample\ncomponent A: TLabel\ncomponent A: TLabel\n", 3, "A", "" },
+    BrokenCase { "FieldOfAnotherClass", "form f: TfrmSample\ncomponent Bar: TLabel\n", 2, "Bar", "" },
+    BrokenCase { "NoSubObject", "form f: TfrmSample\n  Caption.Name = \"x\"\n", 2, "f", "Caption.Name" },
+    BrokenCase { "Empty", "# nothing\n", 2, "", "" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}
+
+#include "form_reader_test.moc"
