@@ -11,6 +11,8 @@ TCanvas::~TCanvas() = default;
 void TCanvas::Bind(QImage* image, const QRegion& clip)
 {
     FImage = image;
+    FBits = image->bits();
+    FStride = image->bytesPerLine();
     FScale = image->devicePixelRatio();
     FClip = clip;
     FDeviceClip.clear();
@@ -20,18 +22,26 @@ void TCanvas::Bind(QImage* image, const QRegion& clip)
         if (!device.isEmpty())
             FDeviceClip.push_back(device);
     }
+    FDirect = DirectArea();
+    if (FScale == 1 && clip.rectCount() == 1 && FDeviceClip.size() == 1) {
+        const QRect& box = FDeviceClip.front();
+        FDirect = { box.left(), box.top(), box.left() + box.width(), box.top() + box.height() };
+    }
 }
 
 void TCanvas::Unbind()
 {
     FImage = nullptr;
+    FBits = nullptr;
+    FStride = 0;
     FClip = QRegion();
     FDeviceClip.clear();
+    FDirect = DirectArea();
 }
 
 QRect TCanvas::TakeDrawnRect()
 {
-    return std::exchange(FDrawn, QRect());
+    return std::exchange(FDrawn, DrawnBounds()).ToQRect();
 }
 
 void TCanvas::EnsureSurface()
@@ -53,8 +63,8 @@ QRect TCanvas::ToDevice(const QRect& logical) const
 
 void TCanvas::FillDevice(QRect deviceRect, QRgb pixel)
 {
-    uchar* const bits = FImage->bits();
-    const qsizetype stride = FImage->bytesPerLine();
+    uchar* const bits = FBits;
+    const qsizetype stride = FStride;
     for (const QRect& clip : FDeviceClip) {
         const QRect r = deviceRect & clip;
         if (r.isEmpty())
@@ -70,12 +80,18 @@ void TCanvas::FillLogical(const QRect& logical, QRgb pixel)
     if (logical.isEmpty())
         return;
     FillDevice(ToDevice(logical), pixel);
-    FDrawn |= logical & FClip.boundingRect();
+    const QRect drawn = logical & FClip.boundingRect();
+    if (!drawn.isEmpty())
+        FDrawn.Include(TRect::FromQRect(drawn));
 }
 
-void TCanvas::FillRect(const TRect& rect)
+void TCanvas::FillRectClipped(const TRect& rect)
 {
     EnsureSurface();
+    if (FDirect.Holds(rect)) {
+        FillDirect(rect);
+        return;
+    }
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top)
         return;
     // Work in 64 bits so that extreme coordinates cannot overflow, then

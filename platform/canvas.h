@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 // A rectangle as the drawing API takes it: right and bottom edges excluded.
@@ -34,11 +36,18 @@ public:
     void SetColor(TColor color)
     {
         FColor = color;
-        FPixel = ColorToRgb(color) | 0xFF000000u;
+        // Plain RGB is converted here: callers set a colour before every
+        // fill, so this has to cost next to nothing.
+        FPixel = Q_LIKELY(color >= 0) ? OpaquePixel(color) : ColorToRgb(color) | 0xFF000000u;
     }
     QRgb Pixel() const { return FPixel; }
 
 private:
+    static constexpr QRgb OpaquePixel(TColor color)
+    {
+        return 0xFF000000u | QRgb(color & 0xFF) << 16 | QRgb(color & 0xFF00) | QRgb(color >> 16 & 0xFF);
+    }
+
     TColor FColor;
     QRgb FPixel;
 };
@@ -62,7 +71,15 @@ public:
     TBrush* Brush() { return &FBrush; }
     TPen* Pen() { return &FPen; }
 
-    void FillRect(const TRect& rect);
+    void FillRect(const TRect& rect)
+    {
+        // The common case, a rectangle wholly inside a rectangular clip at
+        // a device pixel ratio of 1, is written at once, row by row.
+        if (FDirect.Holds(rect))
+            FillDirect(rect);
+        else
+            FillRectClipped(rect);
+    }
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     QPoint PenPos() const { return FPenPos; }
@@ -71,7 +88,8 @@ public:
 
     // Binds the canvas to `image` (ARGB32 premultiplied, its device pixel
     // ratio giving the scale), drawing only inside `clip`, in logical
-    // coordinates. Unbind detaches it again.
+    // coordinates. The image must stay unshared and unresized while the
+    // canvas is bound to it. Unbind detaches it again.
     void Bind(QImage* image, const QRegion& clip);
     void Unbind();
     bool IsBound() const { return FImage != nullptr; }
@@ -84,6 +102,67 @@ protected:
     virtual void RequireSurface() {}
 
 private:
+    // Where rows can be written without clipping: the clip box, when the
+    // clip is a single rectangle and logical pixels are device pixels;
+    // otherwise empty, so that it holds no rectangle.
+    struct DirectArea
+    {
+        int Left { 0 };
+        int Top { 0 };
+        int Right { 0 };
+        int Bottom { 0 };
+        bool Holds(const TRect& r) const
+        {
+            return r.Left >= Left && r.Top >= Top && r.Right <= Right && r.Bottom <= Bottom && r.Left < r.Right && r.Top < r.Bottom;
+        }
+    };
+
+    // The bounding box of what was drawn, kept as plain edges so that
+    // each fill only widens four numbers.
+    struct DrawnBounds
+    {
+        int Left { INT_MAX };
+        int Top { INT_MAX };
+        int Right { INT_MIN };
+        int Bottom { INT_MIN };
+        void Include(const TRect& r)
+        {
+            Left = std::min(Left, r.Left);
+            Top = std::min(Top, r.Top);
+            Right = std::max(Right, r.Right);
+            Bottom = std::max(Bottom, r.Bottom);
+        }
+        QRect ToQRect() const { return Left < Right && Top < Bottom ? QRect(Left, Top, Right - Left, Bottom - Top) : QRect(); }
+    };
+
+    void FillDirect(const TRect& rect)
+    {
+        const QRgb pixel = FBrush.Pixel();
+        uchar* const first = FBits + qsizetype(rect.Top) * FStride + qsizetype(rect.Left) * 4;
+        const int rows = rect.Bottom - rect.Top;
+        // Small rectangles (a panel's spots) take a few fixed stores per
+        // row; a general fill loop would spend more on its set-up.
+        switch (rect.Right - rect.Left) {
+        case 1: FillRows<1>(first, FStride, rows, pixel); break;
+        case 2: FillRows<2>(first, FStride, rows, pixel); break;
+        case 3: FillRows<3>(first, FStride, rows, pixel); break;
+        case 4: FillRows<4>(first, FStride, rows, pixel); break;
+        default: FillRows(first, FStride, rows, rect.Right - rect.Left, pixel); break;
+        }
+        FDrawn.Include(rect);
+    }
+    template <int Width>
+    static void FillRows(uchar* row, qsizetype stride, int rows, QRgb pixel)
+    {
+        for (; rows > 0; --rows, row += stride)
+            std::fill_n(reinterpret_cast<QRgb*>(row), Width, pixel);
+    }
+    static void FillRows(uchar* row, qsizetype stride, int rows, int width, QRgb pixel)
+    {
+        for (; rows > 0; --rows, row += stride)
+            std::fill_n(reinterpret_cast<QRgb*>(row), width, pixel);
+    }
+    void FillRectClipped(const TRect& rect);
     void FillDevice(QRect deviceRect, QRgb pixel);
     void FillLogical(const QRect& logical, QRgb pixel);
     QRect ToDevice(const QRect& logical) const;
@@ -93,8 +172,11 @@ private:
     TPen FPen { clBlack };
     QPoint FPenPos;
     QImage* FImage { nullptr };
+    uchar* FBits { nullptr };
+    qsizetype FStride { 0 };
     qreal FScale { 1 };
     QRegion FClip;
     std::vector<QRect> FDeviceClip;
-    QRect FDrawn;
+    DirectArea FDirect;
+    DrawnBounds FDrawn;
 };

@@ -6,6 +6,7 @@
 #include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimerEvent>
 #include <QWindow>
 #include <cmath>
 
@@ -60,11 +61,6 @@ TGraphicControl::TGraphicControl(TComponent* owner)
 
 TGraphicControl::~TGraphicControl() = default;
 
-TCanvas* TGraphicControl::Canvas() const
-{
-    return FCanvas.get();
-}
-
 void TGraphicControl::Paint()
 {
 }
@@ -91,15 +87,20 @@ void TGraphicControl::TakeDirectSurface()
 
 void TGraphicControl::SchedulePresent()
 {
-    if (FPresentScheduled)
-        return;
-    FPresentScheduled = true;
-    QMetaObject::invokeMethod(this, [this] { PresentSurface(); }, Qt::QueuedConnection);
+    if (!FPresentTimer.isActive())
+        FPresentTimer.start(0, this);
+}
+
+void TGraphicControl::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != FPresentTimer.timerId())
+        return TControl::timerEvent(event);
+    PresentSurface();
 }
 
 void TGraphicControl::PresentSurface()
 {
-    FPresentScheduled = false;
+    FPresentTimer.stop();
     FPendingPresent |= FCanvas->TakeDrawnRect();
     FCanvas->Unbind();
     const QRect dirty = std::exchange(FPendingPresent, QRect()) & rect();

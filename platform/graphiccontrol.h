@@ -3,6 +3,7 @@
 #include "canvas.h"
 #include "control.h"
 
+#include <QBasicTimer>
 #include <QImage>
 #include <memory>
 
@@ -20,13 +21,14 @@ public:
     explicit TGraphicControl(TComponent* owner);
     ~TGraphicControl() override;
 
-    TCanvas* Canvas() const;
+    TCanvas* Canvas() const { return FCanvas.get(); }
 
 protected:
     // Draws the control; the canvas is bound to the area being repainted.
     virtual void Paint();
 
     void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     friend class TControlCanvas;
@@ -35,10 +37,14 @@ private:
     void SchedulePresent();
     void PresentSurface();
 
-    std::unique_ptr<TControlCanvas> FCanvas;
+    std::unique_ptr<TCanvas> FCanvas;
     // The layer's drawing surface for this control, shared by both kinds of
     // drawing; the paint event and the presenter copy it to the screen.
     QImage FSurface;
     QRect FPendingPresent;
-    bool FPresentScheduled { false };
+    // A zero-interval timer rather than a posted event: a control draws
+    // outside paint requests on every tick of an animation, and a timer
+    // needs no wake-up of the event loop, which a posted event pays for
+    // with a system call.
+    QBasicTimer FPresentTimer;
 };
