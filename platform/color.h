@@ -21,6 +21,7 @@ constexpr TColor clYellow = 0x00FFFF;
 constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clWhite = 0xFFFFFF;
 
+// The colour that names system colour `index`, taken from the palette when used.
 constexpr TColor SystemColor(int index) { return INT32_MIN | index; }
 
 constexpr TColor clWindow = SystemColor(5);
@@ -32,6 +33,7 @@ constexpr TColor clBtnShadow = SystemColor(16);
 constexpr TColor clBtnText = SystemColor(18);
 constexpr TColor clBtnHighlight = SystemColor(20);
 
+// An RGB colour from its three components, each 0 to 255.
 constexpr TColor RGBToColor(int red, int green, int blue)
 {
     return TColor((blue & 0xFF) << 16 | (green & 0xFF) << 8 | (red & 0xFF));
@@ -39,5 +41,7 @@ constexpr TColor RGBToColor(int red, int green, int blue)
 
 // The opaque RGB value of a colour, system colours resolved now.
 QRgb ColorToRgb(TColor color);
+// The same colour as Qt takes it, system colours resolved now.
 QColor ColorToQColor(TColor color);
+// A Qt colour as an RGB TColor; its alpha is dropped.
 TColor QColorToColor(const QColor& color);

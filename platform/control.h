@@ -32,8 +32,12 @@ class TControl : public QWidget, public TComponent
     Q_PROPERTY(TMouseEvent OnMouseUp READ GetOnMouseUp WRITE SetOnMouseUp)
 
 public:
+    // A control owned by `owner` (null: none) with no parent yet; it shows
+    // once it is given a parent, unless Visible was set to false.
     explicit TControl(TComponent* owner);
 
+    // Position in the parent and size, in pixels; each setter goes through
+    // SetBounds.
     int Left() const { return x(); }
     int Top() const { return y(); }
     int Width() const { return width(); }
@@ -46,10 +50,13 @@ public:
     // the new one are marked for repainting on the parent.
     void SetBounds(int left, int top, int width, int height);
 
+    // The mouse pointer shown over the control.
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor cursor);
+    // The tooltip text.
     QString Hint() const { return toolTip(); }
     void SetHint(const QString& hint);
+    // Whether the control shows while it has a parent.
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 
@@ -60,6 +67,7 @@ public:
     int DragMode() const { return FDragMode; }
     void SetDragMode(int mode) { FDragMode = mode; }
 
+    // The widget the control shows in; independent of the owner.
     QWidget* Parent() const { return parentWidget(); }
     void SetParent(QWidget* parent);
 
