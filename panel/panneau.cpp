@@ -188,10 +188,13 @@ void TPanneau::DrawSpots()
     const Span rows = DataSpan(FLastVisibleRow, FOffsetY, FDataHeight);
     if (cols.IsEmpty() || rows.IsEmpty())
         return;
+    // Indexed from the start of the data row: with a negative OffsetX,
+    // row start + OffsetX would point before the matrix, which C++ forbids
+    // even when nothing is read there.
     for (std::int32_t r = rows.First; r <= rows.Last; ++r) {
-        const std::uint8_t* row = FData + (std::int64_t(FOffsetY) + r) * FDataWidth + FOffsetX;
+        const std::uint8_t* row = FData + (std::int64_t(FOffsetY) + r) * FDataWidth;
         for (std::int32_t c = cols.First; c <= cols.Last; ++c)
-            DrawSpot(c, r, row[c]);
+            DrawSpot(c, r, row[std::int64_t(FOffsetX) + c]);
     }
 }
 
