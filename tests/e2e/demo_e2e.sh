@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# End-to-end test of panneau-demo in a real X session: a virtual display
+# (Xvfb), a window manager (openbox), real input (xdotool) and checks on
+# the pixels of screenshots (ImageMagick's import, read by screen_probe).
+#
+#   demo_e2e.sh PANNEAU_DEMO SCREEN_PROBE
+#
+# Exits 77 (skipped) when the X tools are missing, 0 when every check
+# passed, 1 otherwise. Screenshots stay in $E2E_KEEP when that is set.
+set -uo pipefail
+
+demo=$1
+probe=$2
+missing=()
+for tool in Xvfb openbox xdotool xprop import; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "SKIPPED: the end-to-end test needs ${missing[*]} (scripts/install-deps installs them)"
+    exit 77
+fi
+
+work=$(mktemp -d)
+started=$SECONDS
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null
+    done
+    wait 2>/dev/null
+    if [ -n "${E2E_KEEP:-}" ]; then
+        mkdir -p "$E2E_KEEP" && cp "$work"/*.png "$E2E_KEEP"/ 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# The whole run stays within a bound, whatever hangs.
+trap 'fail "the test took longer than 110 s"' TERM
+( sleep 110 && kill -TERM $$ 2>/dev/null ) &
+pids+=($!)
+
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+step() {
+    echo "[$((SECONDS - started))s] $*"
+}
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+    local limit=$1
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+step "starting Xvfb"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 15 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+step "starting openbox on $DISPLAY"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+
+step "starting $demo"
+"$demo" >"$work/demo.log" 2>&1 &
+demo_pid=$!
+pids+=($demo_pid)
+
+find_window() {
+    window=$(xdotool search --name '^Test of TPanneau$' 2>/dev/null | head -n1)
+    [ -n "$window" ]
+}
+wait_for 20 find_window || fail "no window named 'Test of TPanneau' appeared"
+step "window $window: $(xdotool getwindowgeometry "$window" | tr '\n' ' ')"
+
+# Takes a screenshot of the window's client area; prints its file name.
+shot() {
+    local file="$work/shot-$(date +%s%N).png"
+    import -window "$window" "$file" 2>/dev/null && echo "$file"
+}
+
+# Reads the panel's frame "X Y W H" off a new screenshot.
+panel_frame() {
+    local file
+    file=$(shot) || return 1
+    "$probe" "$file" | head -n1 | cut -d' ' -f2-
+}
+
+# Collects `count` successive changes of the picture and checks that each
+# one matches the motion pattern given (such as "left 1" or "left *"). A few changes read wrongly
+# while the window was being redrawn are tolerated and retried.
+expect_motion() {
+    local motion=$1 count=$2 limit=$3
+    local deadline=$((SECONDS + limit)) seen=0 wrong=0 before after result
+    before=$(shot) || return 1
+    while [ $seen -lt "$count" ]; do
+        [ $SECONDS -lt $deadline ] || { echo "  only $seen changes as '$motion' before the time ran out"; return 1; }
+        sleep 0.15
+        after=$(shot) || continue
+        result=$("$probe" "$before" "$after") || continue
+        case $result in
+        same) continue ;;
+        $motion) seen=$((seen + 1)) ;;
+        *)
+            echo "  a change read as '$result', expected '$motion'"
+            wrong=$((wrong + 1))
+            [ $wrong -le 2 ] || return 1
+            ;;
+        esac
+        before=$after
+    done
+}
+
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+wait_for 10 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $window ]" || fail "the window did not become active"
+
+step "checking the window's start"
+wait_for 10 sh -c "[ \"\$(xdotool getwindowgeometry $window | sed -n 's/.*Geometry: //p')\" = 313x137 ]" \
+    || fail "the client area is not 313x137: $(xdotool getwindowgeometry "$window")"
+frame=""
+wait_for 10 eval 'frame=$(panel_frame); [ "$frame" = "11 9 291 36" ]' || fail "the panel is not 291x36 at (11, 9): '$frame'"
+lit=$("$probe" "$(shot)" | tail -n +2 | tr -cd '#' | wc -c)
+[ "$lit" -gt 20 ] || fail "the panel shows no banner ($lit lit spots)"
+
+step "the banner runs left at the start speed"
+expect_motion "left *" 3 15 || fail "the banner does not run left"
+
+step "speed bar to its end (End key): one spot left per tick, a tick a second"
+xdotool key End
+sleep 1.2
+expect_motion "left 1" 2 15 || fail "the banner does not move one spot left per tick"
+
+step "clicking R"
+xdotool mousemove --window "$window" 52 72 click 1
+sleep 1.2
+expect_motion "right 1" 2 15 || fail "after R the banner does not move right"
+
+step "clicking U"
+xdotool mousemove --window "$window" 34 62 click 1
+sleep 1.2
+expect_motion "up 1" 2 15 || fail "after U the banner does not move up"
+
+step "width bar to its minimum with the keyboard (Tab, Home)"
+xdotool key Tab Home
+wait_for 10 eval 'frame=$(panel_frame); [ "$frame" = "11 9 175 36" ]' || fail "the panel did not narrow to 175 pixels: '$frame'"
+
+step "closing the window through the window manager (Alt+F4)"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key alt+F4
+exited() { ! kill -0 "$demo_pid" 2>/dev/null; }
+wait_for 15 exited || fail "the program did not end after its window was closed"
+wait "$demo_pid"
+code=$?
+[ "$code" -eq 0 ] || fail "the program ended with exit code $code: $(cat "$work/demo.log")"
+
+step "passed: $(ls "$work"/shot-*.png | wc -l) screenshots checked"
