@@ -1,0 +1,6 @@
+#pragma once
+
+#include <iosfwd>
+
+void RegisterFormBenchmarks();
+void PrintFormSummary(std::ostream& out);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <iosfwd>
+
+void RegisterStartupBenchmarks();
+void PrintStartupSummary(std::ostream& out);

@@ -1,0 +1,268 @@
+// One tick of the panel at the demo's size and at growing sizes, with
+// what presenting it and a full repaint take, against the floor that the
+// memory system sets and against a plain QPainter widget.
+
+#include "floor.h"
+#include "hostedpanel.h"
+#include "matrices.h"
+#include "plainpanel.h"
+#include "summary.h"
+#include "tick_bench.h"
+#include "timing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PanelSize
+{
+    std::string Name;
+    int ColCount;
+    int RowCount;
+};
+
+// What the matrix holds.
+enum class Content
+{
+    // The demo's own 204 x 7 banner, wider than the panel.
+    Banner,
+    // The banner's text over a matrix of the panel's size.
+    Text,
+    // Spots lit at random: the worst case for the branch predictor.
+    Scattered,
+};
+
+struct Config
+{
+    PanelSize Size;
+    int SpotSize;
+    Content Bytes;
+
+    std::string Key(const std::string& kind) const
+    {
+        return kind + "/" + Size.Name + (Bytes == Content::Scattered ? "-scattered" : "") + "/" + std::to_string(SpotSize) + "px";
+    }
+    std::string Label() const { return Size.Name + (Bytes == Content::Scattered ? ", scattered" : ""); }
+    std::int64_t Spots() const { return std::int64_t(Size.ColCount) * Size.RowCount; }
+    Matrix MakeMatrix() const
+    {
+        switch (Bytes) {
+        case Content::Banner: return DemoBanner();
+        case Content::Text: return TiledBanner(Size.ColCount, Size.RowCount);
+        case Content::Scattered: return ScatteredMatrix(Size.ColCount, Size.RowCount);
+        }
+        return {};
+    }
+    std::size_t MatrixBytes() const
+    {
+        const Matrix matrix = MakeMatrix();
+        return matrix.Bytes.size();
+    }
+};
+
+const char* const DirectionNames[] = { "left", "right", "up", "down" };
+
+std::vector<Config> Configs()
+{
+    std::vector<Config> configs { { { "form", 58, 7 }, 4, Content::Banner } };
+    const PanelSize sizes[] = { { "1k", 64, 16 }, { "10k", 160, 64 }, { "100k", 500, 200 }, { "500k", 1000, 500 } };
+    for (int spot : { 4, 1 }) {
+        for (const PanelSize& size : sizes)
+            configs.push_back({ size, spot, Content::Text });
+        configs.push_back({ sizes[2], spot, Content::Scattered });
+    }
+    return configs;
+}
+
+// Builds each fixture once and keeps one of a kind at a time: a panel of
+// the largest size takes a while to show and tens of megabytes.
+std::vector<void (*)()>& Releasers()
+{
+    static std::vector<void (*)()> releasers;
+    return releasers;
+}
+
+template <class Fixture>
+struct FixtureCache
+{
+    static inline std::string Key;
+    static inline std::unique_ptr<Fixture> Held;
+    static void Release() { Held.reset(); }
+};
+
+template <class Fixture, class Make>
+Fixture& Cached(const std::string& key, Make make)
+{
+    using Cache = FixtureCache<Fixture>;
+    if (!Cache::Held || Cache::Key != key) {
+        if (!Cache::Held)
+            Releasers().push_back(&Cache::Release);
+        Cache::Held.reset();
+        Cache::Held = make();
+        Cache::Key = key;
+    }
+    return *Cache::Held;
+}
+
+HostedPanel& PanelFor(const Config& config)
+{
+    return Cached<HostedPanel>(config.Key("panel"), [&] {
+        return std::make_unique<HostedPanel>(config.Size.ColCount, config.Size.RowCount, config.SpotSize, config.MakeMatrix());
+    });
+}
+
+PlainPanel& PlainFor(const Config& config)
+{
+    return Cached<PlainPanel>(config.Key("plain"), [&] {
+        auto plain = std::make_unique<PlainPanel>(config.Size.ColCount, config.Size.RowCount, config.SpotSize, config.MakeMatrix());
+        ShowAndSettle(*plain);
+        return plain;
+    });
+}
+
+TickFloor& FloorFor(const Config& config)
+{
+    return Cached<TickFloor>(config.Key("floor"), [&] {
+        return std::make_unique<TickFloor>(config.Size.ColCount, config.Size.RowCount, config.SpotSize, config.MatrixBytes());
+    });
+}
+
+void SetRatio(benchmark::State& state, const char* counter, double seconds, double reference)
+{
+    if (reference > 0 && state.iterations() > 0)
+        state.counters[counter] = seconds / reference;
+}
+
+void Floor(benchmark::State& state, Config config)
+{
+    TickFloor& floor = FloorFor(config);
+    for (auto _ : state) {
+        floor.Run();
+        benchmark::DoNotOptimize(floor.Surface().constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The tick alone: rotation and spots drawn onto the surface, including
+// whatever the layer does to queue the presentation. The presentation then
+// runs outside the timing, as the event loop would run it after the tick.
+void Tick(benchmark::State& state, Config config, std::uint8_t direction)
+{
+    HostedPanel& hosted = PanelFor(config);
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = SecondsOf([&] { hosted.Tick(direction); });
+        state.SetIterationTime(seconds);
+        total += seconds;
+        hosted.Present();
+    }
+    if (const auto floor = FinishedResult(config.Key("floor")))
+        SetRatio(state, "x_floor", total / double(state.iterations()), floor->Seconds);
+}
+
+// What getting one tick's changed area into Qt's backing store takes.
+void Present(benchmark::State& state, Config config)
+{
+    HostedPanel& hosted = PanelFor(config);
+    for (auto _ : state) {
+        hosted.Tick(0);
+        state.SetIterationTime(SecondsOf([&] { hosted.Present(); }));
+    }
+}
+
+void Paint(benchmark::State& state, Config config)
+{
+    HostedPanel& hosted = PanelFor(config);
+    for (auto _ : state)
+        hosted.Repaint();
+}
+
+// The plain widget's tick: rotate, then repaint everything at once.
+void Plain(benchmark::State& state, Config config)
+{
+    PlainPanel& plain = PlainFor(config);
+    const double total = SecondsOf([&] {
+        for (auto _ : state)
+            plain.Tick(0);
+    });
+    const double seconds = total / double(state.iterations());
+    const auto tick = FinishedResult(config.Key("tick") + "/left");
+    const auto present = FinishedResult(config.Key("present"));
+    const auto paint = FinishedResult(config.Key("paint"));
+    if (tick && present)
+        state.counters["panel_x_faster"] = seconds / (tick->Seconds + present->Seconds);
+    if (paint)
+        state.counters["paint_x_faster"] = seconds / paint->Seconds;
+}
+
+}
+
+void RegisterTickBenchmarks()
+{
+    for (const Config& config : Configs()) {
+        // The floor runs just before the ticks that are measured against it.
+        benchmark::RegisterBenchmark(config.Key("floor").c_str(), Floor, config)->Unit(benchmark::kMicrosecond);
+        for (std::uint8_t direction = 0; direction < 4; ++direction)
+            benchmark::RegisterBenchmark((config.Key("tick") + "/" + DirectionNames[direction]).c_str(), Tick, config, direction)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(config.Key("present").c_str(), Present, config)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(config.Key("paint").c_str(), Paint, config)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(config.Key("plain").c_str(), Plain, config)->Unit(benchmark::kMicrosecond);
+    }
+}
+
+void ReleaseTickFixtures()
+{
+    for (void (*release)() : Releasers())
+        release();
+    Releasers().clear();
+}
+
+void PrintTickSummary(std::ostream& out)
+{
+    out << "\n### One tick against its floor\n\n"
+           "| panel | spots | spot | floor µs | tick µs (left / right / up / down) | tick ÷ floor (left / right / up / down) | target | met |\n"
+           "|---|---:|---:|---:|---|---|---|---|\n";
+    for (const Config& config : Configs()) {
+        const auto floor = FinishedResult(config.Key("floor"));
+        if (!floor)
+            continue;
+        std::string times;
+        std::string ratios;
+        double worst = 0;
+        for (const char* direction : DirectionNames) {
+            const auto tick = FinishedResult(config.Key("tick") + "/" + direction);
+            const double ratio = tick ? tick->Counter("x_floor") : 0;
+            worst = std::max(worst, ratio);
+            times += (times.empty() ? "" : " / ") + (tick ? Micros(tick->Seconds) : std::string("–"));
+            ratios += (ratios.empty() ? "" : " / ") + (tick ? Fixed(ratio, 2) : std::string("–"));
+        }
+        const double target = config.SpotSize == 4 ? 1.5 : config.Spots() >= 100000 ? 3.0 : 0;
+        out << "| " << config.Label() << " (" << config.Size.ColCount << " × " << config.Size.RowCount << ") | "
+            << config.Spots() << " | " << config.SpotSize << " × " << config.SpotSize << " | " << Micros(floor->Seconds)
+            << " | " << times << " | " << ratios << " | " << (target > 0 ? "≤ " + Fixed(target, 1) : std::string("none"))
+            << " | " << (target <= 0 ? "–" : worst <= target ? "met" : "**missed**") << " |\n";
+    }
+    out << "\n### Presenting, full repaint, and the plain QPainter widget\n\n"
+           "| panel | spots | spot | tick µs (left) | present µs | full repaint µs | plain widget tick µs | plain ÷ (tick + present) | plain ÷ full repaint | target | met |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n";
+    for (const Config& config : Configs()) {
+        const auto tick = FinishedResult(config.Key("tick") + "/left");
+        const auto present = FinishedResult(config.Key("present"));
+        const auto paint = FinishedResult(config.Key("paint"));
+        const auto plain = FinishedResult(config.Key("plain"));
+        if (!tick || !present || !paint || !plain)
+            continue;
+        const double speedUp = plain->Counter("panel_x_faster");
+        out << "| " << config.Label() << " | " << config.Spots() << " | " << config.SpotSize << " × " << config.SpotSize
+            << " | " << Micros(tick->Seconds) << " | " << Micros(present->Seconds) << " | " << Micros(paint->Seconds) << " | "
+            << Micros(plain->Seconds) << " | " << Fixed(speedUp, 1) << " | " << Fixed(plain->Counter("paint_x_faster"), 2)
+            << " | ≥ 5 (tick + present) | " << (speedUp >= 5 ? "met" : "**missed**") << " |\n";
+    }
+}
