@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct PictureCase
     std::string text;
     std::vector<std::string> picture;
 };
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
 class BannerPicture : public ::testing::TestWithParam<PictureCase>
 {

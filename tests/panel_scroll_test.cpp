@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ struct RotationCase
     std::uint8_t code;
     Bytes after;
 };
+
+void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
 
 class Rotation : public ScrollingPanel, public ::testing::WithParamInterface<RotationCase>
 {
@@ -127,6 +130,8 @@ struct StepsCase
     const char* name;
     std::vector<std::uint8_t> codes;
 };
+
+void PrintTo(const StepsCase& c, std::ostream* os) { *os << c.name; }
 
 class StepsThatRestore : public ScrollingPanel, public ::testing::WithParamInterface<StepsCase>
 {
@@ -258,6 +263,8 @@ struct ScreenCase
     PixelRows expected;
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
 class ScrollOnScreen : public ::testing::TestWithParam<ScreenCase>
 {
 protected:
@@ -336,6 +343,8 @@ struct BannerCase
     const char* name;
     std::string text;
 };
+
+void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
 
 class BannerWindow : public ::testing::TestWithParam<BannerCase>
 {
