@@ -36,7 +36,12 @@ cleanup() {
 trap cleanup EXIT
 # The whole run stays within a bound, whatever hangs.
 trap 'fail "the test took longer than 110 s"' TERM
-( sleep 110 && kill -TERM $$ 2>/dev/null ) &
+(
+    trap 'kill $nap 2>/dev/null; exit 0' TERM
+    sleep 110 &
+    nap=$!
+    wait $nap && kill -TERM $$
+) >/dev/null 2>&1 &
 pids+=($!)
 
 fail() {
