@@ -8,7 +8,9 @@
 // Width and height are stored first; the matrix comes from the run-time
 // heap and belongs to the caller, who releases it with HeapRelease. An
 // empty text gives width 0 and a null matrix. When the matrix cannot be
-// had, EOutOfMemory propagates and `data` is left as it was.
+// had, EOutOfMemory propagates and `data` is left as it was; a text of
+// more than 357913941 characters, too wide for a 32-bit width, is refused
+// the same way before anything is stored.
 //
 // Capitals, the space and '@' are shown as the font draws them; a
 // lower-case letter is shown as its capital and any other character as a
