@@ -31,9 +31,13 @@ HostedPanel::HostedPanel(int colCount, int rowCount, int spotSize, Matrix matrix
     FPanel->SetParent(FWindow.get());
     FWindow->resize(FPanel->Width(), FPanel->Height());
     ShowAndSettle(*FWindow);
+    FPanel->installEventFilter(FEvents.get());
 }
 
-HostedPanel::~HostedPanel() = default;
+HostedPanel::~HostedPanel()
+{
+    FPanel->removeEventFilter(FEvents.get());
+}
 
 void HostedPanel::Present()
 {
@@ -42,5 +46,6 @@ void HostedPanel::Present()
 
 void HostedPanel::Repaint()
 {
-    FPanel->repaint();
+    FPanel->Invalidate();
+    QCoreApplication::processEvents();
 }

@@ -3,6 +3,7 @@
 #include "matrices.h"
 #include "panneau.h"
 
+#include <QEvent>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -21,14 +22,32 @@ public:
 
     TPanneau& Panel() const { return *FPanel; }
     void Tick(std::uint8_t direction) { FPanel->ScrollData(direction); }
-    // Delivers what the tick posted, as the next turn of the event loop
-    // would: the queued presentation.
+    // Runs one turn of the event loop, which delivers what the tick queued:
+    // the presentation.
     void Present();
-    // A full repaint of the panel, painted and flushed at once.
+    // How many timer events (its presentations) and paint events the panel
+    // has had.
+    long long TimerEvents() const { return FEvents->Timers; }
+    long long PaintEvents() const { return FEvents->Paints; }
+    // A full repaint of the panel: a repaint request, then the turn of the
+    // event loop that paints and flushes it.
     void Repaint();
 
 private:
+    struct EventCounter : QObject
+    {
+        long long Timers { 0 };
+        long long Paints { 0 };
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Timers += event->type() == QEvent::Timer;
+            Paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+
     Matrix FMatrix;
+    std::unique_ptr<EventCounter> FEvents { std::make_unique<EventCounter>() };
     std::unique_ptr<QWidget> FWindow;
     TPanneau* FPanel { nullptr };
 };

@@ -16,7 +16,7 @@ PlainPanel::PlainPanel(int colCount, int rowCount, int spotSize, Matrix matrix)
 void PlainPanel::Tick(std::uint8_t direction)
 {
     Rotate(direction);
-    repaint();
+    update();
 }
 
 void PlainPanel::Rotate(std::uint8_t direction)
@@ -49,6 +49,7 @@ void PlainPanel::paintEvent(QPaintEvent*)
     const QColor background(0, 0x80, 0);
     const QColor grid(0, 0, 0);
     const QColor lit(0, 0xFF, 0);
+    ++FPaintCount;
     const int pitch = FSpotSize + 1;
     QPainter painter(this);
     painter.fillRect(rect(), background);

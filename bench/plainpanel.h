@@ -13,9 +13,11 @@ class PlainPanel : public QWidget
 {
 public:
     PlainPanel(int colCount, int rowCount, int spotSize, Matrix matrix);
-    // Rotates the matrix one step (0 left, 1 right, 2 up, 3 down) and
-    // repaints the whole widget at once.
+    // Rotates the matrix one step (0 left, 1 right, 2 up, 3 down) and asks
+    // for the whole widget to be repainted on the next turn of the event
+    // loop, as a timer's handler would.
     void Tick(std::uint8_t direction);
+    long long PaintCount() const { return FPaintCount; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,4 +29,5 @@ private:
     int FRowCount;
     int FSpotSize;
     Matrix FMatrix;
+    long long FPaintCount { 0 };
 };

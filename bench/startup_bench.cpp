@@ -65,7 +65,7 @@ std::vector<std::string> ProbeEnvironment(const std::string& outFile)
 
 // Starts `program`, waits for it to end and reads what the probe noted;
 // nothing when the program failed or painted no frame.
-std::optional<ProgramRun> RunOnce(const std::string& program, const QTemporaryDir& scratch)
+std::optional<ProgramRun> RunOnce(const std::string& program, const QTemporaryDir& scratch, const char* argument = nullptr)
 {
     const std::string outFile = scratch.filePath(QStringLiteral("first-frame")).toStdString();
     std::remove(outFile.c_str());
@@ -75,7 +75,8 @@ std::optional<ProgramRun> RunOnce(const std::string& program, const QTemporaryDi
         envp.push_back(variable.data());
     envp.push_back(nullptr);
     std::string path = program;
-    char* argv[] = { path.data(), nullptr };
+    std::string extra = argument ? argument : "";
+    char* argv[] = { path.data(), argument ? extra.data() : nullptr, nullptr };
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -105,22 +106,24 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Each iteration starts the bare window and then the demo, so that both
-// meet the same state of the machine; the iteration's time is the demo's.
+// Each iteration starts the bare window, the bare window with a label and
+// then the demo, so that all meet the same state of the machine; the
+// iteration's time is the demo's.
 void StartupAgainstBareWindow(benchmark::State& state)
 {
     QTemporaryDir scratch;
     // One untimed start of each first, so that neither pays for loading
     // its files from disk.
-    if (!RunOnce(PANNEAU_BARE_WINDOW, scratch) || !RunOnce(PANNEAU_DEMO, scratch)) {
+    if (!RunOnce(PANNEAU_BARE_WINDOW, scratch) || !RunOnce(PANNEAU_BARE_WINDOW, scratch, "--label") || !RunOnce(PANNEAU_DEMO, scratch)) {
         state.SkipWithError("a program did not start or paint no frame");
         return;
     }
-    std::vector<double> bareSeconds, demoSeconds, bareMegabytes, demoMegabytes;
+    std::vector<double> bareSeconds, demoSeconds, bareMegabytes, demoMegabytes, labelSeconds, labelMegabytes;
     for (auto _ : state) {
         const auto bare = RunOnce(PANNEAU_BARE_WINDOW, scratch);
+        const auto label = RunOnce(PANNEAU_BARE_WINDOW, scratch, "--label");
         const auto demo = RunOnce(PANNEAU_DEMO, scratch);
-        if (!bare || !demo) {
+        if (!bare || !label || !demo) {
             state.SkipWithError("a program did not start or paint no frame");
             return;
         }
@@ -129,6 +132,8 @@ void StartupAgainstBareWindow(benchmark::State& state)
         demoSeconds.push_back(demo->SecondsToFirstFrame);
         bareMegabytes.push_back(bare->PeakMegabytes);
         demoMegabytes.push_back(demo->PeakMegabytes);
+        labelSeconds.push_back(label->SecondsToFirstFrame);
+        labelMegabytes.push_back(label->PeakMegabytes);
     }
     state.counters["bare_ms"] = 1000 * Median(bareSeconds);
     state.counters["demo_ms"] = 1000 * Median(demoSeconds);
@@ -136,6 +141,8 @@ void StartupAgainstBareWindow(benchmark::State& state)
     state.counters["bare_MB"] = Median(bareMegabytes);
     state.counters["demo_MB"] = Median(demoMegabytes);
     state.counters["x_bare_memory"] = Median(demoMegabytes) / Median(bareMegabytes);
+    state.counters["label_ms"] = 1000 * Median(labelSeconds);
+    state.counters["label_MB"] = Median(labelMegabytes);
 }
 
 }
@@ -163,5 +170,10 @@ void PrintStartupSummary(std::ostream& out)
         << Fixed(result->Counter("demo_ms"), 1) << " | " << Fixed(time, 2) << " | ≤ 1.3 | " << (time <= 1.3 ? "met" : "**missed**")
         << " |\n"
         << "| peak resident memory, MB | " << Fixed(result->Counter("bare_MB"), 1) << " | " << Fixed(result->Counter("demo_MB"), 1)
-        << " | " << Fixed(memory, 2) << " | ≤ 1.3 | " << (memory <= 1.3 ? "met" : "**missed**") << " |\n";
+        << " | " << Fixed(memory, 2) << " | ≤ 1.3 | " << (memory <= 1.3 ? "met" : "**missed**") << " |\n"
+        << "\nFor reference, the bare window with one label (Qt then loads its fonts): "
+        << Fixed(result->Counter("label_ms"), 1) << " ms to the first frame (demo ÷ it: "
+        << Fixed(result->Counter("demo_ms") / result->Counter("label_ms"), 2) << "), "
+        << Fixed(result->Counter("label_MB"), 1) << " MB peak (demo ÷ it: "
+        << Fixed(result->Counter("demo_MB") / result->Counter("label_MB"), 2) << ").\n";
 }

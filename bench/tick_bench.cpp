@@ -10,6 +10,7 @@
 #include "tick_bench.h"
 #include "timing.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -154,12 +155,17 @@ void Floor(benchmark::State& state, Config config)
 void Tick(benchmark::State& state, Config config, std::uint8_t direction)
 {
     HostedPanel& hosted = PanelFor(config);
+    const long long presentsBefore = hosted.TimerEvents();
     double total = 0;
     for (auto _ : state) {
         const double seconds = SecondsOf([&] { hosted.Tick(direction); });
         state.SetIterationTime(seconds);
         total += seconds;
         hosted.Present();
+    }
+    if (hosted.TimerEvents() - presentsBefore != state.iterations()) {
+        state.SkipWithError("the panel did not present once per tick");
+        return;
     }
     if (const auto floor = FinishedResult(config.Key("floor")))
         SetRatio(state, "x_floor", total / double(state.iterations()), floor->Seconds);
@@ -169,27 +175,42 @@ void Tick(benchmark::State& state, Config config, std::uint8_t direction)
 void Present(benchmark::State& state, Config config)
 {
     HostedPanel& hosted = PanelFor(config);
+    const long long presentsBefore = hosted.TimerEvents();
     for (auto _ : state) {
         hosted.Tick(0);
         state.SetIterationTime(SecondsOf([&] { hosted.Present(); }));
     }
+    if (hosted.TimerEvents() - presentsBefore != state.iterations())
+        state.SkipWithError("the panel did not present once per tick");
 }
 
 void Paint(benchmark::State& state, Config config)
 {
     HostedPanel& hosted = PanelFor(config);
+    const long long paintsBefore = hosted.PaintEvents();
     for (auto _ : state)
         hosted.Repaint();
+    if (hosted.PaintEvents() - paintsBefore != state.iterations())
+        state.SkipWithError("the panel did not paint once per repaint request");
 }
 
-// The plain widget's tick: rotate, then repaint everything at once.
+// The plain widget's tick with its repaint: rotate, ask for a repaint and
+// let the event loop paint and flush it. Like the panel's tick with its
+// presentation, it takes one turn of the event loop.
 void Plain(benchmark::State& state, Config config)
 {
     PlainPanel& plain = PlainFor(config);
+    const long long paintsBefore = plain.PaintCount();
     const double total = SecondsOf([&] {
-        for (auto _ : state)
+        for (auto _ : state) {
             plain.Tick(0);
+            QCoreApplication::processEvents();
+        }
     });
+    if (plain.PaintCount() - paintsBefore != state.iterations()) {
+        state.SkipWithError("the plain widget did not paint once per tick");
+        return;
+    }
     const double seconds = total / double(state.iterations());
     const auto tick = FinishedResult(config.Key("tick") + "/left");
     const auto present = FinishedResult(config.Key("present"));
