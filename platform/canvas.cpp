@@ -85,8 +85,9 @@ void TCanvas::FillLogical(const QRect& logical, QRgb pixel)
         FDrawn.Include(TRect::FromQRect(drawn));
 }
 
-void TCanvas::FillRectClipped(const TRect& rect)
+void TCanvas::FillRectClipped(int rectLeft, int rectTop, int rectRight, int rectBottom)
 {
+    const TRect rect { rectLeft, rectTop, rectRight, rectBottom };
     EnsureSurface();
     if (FDirect.Holds(rect)) {
         FillDirect(rect);

@@ -78,7 +78,7 @@ public:
         if (FDirect.Holds(rect))
             FillDirect(rect);
         else
-            FillRectClipped(rect);
+            FillRectClipped(rect.Left, rect.Top, rect.Right, rect.Bottom);
     }
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
@@ -125,12 +125,19 @@ private:
         int Top { INT_MAX };
         int Right { INT_MIN };
         int Bottom { INT_MIN };
+        // Plain comparisons: after the first few fills they rarely widen
+        // anything, and they keep the compiler from packing the edges into
+        // vector registers on every fill.
         void Include(const TRect& r)
         {
-            Left = std::min(Left, r.Left);
-            Top = std::min(Top, r.Top);
-            Right = std::max(Right, r.Right);
-            Bottom = std::max(Bottom, r.Bottom);
+            if (r.Left < Left)
+                Left = r.Left;
+            if (r.Top < Top)
+                Top = r.Top;
+            if (r.Right > Right)
+                Right = r.Right;
+            if (r.Bottom > Bottom)
+                Bottom = r.Bottom;
         }
         QRect ToQRect() const { return Left < Right && Top < Bottom ? QRect(Left, Top, Right - Left, Bottom - Top) : QRect(); }
     };
@@ -162,7 +169,9 @@ private:
         for (; rows > 0; --rows, row += stride)
             std::fill_n(reinterpret_cast<QRgb*>(row), width, pixel);
     }
-    void FillRectClipped(const TRect& rect);
+    // The edges one by one, so that a caller's rectangle need not be
+    // stored to memory for the rare call.
+    void FillRectClipped(int left, int top, int right, int bottom);
     void FillDevice(QRect deviceRect, QRgb pixel);
     void FillLogical(const QRect& logical, QRgb pixel);
     QRect ToDevice(const QRect& logical) const;
