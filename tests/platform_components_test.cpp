@@ -239,25 +239,34 @@ TEST(Application, ShowsAHandlersErrorInTheErrorBoxAndGoesOn)
     TApplication application;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool stacked = false;
     int ticks = 0;
+    int otherFailures = 0;
     TTimer timer;
     timer.SetInterval(5);
     timer.SetOnTimer([&](TComponent*) {
         if (++ticks == 1)
             throw Exception("Something went wrong in a tick");
     });
+    // Another timer fails on every tick while the box is open.
+    TTimer other;
+    other.SetInterval(5);
     WhenModalOpens([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
         text = box->text();
         icon = box->icon();
-        // Ticks go on while the box is open; errors meanwhile open no second box.
-        QTest::qWait(50);
+        other.SetOnTimer([&](TComponent*) { ++otherFailures; throw Exception("Failing again"); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return otherFailures >= 3; }, 2000));
+        stacked = QApplication::activeModalWidget() != box;
+        other.SetEnabled(false);
         box->accept();
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 20; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 5; }, 5000)) << "the program goes on after the box";
     EXPECT_EQ(text, QStringLiteral("Something went wrong in a tick"));
     EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_GE(otherFailures, 3);
+    EXPECT_FALSE(stacked) << "errors while the box is open open no second box";
 }
 
 }
