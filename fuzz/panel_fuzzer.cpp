@@ -6,10 +6,10 @@
 // an independent rotation of the matrix, and a step followed by its
 // opposite must give back the matrix it started from.
 //
-// Painting allocates a surface as large as the panel, so paints and spot
-// drawing happen only while the panel measures at most PaintLimit pixels;
-// larger values are still set, which drives the setters' rejection of
-// sizes beyond a control's range.
+// Painting allocates a surface as large as the whole panel, so paints and
+// spot drawing happen only while the panel, and the size its grid gives it,
+// stay within PaintLimit pixels. Larger values are still set, up to and
+// beyond a control's range, which drives the setters' rejection paths.
 
 #include "dispatch.h"
 #include "exceptions.h"
@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -140,11 +141,16 @@ public:
     }
 
 private:
-    // Whether drawing now would take a surface of moderate size.
+    // Whether drawing now would take a surface of moderate size. A paint
+    // first brings the size back onto the grid, so that size counts too.
     bool CanDraw() const
     {
-        const std::int64_t w = FPanel->Width(), h = FPanel->Height();
-        return !FPanel->Parent() || (w <= PaintLimit && h <= PaintLimit && w * h <= PaintAreaLimit);
+        using PanelGeometry::Extent;
+        if (!FPanel->Parent())
+            return true;
+        const std::int64_t w = std::max<std::int64_t>(FPanel->Width() + 1, Extent(FPanel->ColCount(), FPanel->ColWidth()));
+        const std::int64_t h = std::max<std::int64_t>(FPanel->Height() + 1, Extent(FPanel->RowCount(), FPanel->RowHeight()));
+        return w <= PaintLimit && h <= PaintLimit && w * h <= PaintAreaLimit;
     }
 
     // A count (or spot size) takes a value only when the grid stays valid.
@@ -233,7 +239,12 @@ private:
 
     void Step(FuzzedDataProvider& in)
     {
-        const int op = in.ConsumeIntegralInRange(0, 19);
+        const int op = in.ConsumeIntegralInRange(0, 22);
+        // PANEL_FUZZER_TRACE=1 shows what an input does, to follow a finding.
+        static const bool trace = qEnvironmentVariableIntValue("PANEL_FUZZER_TRACE") != 0;
+        if (trace)
+            std::fprintf(stderr, "op %2d on %dx%d panel, %dx%d spots of %dx%d, matrix %dx%d\n", op, FPanel->Width(), FPanel->Height(),
+                FPanel->ColCount(), FPanel->RowCount(), FPanel->ColWidth(), FPanel->RowHeight(), FMatrix.Width, FMatrix.Height);
         switch (op) {
         case 0: { const int v = AnyValue(in); SetGrid(&TPanneau::SetColCount, &TPanneau::ColCount, v, v, FPanel->ColWidth()); break; }
         case 1: { const int v = AnyValue(in); SetGrid(&TPanneau::SetRowCount, &TPanneau::RowCount, v, v, FPanel->RowHeight()); break; }
@@ -292,6 +303,9 @@ private:
             // then has no surface to take.
             FPanel->SetParent(FPanel->Parent() ? nullptr : host);
             break;
+        case 20: FPanel->SetLeft(AnyValue(in)); break;
+        case 21: FPanel->SetTop(AnyValue(in)); break;
+        case 22: FPanel->SetVisible(!FPanel->Visible()); break;
         }
     }
 
