@@ -63,6 +63,7 @@ TControl::TControl(TComponent* owner)
 {
     // Mouse moves reach OnMouseMove with or without a button held.
     setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
@@ -75,9 +76,12 @@ void TControl::SetBounds(int left, int top, int width, int height)
     const QRect bounds = ControlRect(left, top, width, height);
     if (bounds == geometry())
         return;
+    const bool resized = bounds.size() != size();
     Invalidate();
     setGeometry(bounds);
     Invalidate();
+    if (resized)
+        updateGeometry();
 }
 
 void TControl::SetCursor(TCursor cursor)

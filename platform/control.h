@@ -22,14 +22,14 @@ class TControl : public QWidget, public TComponent
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor)
     Q_PROPERTY(int DragMode READ DragMode WRITE SetDragMode)
-    Q_PROPERTY(TNotifyEvent OnClick READ GetOnClick WRITE SetOnClick)
-    Q_PROPERTY(TNotifyEvent OnDblClick READ GetOnDblClick WRITE SetOnDblClick)
-    Q_PROPERTY(TDragDropEvent OnDragDrop READ GetOnDragDrop WRITE SetOnDragDrop)
-    Q_PROPERTY(TDragOverEvent OnDragOver READ GetOnDragOver WRITE SetOnDragOver)
-    Q_PROPERTY(TEndDragEvent OnEndDrag READ GetOnEndDrag WRITE SetOnEndDrag)
-    Q_PROPERTY(TMouseEvent OnMouseDown READ GetOnMouseDown WRITE SetOnMouseDown)
-    Q_PROPERTY(TMouseMoveEvent OnMouseMove READ GetOnMouseMove WRITE SetOnMouseMove)
-    Q_PROPERTY(TMouseEvent OnMouseUp READ GetOnMouseUp WRITE SetOnMouseUp)
+    Q_PROPERTY(TNotifyEvent OnClick READ GetOnClick WRITE SetOnClick DESIGNABLE false)
+    Q_PROPERTY(TNotifyEvent OnDblClick READ GetOnDblClick WRITE SetOnDblClick DESIGNABLE false)
+    Q_PROPERTY(TDragDropEvent OnDragDrop READ GetOnDragDrop WRITE SetOnDragDrop DESIGNABLE false)
+    Q_PROPERTY(TDragOverEvent OnDragOver READ GetOnDragOver WRITE SetOnDragOver DESIGNABLE false)
+    Q_PROPERTY(TEndDragEvent OnEndDrag READ GetOnEndDrag WRITE SetOnEndDrag DESIGNABLE false)
+    Q_PROPERTY(TMouseEvent OnMouseDown READ GetOnMouseDown WRITE SetOnMouseDown DESIGNABLE false)
+    Q_PROPERTY(TMouseMoveEvent OnMouseMove READ GetOnMouseMove WRITE SetOnMouseMove DESIGNABLE false)
+    Q_PROPERTY(TMouseEvent OnMouseUp READ GetOnMouseUp WRITE SetOnMouseUp DESIGNABLE false)
 
 public:
     // A control owned by `owner` (null: none) with no parent yet; it shows
@@ -73,6 +73,9 @@ public:
 
     // Marks the control's rectangle for painting later, from the event loop.
     void Invalidate();
+
+    // In a Qt layout a control keeps the size it sets itself.
+    QSize sizeHint() const override { return size(); }
 
     // Event handlers, also reachable by name through the property system.
     TNotifyEvent GetOnClick() const { return OnClick; }

@@ -5,6 +5,7 @@
 #include "panelgeometry.h"
 
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -247,4 +248,20 @@ TEST(PanelEvents, ErrorsInHandlersReachTheExceptionHandler)
     QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(2, 2));
     SetExceptionHandler(previous);
     EXPECT_EQ(reported, "handler failed");
+}
+
+TEST(PanelInLayout, LayoutGivesThePanelItsGridSizeAndFollowsChanges)
+{
+    HostWindow host;
+    auto* layout = new QVBoxLayout(host.Widget());
+    auto* panel = new TPanneau;
+    panel->SetColCount(20);
+    panel->SetRowCount(7);
+    layout->addWidget(panel);
+    host.Settle();
+    EXPECT_EQ(SizeOf(*panel), QSize(61, 22));
+    panel->SetColWidth(4);
+    host.Settle();
+    EXPECT_EQ(SizeOf(*panel), QSize(101, 22));
+    EXPECT_EQ(panel->ColCount(), 20);
 }

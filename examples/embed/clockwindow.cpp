@@ -47,9 +47,6 @@ ClockWindow::ClockWindow(QWidget* parent)
     FPanel->SetColCount(FMatrixWidth);
     FPanel->SetRowCount(ClockFace::Rows);
     FPanel->SetGridColor(clBlack);
-    // FIXME: controls give Qt layouts no size hint yet, so a layout would
-    // squeeze the panel; a fixed size keeps the one its grid gives it.
-    FPanel->setFixedSize(FPanel->Width(), FPanel->Height());
 
     FDirection = new QComboBox;
     FDirection->addItems({ tr("Left"), tr("Right"), tr("Up"), tr("Down") });
