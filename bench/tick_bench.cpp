@@ -225,16 +225,23 @@ void Plain(benchmark::State& state, Config config)
 
 void RegisterTickBenchmarks()
 {
+    // A short warm-up first, so that a freshly shown window and cold
+    // caches weigh on none of the repetitions.
+    constexpr double warmUp = 0.1;
     for (const Config& config : Configs()) {
         // The floor runs just before the ticks that are measured against it.
-        benchmark::RegisterBenchmark(config.Key("floor").c_str(), Floor, config)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(config.Key("floor").c_str(), Floor, config)->MinWarmUpTime(warmUp)->Unit(benchmark::kMicrosecond);
         for (std::uint8_t direction = 0; direction < 4; ++direction)
             benchmark::RegisterBenchmark((config.Key("tick") + "/" + DirectionNames[direction]).c_str(), Tick, config, direction)
+                ->MinWarmUpTime(warmUp)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(config.Key("present").c_str(), Present, config)->UseManualTime()->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(config.Key("paint").c_str(), Paint, config)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(config.Key("plain").c_str(), Plain, config)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(config.Key("present").c_str(), Present, config)
+            ->MinWarmUpTime(warmUp)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(config.Key("paint").c_str(), Paint, config)->MinWarmUpTime(warmUp)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(config.Key("plain").c_str(), Plain, config)->MinWarmUpTime(warmUp)->Unit(benchmark::kMicrosecond);
     }
 }
 
