@@ -129,6 +129,18 @@ void TGraphicControl::PresentSurface()
     store->flush(target, handle);
 }
 
+void TGraphicControl::changeEvent(QEvent* event)
+{
+    // A surface taken for drawing outside a paint belongs to the window the
+    // control sat in; out of it, the next drawing has to ask again (and is
+    // refused without a parent window).
+    if (event->type() == QEvent::ParentChange) {
+        FPendingPresent |= FCanvas->TakeDrawnRect();
+        FCanvas->Unbind();
+    }
+    TControl::changeEvent(event);
+}
+
 void TGraphicControl::paintEvent(QPaintEvent* event)
 {
     const QRegion region = event->region() & rect();

@@ -29,6 +29,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class TControlCanvas;
