@@ -79,11 +79,7 @@ QString TPanneauDesignerPlugin::domXml() const
 
 QWidget* TPanneauDesignerPlugin::createWidget(QWidget* parent)
 {
-    // The panel's constructor takes its owning component; where it shows is
-    // its Qt parent, which Designer gives here.
-    auto* panel = new TPanneau(nullptr);
-    panel->setParent(parent);
-    return panel;
+    return new TPanneau(parent);
 }
 
 bool TPanneauDesignerPlugin::isInitialized() const

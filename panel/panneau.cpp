@@ -41,6 +41,12 @@ TPanneau::TPanneau(TComponent* owner)
     ApplyHeightRule();
 }
 
+TPanneau::TPanneau(QWidget* parent)
+    : TPanneau(static_cast<TComponent*>(nullptr))
+{
+    setParent(parent);
+}
+
 void TPanneau::ApplyWidthRule()
 {
     SetWidth(int(Extent(FColCount, FColWidth)));

@@ -3,6 +3,7 @@
 #include "color.h"
 #include "graphiccontrol.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // What a new panel starts with.
@@ -42,6 +43,10 @@ class TPanneau : public TGraphicControl
 public:
     // A panel of 5 x 5 spots of 2 x 2 pixels, 16 x 16 pixels, no matrix bound.
     Q_INVOKABLE explicit TPanneau(TComponent* owner = nullptr);
+    // The same panel with no owner, placed in `parent` as Qt code (and
+    // the code that uic generates from Designer forms) creates widgets.
+    explicit TPanneau(QWidget* parent);
+    explicit TPanneau(std::nullptr_t) : TPanneau(static_cast<TComponent*>(nullptr)) {}
 
     int ColCount() const { return FColCount; }
     int RowCount() const { return FRowCount; }
@@ -65,6 +70,18 @@ public:
     void SetBackGroundColor(TColor value);
     void SetGridColor(TColor value);
     void SetSpotColor(TColor value);
+
+    // Setter names in Qt's spelling, which the code that uic generates
+    // from Designer forms calls.
+    void setColCount(int value) { SetColCount(value); }
+    void setRowCount(int value) { SetRowCount(value); }
+    void setColWidth(int value) { SetColWidth(value); }
+    void setRowHeight(int value) { SetRowHeight(value); }
+    void setOffsetX(int value) { SetOffsetX(value); }
+    void setOffsetY(int value) { SetOffsetY(value); }
+    void setBackGroundColor(int value) { SetBackGroundColor(value); }
+    void setGridColor(int value) { SetGridColor(value); }
+    void setSpotColor(int value) { SetSpotColor(value); }
 
     // Binds a matrix of width x height bytes, row by row, that the caller
     // keeps alive while it is bound; null unbinds. The panel never copies
