@@ -18,7 +18,7 @@ void TCanvas::Bind(QImage* image, const QRegion& clip)
     FDeviceClip.clear();
     const QRect imageBounds = image->rect();
     for (const QRect& r : clip) {
-        const QRect device = ToDevice(r) & imageBounds;
+        const QRect device = DeviceRect(r, FScale) & imageBounds;
         if (!device.isEmpty())
             FDeviceClip.push_back(device);
     }
@@ -50,14 +50,14 @@ void TCanvas::EnsureSurface()
         RequireSurface();
 }
 
-QRect TCanvas::ToDevice(const QRect& logical) const
+QRect DeviceRect(const QRect& logical, qreal scale)
 {
-    if (FScale == 1)
+    if (scale == 1)
         return logical;
-    const int left = int(std::lround(logical.left() * FScale));
-    const int top = int(std::lround(logical.top() * FScale));
-    const int right = int(std::lround((qint64(logical.left()) + logical.width()) * FScale));
-    const int bottom = int(std::lround((qint64(logical.top()) + logical.height()) * FScale));
+    const int left = int(std::lround(logical.left() * scale));
+    const int top = int(std::lround(logical.top() * scale));
+    const int right = int(std::lround((qint64(logical.left()) + logical.width()) * scale));
+    const int bottom = int(std::lround((qint64(logical.top()) + logical.height()) * scale));
     return QRect(left, top, right - left, bottom - top);
 }
 
@@ -79,7 +79,7 @@ void TCanvas::FillLogical(const QRect& logical, QRgb pixel)
 {
     if (logical.isEmpty())
         return;
-    FillDevice(ToDevice(logical), pixel);
+    FillDevice(DeviceRect(logical, FScale), pixel);
     const QRect drawn = logical & FClip.boundingRect();
     if (!drawn.isEmpty())
         FDrawn.Include(TRect::FromQRect(drawn));

@@ -26,6 +26,11 @@ struct TRect
     static TRect FromQRect(const QRect& r) { return { r.left(), r.top(), r.left() + r.width(), r.top() + r.height() }; }
 };
 
+// The device pixels that a logical rectangle covers at `scale`: those
+// between its rounded edges. The canvas and whatever copies its surface to
+// the screen must agree on this.
+QRect DeviceRect(const QRect& logical, qreal scale);
+
 // The colour that later fills or lines use. Setting it resolves a system
 // colour to its current value, as making a brush or pen would.
 class TColorTool
@@ -174,7 +179,6 @@ private:
     void FillRectClipped(int left, int top, int right, int bottom);
     void FillDevice(QRect deviceRect, QRgb pixel);
     void FillLogical(const QRect& logical, QRgb pixel);
-    QRect ToDevice(const QRect& logical) const;
     void EnsureSurface();
 
     TBrush FBrush { clWhite };

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QTimerEvent>
 #include <QWindow>
-#include <cmath>
 
 class TControlCanvas : public TCanvas
 {
@@ -23,17 +22,6 @@ private:
 };
 
 namespace {
-
-QRect DeviceRect(const QRect& logical, qreal scale)
-{
-    if (scale == 1)
-        return logical;
-    const int left = int(std::lround(logical.left() * scale));
-    const int top = int(std::lround(logical.top() * scale));
-    const int right = int(std::lround((logical.left() + logical.width()) * scale));
-    const int bottom = int(std::lround((logical.top() + logical.height()) * scale));
-    return QRect(left, top, right - left, bottom - top);
-}
 
 // Unbinds the canvas however the paint ends.
 class PaintBinding
@@ -98,11 +86,16 @@ void TGraphicControl::timerEvent(QTimerEvent* event)
     PresentSurface();
 }
 
+void TGraphicControl::ReleaseDirectSurface()
+{
+    FPendingPresent |= FCanvas->TakeDrawnRect();
+    FCanvas->Unbind();
+}
+
 void TGraphicControl::PresentSurface()
 {
     FPresentTimer.stop();
-    FPendingPresent |= FCanvas->TakeDrawnRect();
-    FCanvas->Unbind();
+    ReleaseDirectSurface();
     const QRect dirty = std::exchange(FPendingPresent, QRect()) & rect();
     if (dirty.isEmpty() || !isVisible())
         return;
@@ -134,10 +127,8 @@ void TGraphicControl::changeEvent(QEvent* event)
     // A surface taken for drawing outside a paint belongs to the window the
     // control sat in; out of it, the next drawing has to ask again (and is
     // refused without a parent window).
-    if (event->type() == QEvent::ParentChange) {
-        FPendingPresent |= FCanvas->TakeDrawnRect();
-        FCanvas->Unbind();
-    }
+    if (event->type() == QEvent::ParentChange)
+        ReleaseDirectSurface();
     TControl::changeEvent(event);
 }
 
@@ -149,8 +140,7 @@ void TGraphicControl::paintEvent(QPaintEvent* event)
     // Drawing outside a paint request may still be waiting to be presented;
     // keep what it drew so that the presenter copies it later. The canvas
     // lets go of that surface before the surface may be resized.
-    FPendingPresent |= FCanvas->TakeDrawnRect();
-    FCanvas->Unbind();
+    ReleaseDirectSurface();
     PrepareSurface();
     const qreal scale = FSurface.devicePixelRatio();
     {
@@ -165,6 +155,7 @@ void TGraphicControl::paintEvent(QPaintEvent* event)
         PaintBinding binding(FCanvas.get(), &FSurface, region);
         Paint();
     });
+    // What Paint drew is copied to the screen right here, not by the presenter.
     FCanvas->TakeDrawnRect();
     QPainter painter(this);
     for (const QRect& r : region)

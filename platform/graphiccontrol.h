@@ -37,6 +37,9 @@ private:
     void TakeDirectSurface();
     void SchedulePresent();
     void PresentSurface();
+    // Keeps what was drawn outside a paint for the presenter and lets go of
+    // the surface, so that the next such drawing takes it again.
+    void ReleaseDirectSurface();
 
     std::unique_ptr<TCanvas> FCanvas;
     // The layer's drawing surface for this control, shared by both kinds of
