@@ -1,6 +1,6 @@
 #include "floor.h"
 
-#include "panelgeometry.h"
+#include <panneau/panelgeometry.h>
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "summary.h"
 #include "timing.h"
 
-#include "application.h"
+#include <panneau/application.h>
 #include "main.h"
 
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "matrices.h"
-#include "panneau.h"
+#include <panneau/panneau.h>
 
 #include <QEvent>
 #include <QWidget>

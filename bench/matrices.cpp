@@ -1,7 +1,7 @@
 #include "matrices.h"
 
 #include "banner.h"
-#include "heap.h"
+#include <panneau/heap.h>
 
 #include <algorithm>
 

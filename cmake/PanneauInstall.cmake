@@ -9,13 +9,13 @@ include(CMakePackageConfigHelpers)
 set(PANNEAU_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Panneau"
     CACHE STRING "Where the Panneau package config is installed, relative to the prefix")
 
-# Every header of the two directories is public: the panel's header
-# includes the layer's, and the layer's include one another.
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/platform/"
-        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/panneau/platform"
-        FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/panel/"
-        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/panneau"
+# Every public header lives under one directory named after the package,
+# <prefix>/include/panneau, and is included as <panneau/name.h>; the
+# include path is <prefix>/include alone, so none of them can shadow a
+# consumer's own header of the same name.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/platform/include/panneau"
+                  "${PROJECT_SOURCE_DIR}/panel/include/panneau"
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
         FILES_MATCHING PATTERN "*.h")
 
 # "libplatform.a" would be a poor name in a shared library directory.

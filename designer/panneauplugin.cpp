@@ -1,6 +1,6 @@
 #include "panneauplugin.h"
 
-#include "panneau.h"
+#include <panneau/panneau.h>
 
 #include <QIcon>
 #include <QPainter>
@@ -57,7 +57,7 @@ QString TPanneauDesignerPlugin::whatsThis() const
 
 QString TPanneauDesignerPlugin::includeFile() const
 {
-    return QStringLiteral("panneau.h");
+    return QStringLiteral("panneau/panneau.h");
 }
 
 QIcon TPanneauDesignerPlugin::icon() const

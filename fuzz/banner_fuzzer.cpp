@@ -4,8 +4,8 @@
 // pointer alone. AddressSanitizer watches the reads from the font table.
 
 #include "banner.h"
-#include "exceptions.h"
-#include "heap.h"
+#include <panneau/exceptions.h>
+#include <panneau/heap.h>
 
 #include <array>
 #include <cstdio>

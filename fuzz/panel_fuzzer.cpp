@@ -11,11 +11,11 @@
 // stay within PaintLimit pixels. Larger values are still set, up to and
 // beyond a control's range, which drives the setters' rejection paths.
 
-#include "dispatch.h"
-#include "exceptions.h"
-#include "heap.h"
-#include "panelgeometry.h"
-#include "panneau.h"
+#include <panneau/dispatch.h>
+#include <panneau/exceptions.h>
+#include <panneau/heap.h>
+#include <panneau/panelgeometry.h>
+#include <panneau/panneau.h>
 
 #include <QApplication>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "panneau.h"
+#include <panneau/panneau.h>
 
-#include "heap.h"
-#include "panelgeometry.h"
+#include <panneau/heap.h>
+#include <panneau/panelgeometry.h>
 
 #include <algorithm>
 #include <cstring>

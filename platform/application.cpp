@@ -1,7 +1,7 @@
-#include "application.h"
+#include <panneau/application.h>
 
-#include "dispatch.h"
-#include "form.h"
+#include <panneau/dispatch.h>
+#include <panneau/form.h>
 
 #include <QApplication>
 #include <QFile>

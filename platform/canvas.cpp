@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include <panneau/canvas.h>
 
 #include <algorithm>
 #include <cmath>

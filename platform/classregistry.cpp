@@ -1,11 +1,11 @@
-#include "classregistry.h"
+#include <panneau/classregistry.h>
 
-#include "colordialog.h"
-#include "label.h"
-#include "panel.h"
-#include "scrollbar.h"
-#include "speedbutton.h"
-#include "timer.h"
+#include <panneau/colordialog.h>
+#include <panneau/label.h>
+#include <panneau/panel.h>
+#include <panneau/scrollbar.h>
+#include <panneau/speedbutton.h>
+#include <panneau/timer.h>
 
 #include <QHash>
 #include <QMetaObject>

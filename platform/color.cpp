@@ -1,4 +1,4 @@
-#include "color.h"
+#include <panneau/color.h>
 
 #include <QGuiApplication>
 #include <QPalette>

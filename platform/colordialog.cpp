@@ -1,4 +1,4 @@
-#include "colordialog.h"
+#include <panneau/colordialog.h>
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,4 +1,4 @@
-#include "component.h"
+#include <panneau/component.h>
 
 #include <algorithm>
 

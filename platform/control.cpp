@@ -1,6 +1,6 @@
-#include "control.h"
+#include <panneau/control.h>
 
-#include "dispatch.h"
+#include <panneau/dispatch.h>
 
 #include <QMouseEvent>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "dispatch.h"
+#include <panneau/dispatch.h>
 
 #include <QtGlobal>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "font.h"
+#include <panneau/font.h>
 
 #include <QFont>
 #include <QPalette>

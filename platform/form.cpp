@@ -1,10 +1,10 @@
-#include "form.h"
+#include <panneau/form.h>
 
-#include "application.h"
-#include "control.h"
-#include "dispatch.h"
-#include "font.h"
-#include "formreader.h"
+#include <panneau/application.h>
+#include <panneau/control.h>
+#include <panneau/dispatch.h>
+#include <panneau/font.h>
+#include <panneau/formreader.h>
 
 #include <QCloseEvent>
 #include <QFile>

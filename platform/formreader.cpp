@@ -1,11 +1,11 @@
-#include "formreader.h"
+#include <panneau/formreader.h>
 
-#include "classregistry.h"
-#include "color.h"
-#include "control.h"
-#include "controltypes.h"
-#include "events.h"
-#include "form.h"
+#include <panneau/classregistry.h>
+#include <panneau/color.h>
+#include <panneau/control.h>
+#include <panneau/controltypes.h>
+#include <panneau/events.h>
+#include <panneau/form.h>
 
 #include <QHash>
 #include <QMetaProperty>

@@ -1,7 +1,7 @@
-#include "graphiccontrol.h"
+#include <panneau/graphiccontrol.h>
 
-#include "dispatch.h"
-#include "exceptions.h"
+#include <panneau/dispatch.h>
+#include <panneau/exceptions.h>
 
 #include <QBackingStore>
 #include <QPaintEvent>

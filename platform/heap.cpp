@@ -1,6 +1,6 @@
-#include "heap.h"
+#include <panneau/heap.h>
 
-#include "exceptions.h"
+#include <panneau/exceptions.h>
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "label.h"
+#include <panneau/label.h>
 
 #include <QEvent>
 #include <QPainter>

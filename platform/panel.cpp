@@ -1,4 +1,4 @@
-#include "panel.h"
+#include <panneau/panel.h>
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "scrollbar.h"
+#include <panneau/scrollbar.h>
 
-#include "dispatch.h"
+#include <panneau/dispatch.h>
 
 #include <QKeyEvent>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "speedbutton.h"
+#include <panneau/speedbutton.h>
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "timer.h"
+#include <panneau/timer.h>
 
-#include "dispatch.h"
+#include <panneau/dispatch.h>
 
 TTimer::TTimer(TComponent* owner)
     : TComponent(owner)

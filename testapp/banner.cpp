@@ -1,8 +1,8 @@
 #include "banner.h"
 
 #include "dotfont.h"
-#include "exceptions.h"
-#include "heap.h"
+#include <panneau/exceptions.h>
+#include <panneau/heap.h>
 
 #include <cstring>
 #include <limits>

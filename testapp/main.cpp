@@ -1,8 +1,8 @@
 #include "main.h"
 
 #include "banner.h"
-#include "classregistry.h"
-#include "heap.h"
+#include <panneau/classregistry.h>
+#include <panneau/heap.h>
 
 TfrmTest* frmTest = nullptr;
 

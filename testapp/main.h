@@ -1,13 +1,13 @@
 #pragma once
 
-#include "colordialog.h"
-#include "form.h"
-#include "label.h"
-#include "panel.h"
-#include "panneau.h"
-#include "scrollbar.h"
-#include "speedbutton.h"
-#include "timer.h"
+#include <panneau/colordialog.h>
+#include <panneau/form.h>
+#include <panneau/label.h>
+#include <panneau/panel.h>
+#include <panneau/panneau.h>
+#include <panneau/scrollbar.h>
+#include <panneau/speedbutton.h>
+#include <panneau/timer.h>
 
 #include <cstdint>
 

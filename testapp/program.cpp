@@ -1,6 +1,6 @@
 // panneau-demo: the test window, run until it is closed.
 
-#include "application.h"
+#include <panneau/application.h>
 #include "main.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "banner.h"
 #include "dotfont.h"
-#include "exceptions.h"
-#include "heap.h"
+#include <panneau/exceptions.h>
+#include <panneau/heap.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // drawn since its last presentation. Both must give exactly the pixels of
 // plain QPainter drawing.
 
-#include "canvas.h"
+#include <panneau/canvas.h>
 #include "window_fixture.h"
 
 #include <QPainter>

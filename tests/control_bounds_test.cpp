@@ -1,4 +1,4 @@
-#include "control.h"
+#include <panneau/control.h>
 
 #include <QWidget>
 #include <climits>

@@ -32,7 +32,7 @@ TEST(DesignerPlugin, DescribesThePanelForTheWidgetBox)
     ASSERT_NE(plugin, nullptr);
 
     EXPECT_EQ(plugin->name(), "TPanneau");
-    EXPECT_EQ(plugin->includeFile(), "panneau.h");
+    EXPECT_EQ(plugin->includeFile(), "panneau/panneau.h");
     EXPECT_FALSE(plugin->isContainer());
     EXPECT_FALSE(plugin->icon().isNull());
     EXPECT_TRUE(plugin->domXml().contains("class=\"TPanneau\""));

@@ -1,11 +1,11 @@
 // Reading stored form descriptions: what gets created and in which order,
 // and where a broken description is reported.
 
-#include "form.h"
-#include "formreader.h"
-#include "label.h"
-#include "scrollbar.h"
-#include "timer.h"
+#include <panneau/form.h>
+#include <panneau/formreader.h>
+#include <panneau/label.h>
+#include <panneau/scrollbar.h>
+#include <panneau/timer.h>
 
 #include <gtest/gtest.h>
 #include <memory>

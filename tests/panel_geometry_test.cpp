@@ -1,4 +1,4 @@
-#include "panelgeometry.h"
+#include <panneau/panelgeometry.h>
 
 #include <gtest/gtest.h>
 

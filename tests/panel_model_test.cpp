@@ -1,8 +1,8 @@
 #include "window_fixture.h"
 
-#include "dispatch.h"
-#include "exceptions.h"
-#include "panelgeometry.h"
+#include <panneau/dispatch.h>
+#include <panneau/exceptions.h>
+#include <panneau/panelgeometry.h>
 
 #include <QTest>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "exceptions.h"
+#include <panneau/exceptions.h>
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "banner.h"
-#include "exceptions.h"
-#include "heap.h"
+#include <panneau/exceptions.h>
+#include <panneau/heap.h>
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>

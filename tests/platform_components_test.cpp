@@ -2,14 +2,14 @@
 // speed buttons, scroll bar, swatch panel, colour dialog and the
 // application's error box.
 
-#include "application.h"
-#include "colordialog.h"
-#include "dispatch.h"
-#include "exceptions.h"
+#include <panneau/application.h>
+#include <panneau/colordialog.h>
+#include <panneau/dispatch.h>
+#include <panneau/exceptions.h>
 #include "modal_helper.h"
-#include "scrollbar.h"
-#include "speedbutton.h"
-#include "timer.h"
+#include <panneau/scrollbar.h>
+#include <panneau/speedbutton.h>
+#include <panneau/timer.h>
 #include "window_fixture.h"
 
 #include <QColorDialog>

@@ -1,5 +1,5 @@
-#include "exceptions.h"
-#include "heap.h"
+#include <panneau/exceptions.h>
+#include <panneau/heap.h>
 
 #include <gtest/gtest.h>
 

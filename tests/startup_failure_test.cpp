@@ -1,5 +1,5 @@
-#include "application.h"
-#include "exceptions.h"
+#include <panneau/application.h>
+#include <panneau/exceptions.h>
 
 #include <gtest/gtest.h>
 #include <string>

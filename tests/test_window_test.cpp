@@ -1,8 +1,8 @@
 // The test window as the program builds it from its stored description,
 // driven with Qt's test functions.
 
-#include "dispatch.h"
-#include "heap.h"
+#include <panneau/dispatch.h>
+#include <panneau/heap.h>
 #include "main.h"
 #include "modal_helper.h"
 #include "window_fixture.h"

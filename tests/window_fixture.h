@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panneau.h"
+#include <panneau/panneau.h>
 
 #include <QImage>
 #include <QRect>

@@ -2,7 +2,7 @@
 
 #include "clockface.h"
 
-#include <panneau.h>
+#include <panneau/panneau.h>
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas.h"
-#include "control.h"
+#include <panneau/canvas.h>
+#include <panneau/control.h>
 
 #include <QBasicTimer>
 #include <QImage>

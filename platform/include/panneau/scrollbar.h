@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controltypes.h"
-#include "control.h"
+#include <panneau/controltypes.h>
+#include <panneau/control.h>
 
 class QScrollBar;
 

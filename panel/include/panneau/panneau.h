@@ -1,7 +1,7 @@
 #pragma once
 
-#include "color.h"
-#include "graphiccontrol.h"
+#include <panneau/color.h>
+#include <panneau/graphiccontrol.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "color.h"
-#include "controltypes.h"
-#include "control.h"
+#include <panneau/color.h>
+#include <panneau/controltypes.h>
+#include <panneau/control.h>
 
 // A bevelled area filled with its colour, with an optional centred caption.
 class TPanel : public TControl

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "component.h"
-#include "events.h"
+#include <panneau/component.h>
+#include <panneau/events.h>
 
 #include <QObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exceptions.h"
+#include <panneau/exceptions.h>
 
 #include <QString>
 

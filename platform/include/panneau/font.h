@@ -1,6 +1,6 @@
 #pragma once
 
-#include "color.h"
+#include <panneau/color.h>
 
 #include <QObject>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "color.h"
-#include "component.h"
-#include "controltypes.h"
-#include "events.h"
-#include "font.h"
+#include <panneau/color.h>
+#include <panneau/component.h>
+#include <panneau/controltypes.h>
+#include <panneau/events.h>
+#include <panneau/font.h>
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control.h"
+#include <panneau/control.h>
 
 // A button without keyboard focus. Buttons of one parent that share a
 // non-zero GroupIndex act as one group: putting one down pops the others

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "color.h"
-#include "component.h"
+#include <panneau/color.h>
+#include <panneau/component.h>
 
 #include <QObject>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controltypes.h"
-#include "control.h"
+#include <panneau/controltypes.h>
+#include <panneau/control.h>
 
 // A line of text in its parent's font, opaque in its parent's colour. With
 // AutoSize it takes the size of its text.

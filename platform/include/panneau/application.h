@@ -1,6 +1,6 @@
 #pragma once
 
-#include "component.h"
+#include <panneau/component.h>
 
 #include <QIcon>
 #include <QString>
