@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 using namespace PanelGeometry;
 
@@ -64,6 +65,7 @@ void TPanneau::SetColCount(int value)
     FColCount = value;
     UpdateVisibleArea();
     ApplyWidthRule();
+    emit colCountChanged(FColCount);
 }
 
 void TPanneau::SetRowCount(int value)
@@ -73,6 +75,7 @@ void TPanneau::SetRowCount(int value)
     FRowCount = value;
     UpdateVisibleArea();
     ApplyHeightRule();
+    emit rowCountChanged(FRowCount);
 }
 
 void TPanneau::SetColWidth(int value)
@@ -82,6 +85,7 @@ void TPanneau::SetColWidth(int value)
     FColWidth = value;
     UpdateVisibleArea();
     ApplyWidthRule();
+    emit colWidthChanged(FColWidth);
 }
 
 void TPanneau::SetRowHeight(int value)
@@ -91,6 +95,7 @@ void TPanneau::SetRowHeight(int value)
     FRowHeight = value;
     UpdateVisibleArea();
     ApplyHeightRule();
+    emit rowHeightChanged(FRowHeight);
 }
 
 void TPanneau::SetOffsetX(int value)
@@ -100,6 +105,7 @@ void TPanneau::SetOffsetX(int value)
     FOffsetX = value;
     UpdateVisibleArea();
     Invalidate();
+    emit offsetXChanged(FOffsetX);
 }
 
 void TPanneau::SetOffsetY(int value)
@@ -109,6 +115,7 @@ void TPanneau::SetOffsetY(int value)
     FOffsetY = value;
     UpdateVisibleArea();
     Invalidate();
+    emit offsetYChanged(FOffsetY);
 }
 
 void TPanneau::SetBackGroundColor(TColor value)
@@ -117,6 +124,7 @@ void TPanneau::SetBackGroundColor(TColor value)
         return;
     FBackGroundColor = value;
     Invalidate();
+    emit backGroundColorChanged(backGroundColor());
 }
 
 void TPanneau::SetGridColor(TColor value)
@@ -125,6 +133,7 @@ void TPanneau::SetGridColor(TColor value)
         return;
     FGridColor = value;
     Invalidate();
+    emit gridColorChanged(gridColor());
 }
 
 void TPanneau::SetSpotColor(TColor value)
@@ -133,6 +142,7 @@ void TPanneau::SetSpotColor(TColor value)
         return;
     FSpotColor = value;
     Invalidate();
+    emit spotColorChanged(spotColor());
 }
 
 void TPanneau::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
@@ -265,4 +275,15 @@ void TPanneau::RotateRowsDown()
     std::memcpy(buffer.Bytes(), FData + lastRow, width);
     std::memmove(FData + width, FData, lastRow);
     std::memcpy(FData, buffer.Bytes(), width);
+}
+
+void TPanneau::step(TPanneau::ScrollDirection direction)
+{
+    try {
+        ScrollData(direction);
+    } catch (const std::exception& error) {
+        const QString message = QString::fromUtf8(error.what());
+        qWarning("TPanneau: a scroll step failed: %s", qUtf8Printable(message));
+        emit scrollFailed(message);
+    }
 }
