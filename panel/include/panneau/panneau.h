@@ -83,8 +83,8 @@ public:
     void SetData(std::uint8_t* data, std::int32_t width, std::int32_t height);
     // Rotates the whole bound matrix one step (0 left, 1 right, 2 up,
     // 3 down, as ScrollDirection names them; other codes rotate nothing)
-    // and draws the visible spots again at once. Throws EOutOfMemory, with nothing moved, when an up or down
-    // step cannot have its row buffer.
+    // and draws the visible spots again at once. Throws EOutOfMemory, with
+    // nothing moved, when an up or down step cannot have its row buffer.
     void ScrollData(std::uint8_t direction);
 
     std::uint8_t* Data() const { return FData; }
