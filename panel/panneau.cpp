@@ -1,7 +1,10 @@
 #include <panneau/panneau.h>
 
+#include <panneau/dispatch.h>
 #include <panneau/heap.h>
 #include <panneau/panelgeometry.h>
+
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -265,4 +268,35 @@ void TPanneau::RotateRowsDown()
     std::memcpy(buffer.Bytes(), FData + lastRow, width);
     std::memmove(FData + width, FData, lastRow);
     std::memcpy(FData, buffer.Bytes(), width);
+}
+
+std::optional<QPoint> TPanneau::SpotAt(const QPoint& pixel) const
+{
+    return PanelGeometry::SpotAt(pixel, FColCount, FRowCount, FColWidth, FRowHeight);
+}
+
+int TPanneau::SpotValue(int col, int row) const
+{
+    if (!FData || col < 0 || row < 0)
+        return -1;
+    // The spots that DrawSpots fills from data, and no others.
+    const Span cols = DataSpan(FLastVisibleCol, FOffsetX, FDataWidth);
+    const Span rows = DataSpan(FLastVisibleRow, FOffsetY, FDataHeight);
+    if (col < cols.First || col > cols.Last || row < rows.First || row > rows.Last)
+        return -1;
+    return FData[(std::int64_t(FOffsetY) + row) * FDataWidth + std::int64_t(FOffsetX) + col];
+}
+
+void TPanneau::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The control's own click and mouse-up handling runs first and
+    // unchanged; the spot is reported after it.
+    TGraphicControl::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !rect().contains(at))
+        return;
+    if (const std::optional<QPoint> spot = SpotAt(at)) {
+        const int value = SpotValue(spot->x(), spot->y());
+        SafeDispatch([&] { emit spotClicked(spot->x(), spot->y(), value); });
+    }
 }

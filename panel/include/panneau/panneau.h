@@ -3,8 +3,11 @@
 #include <panneau/color.h>
 #include <panneau/graphiccontrol.h>
 
+#include <QPoint>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // What a new panel starts with.
 namespace PanneauDefaults {
@@ -100,6 +103,18 @@ public:
     std::int32_t LastDataRow() const { return FLastDataRow; }
     std::int32_t LastVisibleCol() const { return FLastVisibleCol; }
     std::int32_t LastVisibleRow() const { return FLastVisibleRow; }
+
+    // Spots under the mouse, for editors and boards that answer clicks.
+    // SpotAt gives the spot under a pixel of the panel, none on a grid line
+    // or outside the grid; SpotValue the data byte a spot shows, -1 where
+    // it shows none. spotClicked follows OnClick and OnMouseUp when the
+    // left button is released over a spot.
+    std::optional<QPoint> SpotAt(const QPoint& pixel) const;
+    int SpotValue(int col, int row) const;
+signals:
+    void spotClicked(int col, int row, int value);
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 protected:
     void Paint() override;
