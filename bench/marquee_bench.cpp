@@ -52,11 +52,27 @@ void MarqueeTick(benchmark::State& state)
     }
     double bare = 0;
     double driven = 0;
+    bool bareFirst = true;
     for (auto _ : state) {
-        bare += SecondsOf([&] { fixture.bare.Tick(0); });
-        fixture.bare.Present();
-        const double seconds = SecondsOf([&] { fixture.marquee->Tick(); });
-        fixture.driven.Present();
+        // Each goes first every other time, so that neither always finds
+        // the caches as the other left them.
+        double seconds = 0;
+        const auto tickBare = [&] {
+            bare += SecondsOf([&] { fixture.bare.Tick(0); });
+            fixture.bare.Present();
+        };
+        const auto tickDriven = [&] {
+            seconds = SecondsOf([&] { fixture.marquee->Tick(); });
+            fixture.driven.Present();
+        };
+        if (bareFirst) {
+            tickBare();
+            tickDriven();
+        } else {
+            tickDriven();
+            tickBare();
+        }
+        bareFirst = !bareFirst;
         driven += seconds;
         state.SetIterationTime(seconds);
     }

@@ -217,3 +217,9 @@ TDotMatrix TDotFont::Render(const QString& text, std::uint8_t lit) const
     }
     return matrix;
 }
+
+bool operator==(const TDotFont& a, const TDotFont& b)
+{
+    return a.FHeight == b.FHeight && a.FWidth == b.FWidth && a.FSpacing == b.FSpacing && a.FPitch == b.FPitch
+        && a.FFallback == b.FFallback && a.FGlyphs == b.FGlyphs;
+}

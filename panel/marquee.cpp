@@ -172,6 +172,8 @@ void TMarquee::SetText(const QString& value)
 
 void TMarquee::SetFont(const TDotFont& font)
 {
+    if (FFont == font)
+        return;
     try {
         // The copy comes first: once the new matrix is bound, nothing that
         // could fail is left to do.

@@ -311,6 +311,30 @@ TEST_F(MarqueeOnFake, AFailingChangeKeepsWhatIsShown)
     EXPECT_EQ(marquee->Matrix().Data(), shown);
 }
 
+TEST_F(MarqueeOnFake, ANewFontLaysTheTextOutAgain)
+{
+    marquee->SetMotion(TMarquee::StillWhenFits);
+    marquee->SetText("ab");
+    TDotFont font(2, 2, 1);
+    font.AddGlyph(U'A', { "##", "#." });
+    font.AddGlyph(U'B', { ".#", "##" });
+    marquee->SetFont(font);
+    // Two rows of font, centred in the target's seven.
+    EXPECT_EQ(log->Bindings.back(), (Picture {
+        "..........",
+        "..........",
+        "11..1.....",
+        "1..11.....",
+        "..........",
+        "..........",
+        "..........",
+    }));
+    const std::size_t bindings = log->Bindings.size();
+    marquee->SetFont(font);
+    EXPECT_EQ(log->Bindings.size(), bindings);
+    EXPECT_TRUE(marquee->Font() == font);
+}
+
 TEST_F(MarqueeOnFake, FollowsTheTargetsSize)
 {
     marquee->SetText("A");

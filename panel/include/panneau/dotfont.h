@@ -100,12 +100,17 @@ public:
     // The width Render gives the text, without rendering it.
     std::int64_t TextWidth(const QString& text) const;
 
+    // Fonts are equal when they show every text alike.
+    friend bool operator==(const TDotFont& a, const TDotFont& b);
+    friend bool operator!=(const TDotFont& a, const TDotFont& b) { return !(a == b); }
+
 private:
     // One glyph, Width x Height bytes of 0 and 1 row by row.
     struct Glyph
     {
         int Width { 0 };
         std::vector<std::uint8_t> Dots;
+        bool operator==(const Glyph& other) const { return Width == other.Width && Dots == other.Dots; }
     };
     // The glyphs that show `text`, by the rules above.
     std::vector<const Glyph*> GlyphsFor(const QString& text) const;

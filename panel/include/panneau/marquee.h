@@ -84,8 +84,8 @@ public:
 
     QString Text() const { return FText; }
     void SetText(const QString& value);
+    // The standard font unless set.
     const TDotFont& Font() const { return FFont; }
-    // Fonts have no cheap comparison: every call lays the text out again.
     void SetFont(const TDotFont& font);
     // Milliseconds between two steps; values below 1 are ignored.
     int Interval() const { return FInterval; }
