@@ -2,6 +2,7 @@
 // and ends with the summary tables; --summary=FILE also writes them there.
 
 #include "form_bench.h"
+#include "marquee_bench.h"
 #include "startup_bench.h"
 #include "summary.h"
 #include "tick_bench.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     RegisterStartupBenchmarks();
     RegisterFormBenchmarks();
     RegisterTickBenchmarks();
+    RegisterMarqueeBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -43,10 +45,12 @@ int main(int argc, char** argv)
                                                      : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ReleaseTickFixtures();
+    ReleaseMarqueeFixtures();
     benchmark::Shutdown();
 
     std::ostringstream summary;
     PrintTickSummary(summary);
+    PrintMarqueeSummary(summary);
     PrintFormSummary(summary);
     PrintStartupSummary(summary);
     std::cout << summary.str() << std::flush;
