@@ -8,6 +8,7 @@
 #include <panneau/form.h>
 
 #include <QHash>
+#include <QMetaEnum>
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <QStringList>
@@ -48,7 +49,6 @@ const QHash<QString, int>& NamedConstants()
         { "poDefaultSizeOnly", poDefaultSizeOnly }, { "poScreenCenter", poScreenCenter },
         { "sbHorizontal", sbHorizontal }, { "sbVertical", sbVertical },
         { "bvNone", bvNone }, { "bvLowered", bvLowered }, { "bvRaised", bvRaised }, { "bvSpace", bvSpace },
-        { "dmManual", dmManual }, { "dmAutomatic", dmAutomatic },
     };
     return constants;
 }
@@ -77,7 +77,7 @@ private:
     void BeginComponent(const QString& name, const QString& className);
     void ApplyBindings();
     void SetValue(const QString& path, const QString& value);
-    QVariant ParseValue(const QString& property, const QString& value, QMetaType type) const;
+    QVariant ParseValue(const QString& path, const QString& value, const QMetaProperty& property) const;
     void Bind(const Binding& binding);
 
     TForm* FForm;
@@ -180,13 +180,17 @@ void Reader::SetValue(const QString& path, const QString& value)
         Fail(path, QStringLiteral("the property cannot be set"));
     if (property.metaType() == QMetaType::fromType<TNotifyEvent>())
         Fail(path, QStringLiteral("an event takes a handler: write '%1 -> Handler'").arg(path));
-    if (!property.write(target, ParseValue(path, value, property.metaType())))
+    if (!property.write(target, ParseValue(path, value, property)))
         Fail(path, QStringLiteral("the property does not take %1").arg(value));
 }
 
-QVariant Reader::ParseValue(const QString& property, const QString& value, QMetaType type) const
+// Numbers, true and false, strings and named constants, each only for a
+// property of its kind. A property of one of the layer's named types (a
+// cursor, a drag mode) takes its own names and any number.
+QVariant Reader::ParseValue(const QString& path, const QString& value, const QMetaProperty& property) const
 {
-    const int id = type.id();
+    const int id = property.metaType().id();
+    const bool named = property.isEnumType();
     if (value.startsWith(QLatin1Char('"'))) {
         QString text;
         int i = 1;
@@ -196,28 +200,35 @@ QVariant Reader::ParseValue(const QString& property, const QString& value, QMeta
             text += value[i];
         }
         if (i != value.size() - 1)
-            Fail(property, QStringLiteral("a string must be closed with \" at the end of its line"));
+            Fail(path, QStringLiteral("a string must be closed with \" at the end of its line"));
         if (id != QMetaType::QString)
-            Fail(property, QStringLiteral("the property does not take a string"));
+            Fail(path, QStringLiteral("the property does not take a string"));
         return text;
     }
     bool isNumber = false;
     const int number = value.toInt(&isNumber);
     if (isNumber) {
-        if (id != QMetaType::Int)
-            Fail(property, QStringLiteral("the property does not take a number"));
+        if (id != QMetaType::Int && !named)
+            Fail(path, QStringLiteral("the property does not take a number"));
         return number;
     }
     if (value == QLatin1String("true") || value == QLatin1String("false")) {
         if (id != QMetaType::Bool)
-            Fail(property, QStringLiteral("the property does not take true or false"));
+            Fail(path, QStringLiteral("the property does not take true or false"));
         return value == QLatin1String("true");
+    }
+    if (named) {
+        const QMetaEnum names = property.enumerator();
+        for (int i = 0; i < names.keyCount(); ++i)
+            if (value == QLatin1String(names.key(i)))
+                return names.value(i);
+        Fail(path, QStringLiteral("unknown value %1").arg(value));
     }
     const auto constant = NamedConstants().find(value);
     if (constant == NamedConstants().end())
-        Fail(property, QStringLiteral("unknown value %1").arg(value));
+        Fail(path, QStringLiteral("unknown value %1").arg(value));
     if (id != QMetaType::Int)
-        Fail(property, QStringLiteral("the property does not take %1").arg(value));
+        Fail(path, QStringLiteral("the property does not take %1").arg(value));
     return constant.value();
 }
 

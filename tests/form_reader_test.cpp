@@ -94,6 +94,30 @@ TEST(FormReader, CreatesComponentsInOrderWithValuesBeforeBindingsThenRunsOnCreat
     EXPECT_EQ(form->Log.last(), QStringLiteral("change"));
 }
 
+// Pointer and drag settings are set by their names or by number.
+TEST(FormReader, SetsPointerAndDragSettingsByNameOrNumber)
+{
+    struct Case {
+        const char* setting;
+        const char* property;
+        int value;
+    };
+    const Case cases[] = {
+        { "DragMode = dmAutomatic", "DragMode", dmAutomatic },
+        { "DragMode = 1", "DragMode", dmAutomatic },
+        { "DragCursor = crNoDrop", "DragCursor", crNoDrop },
+        { "DragCursor = -12", "DragCursor", crDrag },
+        { "Cursor = crHandPoint", "Cursor", crHandPoint },
+        { "Cursor = -3", "Cursor", crCross },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::unique_ptr<TfrmSample, FormDeleter> form(new TfrmSample);
+        form->LoadDescription(QStringLiteral("SAMPLE"), QStringLiteral("form f: TfrmSample\ncomponent L: TLabel\n  %1\n").arg(QLatin1String(c.setting)));
+        EXPECT_EQ(dynamic_cast<QObject*>(form->FindComponent(QStringLiteral("L")))->property(c.property).toInt(), c.value);
+    }
+}
+
 struct BrokenCase {
     const char* name;
     const char* text;
@@ -141,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenDescription, ::testing::Values(
     BrokenCase { "DuplicateName", "form f: TfrmSample\ncomponent A: TLabel\ncomponent A: TLabel\n", 3, "A", "" },
     BrokenCase { "FieldOfAnotherClass", "form f: TfrmSample\ncomponent Bar: TLabel\n", 2, "Bar", "" },
     BrokenCase { "NoSubObject", "form f: TfrmSample\n  Caption.Name = \"x\"\n", 2, "f", "Caption.Name" },
-    BrokenCase { "Empty", "# nothing\n", 2, "", "" }),
+    BrokenCase { "Empty", "# nothing\n", 2, "", "" },
+    BrokenCase { "ADragModeThatIsACursor", "form f: TfrmSample\ncomponent L: TLabel\n  DragMode = crDrag\n", 3, "L", "DragMode" },
+    BrokenCase { "AColourForACursor", "form f: TfrmSample\ncomponent L: TLabel\n  Cursor = clLime\n", 3, "L", "Cursor" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 }

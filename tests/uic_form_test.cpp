@@ -18,6 +18,8 @@ TEST(UicForm, GeneratedCodeBuildsAndSetsUpThePanel)
     EXPECT_EQ(panel->RowCount(), 7);
     EXPECT_EQ(panel->ColWidth(), 3);
     EXPECT_EQ(panel->SpotColor(), clRed);
+    EXPECT_EQ(panel->DragMode(), dmAutomatic);
+    EXPECT_EQ(panel->Cursor(), crHandPoint);
     window.show();
     QTest::qWait(30);  // the layout settles on the next turns of the event loop
     EXPECT_EQ(QSize(panel->Width(), panel->Height()), QSize(161, 29));
