@@ -62,10 +62,13 @@ struct Binding {
 class Reader
 {
 public:
-    Reader(TForm* form, const QString& source) : FForm(form), FSource(source) {}
+    Reader(TForm* form, const QString& source) : FForm(form), FSource(source), FFirstCreated(form->ComponentCount()) {}
 
     void ReadLine(int line, const QString& text);
     void Finish();
+    // Takes back the components that the read created, and empties the
+    // form's fields that it pointed at them.
+    void Undo();
 
 private:
     [[noreturn]] void Fail(const QString& property, const QString& problem) const
@@ -86,6 +89,8 @@ private:
     QObject* FCurrent { nullptr };
     QString FCurrentName;
     std::vector<Binding> FBindings;
+    int FFirstCreated;
+    std::vector<QMetaProperty> FFieldsSet;
 };
 
 void Reader::ReadLine(int line, const QString& raw)
@@ -159,7 +164,16 @@ void Reader::BeginComponent(const QString& name, const QString& className)
         const QMetaProperty property = FForm->metaObject()->property(field);
         if (!pointer.convert(property.metaType()) || !property.write(FForm, pointer))
             Fail(QString(), QStringLiteral("the form's field %1 cannot hold a %2").arg(name, className));
+        FFieldsSet.push_back(property);
     }
+}
+
+void Reader::Undo()
+{
+    for (const QMetaProperty& field : FFieldsSet)
+        field.write(FForm, QVariant(field.metaType()));
+    while (FForm->ComponentCount() > FFirstCreated)
+        delete FForm->Components(FForm->ComponentCount() - 1);
 }
 
 void Reader::SetValue(const QString& path, const QString& value)
@@ -267,7 +281,12 @@ void ReadFormDescription(TForm* form, const QString& source, const QString& text
 {
     Reader reader(form, source);
     const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i)
-        reader.ReadLine(i + 1, lines[i]);
-    reader.Finish();
+    try {
+        for (int i = 0; i < lines.size(); ++i)
+            reader.ReadLine(i + 1, lines[i]);
+        reader.Finish();
+    } catch (const EFormReadError&) {
+        reader.Undo();
+        throw;
+    }
 }

@@ -149,6 +149,9 @@ TEST_P(BrokenDescription, NamesTheLineComponentAndProperty)
         }
     }
     EXPECT_TRUE(form->Log.isEmpty()) << "OnCreate must not run";
+    EXPECT_EQ(form->ComponentCount(), 0) << "a refused description leaves no component behind";
+    EXPECT_EQ(form->Bar, nullptr);
+    EXPECT_TRUE(form->findChildren<TControl*>().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenDescription, ::testing::Values(
@@ -167,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenDescription, ::testing::Values(
     BrokenCase { "NoSubObject", "form f: TfrmSample\n  Caption.Name = \"x\"\n", 2, "f", "Caption.Name" },
     BrokenCase { "Empty", "# nothing\n", 2, "", "" },
     BrokenCase { "ADragModeThatIsACursor", "form f: TfrmSample\ncomponent L: TLabel\n  DragMode = crDrag\n", 3, "L", "DragMode" },
-    BrokenCase { "AColourForACursor", "form f: TfrmSample\ncomponent L: TLabel\n  Cursor = clLime\n", 3, "L", "Cursor" }),
+    BrokenCase { "AColourForACursor", "form f: TfrmSample\ncomponent L: TLabel\n  Cursor = clLime\n", 3, "L", "Cursor" },
+    BrokenCase { "AfterAComponentInAField", "form f: TfrmSample\ncomponent Bar: TScrollBar\ncomponent T: TTimer\n  Max = 3\n", 4, "T", "Max" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 }
