@@ -1,7 +1,7 @@
 // Reads any text as the stored description of a small form (offscreen
 // platform) whose fields name every kind of component the layer makes.
-// Every input must be either read, after which OnCreate has run once and
-// every component belongs to the form, or refused with EFormReadError,
+// Every input must be either read, after which OnCreate (if bound) has
+// run once and every component belongs to the form, or refused with EFormReadError,
 // after which no component is left and no field points anywhere. A
 // refusal must name the line it failed on, the component that line
 // belongs to and, for a setting or a binding, its property. Anything
@@ -49,10 +49,11 @@ public:
     TColorDialog* ColorDialog1 { nullptr };
     TPanneau* Panneau { nullptr };
     TControl* AnyControl { nullptr };
-    int Creates { 0 };
+    // Handlers that ran. Reading runs none; OnCreate runs after it.
+    int Calls { 0 };
 
-    Q_INVOKABLE void FormCreate(TComponent*) { ++Creates; }
-    Q_INVOKABLE void Handler(TComponent*) {}
+    Q_INVOKABLE void FormCreate(TComponent*) { ++Calls; }
+    Q_INVOKABLE void Handler(TComponent*) { ++Calls; }
 };
 
 namespace {
@@ -81,7 +82,7 @@ bool FieldsEmpty(const TfrmFuzz& form)
 
 void CheckRead(const TfrmFuzz& form)
 {
-    Check(form.Creates == 1, "OnCreate did not run once after the description was read");
+    Check(form.Calls == (form.OnCreate ? 1 : 0), "handlers other than one OnCreate ran for a description read");
     for (int i = 0; i < form.ComponentCount(); ++i) {
         const TComponent* component = form.Components(i);
         Check(component->Owner() == &form, "a component the form owns names another owner");
@@ -96,7 +97,7 @@ void CheckRefusal(const TfrmFuzz& form, const EFormReadError& error, const QStri
     const QString message = QString::fromUtf8(error.what());
     Check(form.ComponentCount() == 0, "a refused description left components behind", message);
     Check(FieldsEmpty(form), "a refused description left a field pointing at a component", message);
-    Check(form.Creates == 0, "OnCreate ran for a refused description", message);
+    Check(form.Calls == 0, "a handler ran for a refused description", message);
     Check(error.Source() == QLatin1String("FUZZ"), "the error names another description", message);
     Check(error.Line() >= 1 && error.Line() <= lines.size(), "the error names a line the text does not have", message);
     Check(message.startsWith(QStringLiteral("FUZZ, line %1").arg(error.Line())), "the message does not begin with the line", message);

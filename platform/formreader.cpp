@@ -106,6 +106,8 @@ void Reader::ReadLine(int line, const QString& raw)
 
     if (const auto match = header.match(text); match.hasMatch()) {
         ApplyBindings();
+        // The bindings were reported at their own lines; the header at its.
+        FLine = line;
         if (match.captured(1) == QLatin1String("form"))
             BeginForm(match.captured(2), match.captured(3));
         else
