@@ -105,6 +105,7 @@ TEST(FormReader, SetsPointerAndDragSettingsByNameOrNumber)
     const Case cases[] = {
         { "DragMode = dmAutomatic", "DragMode", dmAutomatic },
         { "DragMode = 1", "DragMode", dmAutomatic },
+        { "DragMode = 184", "DragMode", 184 },
         { "DragCursor = crNoDrop", "DragCursor", crNoDrop },
         { "DragCursor = -12", "DragCursor", crDrag },
         { "Cursor = crHandPoint", "Cursor", crHandPoint },

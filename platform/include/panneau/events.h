@@ -54,12 +54,14 @@ enum TCursor : int {
 Q_ENUM_NS(TCursor)
 
 // Whether pressing the mouse on a control and moving it a few pixels drags
-// the control (dmAutomatic), or only BeginDrag does (dmManual).
-enum TDragMode { dmManual, dmAutomatic };
+// the control (dmAutomatic), or only BeginDrag does (dmManual). Like the
+// cursor, it is an int underneath, so that any number a description
+// stores is a value it can hold.
+enum TDragMode : int { dmManual, dmAutomatic };
 Q_ENUM_NS(TDragMode)
 
 // Where the pointer of a drag is, as the control under it is told.
-enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+enum TDragState : int { dsDragEnter, dsDragLeave, dsDragMove };
 Q_ENUM_NS(TDragState)
 }
 
