@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <memory>
 
 namespace {
 
@@ -21,6 +25,29 @@ std::vector<TColor> OfferedCustomColors()
     return colors;
 }
 
+// Qt also loads that set from the user's settings file the first time it
+// is used, and saves it there whenever a colour dialog goes away after the
+// set was changed. The dialog keeps its custom colours for the run only,
+// so for those two moments Qt's user settings are pointed below the
+// program's own file, where no directory and no file can be: Qt finds
+// nothing to load and has nowhere to save. Qt has no setting to turn this
+// off, and names its settings location only through the files below it.
+class SettingsOutOfReach
+{
+public:
+    SettingsOutOfReach()
+        : FSaved(QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject")).fileName()).path())
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::applicationFilePath());
+    }
+    ~SettingsOutOfReach() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSaved); }
+    SettingsOutOfReach(const SettingsOutOfReach&) = delete;
+    SettingsOutOfReach& operator=(const SettingsOutOfReach&) = delete;
+
+private:
+    QString FSaved;
+};
+
 }
 
 TColorDialog::TColorDialog(TComponent* owner)
@@ -30,15 +57,21 @@ TColorDialog::TColorDialog(TComponent* owner)
 
 bool TColorDialog::Execute()
 {
-    OfferCustomColors(FCustomColors);
-    QColorDialog dialog(QColor::fromRgb(ColorToRgb(FColor)), QApplication::activeWindow());
-    dialog.setWindowModality(Qt::ApplicationModal);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    std::unique_ptr<QColorDialog> dialog;
+    {
+        SettingsOutOfReach settings;
+        OfferCustomColors(FCustomColors);
+        dialog = std::make_unique<QColorDialog>(QColor::fromRgb(ColorToRgb(FColor)), QApplication::activeWindow());
+    }
+    dialog->setWindowModality(Qt::ApplicationModal);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
     if (accepted) {
-        FColor = QColorToColor(dialog.selectedColor());
+        FColor = QColorToColor(dialog->selectedColor());
         FCustomColors = OfferedCustomColors();
     } else {
         OfferCustomColors(FCustomColors);
     }
+    SettingsOutOfReach settings;
+    dialog.reset();
     return accepted;
 }

@@ -1,7 +1,9 @@
 #include <panneau/control.h>
 
+#include "dragsession.h"
 #include <panneau/dispatch.h>
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <algorithm>
 #include <climits>
@@ -31,18 +33,32 @@ QRect ControlRect(int left, int top, int width, int height)
     return QRect(edge(left, w), edge(top, h), w, h);
 }
 
+}
+
 Qt::CursorShape CursorShapeOf(TCursor cursor)
 {
     switch (cursor) {
     case crNone: return Qt::BlankCursor;
     case crCross: return Qt::CrossCursor;
     case crIBeam: return Qt::IBeamCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crHourGlass: return Qt::WaitCursor;
     case crDrag: return Qt::DragMoveCursor;
+    case crNoDrop:
+    case crNo: return Qt::ForbiddenCursor;
+    case crHSplit: return Qt::SplitHCursor;
+    case crVSplit: return Qt::SplitVCursor;
+    case crMultiDrag: return Qt::DragCopyCursor;
+    case crAppStart: return Qt::BusyCursor;
+    case crHelp: return Qt::WhatsThisCursor;
     case crHandPoint: return Qt::PointingHandCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
     default: return Qt::ArrowCursor;
     }
-}
-
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
@@ -64,6 +80,12 @@ TControl::TControl(TComponent* owner)
     // Mouse moves reach OnMouseMove with or without a button held.
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+TControl::~TControl()
+{
+    if (TDragSession* drag = TDragSession::Current(); drag && drag->Source() == this)
+        drag->Abandon();
 }
 
 void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
@@ -127,6 +149,44 @@ void TControl::InvalidateRect(const QRect& rectOnParent)
     if (!parent || !isVisible())
         return;
     parent->update(rectOnParent);
+}
+
+void TControl::BeginDrag(bool immediate, int threshold)
+{
+    TDragSession::Begin(this, immediate ? 0 : threshold < 0 ? QApplication::startDragDistance() : threshold);
+}
+
+void TControl::EndDrag(bool drop)
+{
+    if (TDragSession* drag = TDragSession::Current(); drag && drag->Source() == this)
+        drag->End(drop);
+}
+
+bool TControl::Dragging() const
+{
+    const TDragSession* drag = TDragSession::Current();
+    return drag && drag->Source() == this;
+}
+
+bool TControl::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        TDragSession::NotePointer(mouse->globalPosition().toPoint());
+        // Before the control's own handling, which subclasses change, so
+        // that every control drags the same way.
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && FDragMode == dmAutomatic)
+            BeginDrag(false);
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void TControl::changeEvent(QEvent* event)

@@ -161,3 +161,40 @@ void TForm::closeEvent(QCloseEvent* event)
     if (event->isAccepted() && Application && Application->MainForm() == this)
         Application->Terminate();
 }
+
+Qt::WindowStates TForm::ForbiddenStates() const
+{
+    const Qt::WindowFlags flags = windowFlags();
+    if (!(flags & Qt::CustomizeWindowHint))
+        return {};
+    Qt::WindowStates forbidden;
+    if (!(flags & Qt::WindowMinimizeButtonHint))
+        forbidden |= Qt::WindowMinimized;
+    if (!(flags & Qt::WindowMaximizeButtonHint))
+        forbidden |= Qt::WindowMaximized | Qt::WindowFullScreen;
+    return forbidden;
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    // Some window managers ignore the missing buttons and minimise or
+    // maximise the window all the same. The state is put back once the
+    // window manager has finished the change, not in the middle of it.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & ForbiddenStates()))
+        QMetaObject::invokeMethod(this, [this] { LeaveForbiddenStates(); }, Qt::QueuedConnection);
+    QWidget::changeEvent(event);
+}
+
+void TForm::LeaveForbiddenStates()
+{
+    const Qt::WindowStates state = windowState();
+    const Qt::WindowStates forbidden = state & ForbiddenStates();
+    if (!forbidden)
+        return;
+    setWindowState(state & ~forbidden);
+    if (forbidden & Qt::WindowMinimized) {
+        show();
+        raise();
+        activateWindow();
+    }
+}

@@ -8,6 +8,7 @@
 #include <panneau/form.h>
 
 #include <QHash>
+#include <QMetaEnum>
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <QStringList>
@@ -48,7 +49,6 @@ const QHash<QString, int>& NamedConstants()
         { "poDefaultSizeOnly", poDefaultSizeOnly }, { "poScreenCenter", poScreenCenter },
         { "sbHorizontal", sbHorizontal }, { "sbVertical", sbVertical },
         { "bvNone", bvNone }, { "bvLowered", bvLowered }, { "bvRaised", bvRaised }, { "bvSpace", bvSpace },
-        { "dmManual", dmManual }, { "dmAutomatic", dmAutomatic },
     };
     return constants;
 }
@@ -62,10 +62,13 @@ struct Binding {
 class Reader
 {
 public:
-    Reader(TForm* form, const QString& source) : FForm(form), FSource(source) {}
+    Reader(TForm* form, const QString& source) : FForm(form), FSource(source), FFirstCreated(form->ComponentCount()) {}
 
     void ReadLine(int line, const QString& text);
     void Finish();
+    // Takes back the components that the read created, and empties the
+    // form's fields that it pointed at them.
+    void Undo();
 
 private:
     [[noreturn]] void Fail(const QString& property, const QString& problem) const
@@ -77,7 +80,7 @@ private:
     void BeginComponent(const QString& name, const QString& className);
     void ApplyBindings();
     void SetValue(const QString& path, const QString& value);
-    QVariant ParseValue(const QString& property, const QString& value, QMetaType type) const;
+    QVariant ParseValue(const QString& path, const QString& value, const QMetaProperty& property) const;
     void Bind(const Binding& binding);
 
     TForm* FForm;
@@ -86,6 +89,8 @@ private:
     QObject* FCurrent { nullptr };
     QString FCurrentName;
     std::vector<Binding> FBindings;
+    int FFirstCreated;
+    std::vector<QMetaProperty> FFieldsSet;
 };
 
 void Reader::ReadLine(int line, const QString& raw)
@@ -101,6 +106,8 @@ void Reader::ReadLine(int line, const QString& raw)
 
     if (const auto match = header.match(text); match.hasMatch()) {
         ApplyBindings();
+        // The bindings were reported at their own lines; the header at its.
+        FLine = line;
         if (match.captured(1) == QLatin1String("form"))
             BeginForm(match.captured(2), match.captured(3));
         else
@@ -159,7 +166,16 @@ void Reader::BeginComponent(const QString& name, const QString& className)
         const QMetaProperty property = FForm->metaObject()->property(field);
         if (!pointer.convert(property.metaType()) || !property.write(FForm, pointer))
             Fail(QString(), QStringLiteral("the form's field %1 cannot hold a %2").arg(name, className));
+        FFieldsSet.push_back(property);
     }
+}
+
+void Reader::Undo()
+{
+    for (const QMetaProperty& field : FFieldsSet)
+        field.write(FForm, QVariant(field.metaType()));
+    while (FForm->ComponentCount() > FFirstCreated)
+        delete FForm->Components(FForm->ComponentCount() - 1);
 }
 
 void Reader::SetValue(const QString& path, const QString& value)
@@ -180,13 +196,17 @@ void Reader::SetValue(const QString& path, const QString& value)
         Fail(path, QStringLiteral("the property cannot be set"));
     if (property.metaType() == QMetaType::fromType<TNotifyEvent>())
         Fail(path, QStringLiteral("an event takes a handler: write '%1 -> Handler'").arg(path));
-    if (!property.write(target, ParseValue(path, value, property.metaType())))
+    if (!property.write(target, ParseValue(path, value, property)))
         Fail(path, QStringLiteral("the property does not take %1").arg(value));
 }
 
-QVariant Reader::ParseValue(const QString& property, const QString& value, QMetaType type) const
+// Numbers, true and false, strings and named constants, each only for a
+// property of its kind. A property of one of the layer's named types (a
+// cursor, a drag mode) takes its own names and any number.
+QVariant Reader::ParseValue(const QString& path, const QString& value, const QMetaProperty& property) const
 {
-    const int id = type.id();
+    const int id = property.metaType().id();
+    const bool named = property.isEnumType();
     if (value.startsWith(QLatin1Char('"'))) {
         QString text;
         int i = 1;
@@ -196,28 +216,35 @@ QVariant Reader::ParseValue(const QString& property, const QString& value, QMeta
             text += value[i];
         }
         if (i != value.size() - 1)
-            Fail(property, QStringLiteral("a string must be closed with \" at the end of its line"));
+            Fail(path, QStringLiteral("a string must be closed with \" at the end of its line"));
         if (id != QMetaType::QString)
-            Fail(property, QStringLiteral("the property does not take a string"));
+            Fail(path, QStringLiteral("the property does not take a string"));
         return text;
     }
     bool isNumber = false;
     const int number = value.toInt(&isNumber);
     if (isNumber) {
-        if (id != QMetaType::Int)
-            Fail(property, QStringLiteral("the property does not take a number"));
+        if (id != QMetaType::Int && !named)
+            Fail(path, QStringLiteral("the property does not take a number"));
         return number;
     }
     if (value == QLatin1String("true") || value == QLatin1String("false")) {
         if (id != QMetaType::Bool)
-            Fail(property, QStringLiteral("the property does not take true or false"));
+            Fail(path, QStringLiteral("the property does not take true or false"));
         return value == QLatin1String("true");
+    }
+    if (named) {
+        const QMetaEnum names = property.enumerator();
+        for (int i = 0; i < names.keyCount(); ++i)
+            if (value == QLatin1String(names.key(i)))
+                return names.value(i);
+        Fail(path, QStringLiteral("unknown value %1").arg(value));
     }
     const auto constant = NamedConstants().find(value);
     if (constant == NamedConstants().end())
-        Fail(property, QStringLiteral("unknown value %1").arg(value));
+        Fail(path, QStringLiteral("unknown value %1").arg(value));
     if (id != QMetaType::Int)
-        Fail(property, QStringLiteral("the property does not take %1").arg(value));
+        Fail(path, QStringLiteral("the property does not take %1").arg(value));
     return constant.value();
 }
 
@@ -256,7 +283,12 @@ void ReadFormDescription(TForm* form, const QString& source, const QString& text
 {
     Reader reader(form, source);
     const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i)
-        reader.ReadLine(i + 1, lines[i]);
-    reader.Finish();
+    try {
+        for (int i = 0; i < lines.size(); ++i)
+            reader.ReadLine(i + 1, lines[i]);
+        reader.Finish();
+    } catch (const EFormReadError&) {
+        reader.Undo();
+        throw;
+    }
 }

@@ -2,6 +2,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include <QPluginLoader>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -227,4 +229,51 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// Designer's property sheet: the pointer and drag settings as named values,
+// and no second copy of what it shows of every widget already.
+TEST(DesignerPlugin, ShowsNamedPointerAndDragSettingsAndNoCopiesOfQtsOwn)
+{
+    QPluginLoader loader(QStringLiteral(PANNEAU_DESIGNER_PLUGIN_FILE));
+    QDesignerCustomWidgetInterface* plugin = LoadPlugin(loader);
+    ASSERT_NE(plugin, nullptr);
+    QWidget form;
+    const std::unique_ptr<QWidget> widget(plugin->createWidget(&form));
+    ASSERT_NE(widget, nullptr);
+    const QMetaObject* meta = widget->metaObject();
+
+    struct Named {
+        const char* Property;
+        const char* Default;
+        const char* Key;
+        int Value;
+    };
+    const Named named[] = {
+        { "Cursor", "crDefault", "crHandPoint", -21 },
+        { "DragCursor", "crDrag", "crNoDrop", -13 },
+        { "DragMode", "dmManual", "dmAutomatic", 1 },
+    };
+    for (const Named& n : named) {
+        SCOPED_TRACE(n.Property);
+        const QMetaProperty property = meta->property(meta->indexOfProperty(n.Property));
+        ASSERT_TRUE(property.isValid());
+        EXPECT_TRUE(property.isDesignable());
+        ASSERT_TRUE(property.isEnumType());
+        const QMetaEnum names = property.enumerator();
+        EXPECT_EQ(names.keyToValue(n.Key), n.Value);
+        EXPECT_STREQ(names.valueToKey(property.read(widget.get()).toInt()), n.Default);
+        EXPECT_TRUE(property.write(widget.get(), n.Value));
+        EXPECT_STREQ(names.valueToKey(property.read(widget.get()).toInt()), n.Key);
+    }
+
+    for (const char* copy : { "Name", "Left", "Top", "Width", "Height", "Hint", "Visible" }) {
+        SCOPED_TRACE(copy);
+        const QMetaProperty property = meta->property(meta->indexOfProperty(copy));
+        ASSERT_TRUE(property.isValid()) << "stored descriptions still set it";
+        EXPECT_FALSE(property.isDesignable());
+    }
+    // Qt's own visible is not in Designer either: widgets in a form show.
+    for (const char* own : { "objectName", "geometry", "toolTip" })
+        EXPECT_TRUE(meta->property(meta->indexOfProperty(own)).isDesignable()) << own;
 }

@@ -118,6 +118,31 @@ component Board: TPanneau
     EXPECT_EQ(board->spotColor(), QColor(255, 0, 0));
 }
 
+// Pointer and drag settings are set by their names or by number.
+TEST(FormReader, SetsPointerAndDragSettingsByNameOrNumber)
+{
+    struct Case {
+        const char* setting;
+        const char* property;
+        int value;
+    };
+    const Case cases[] = {
+        { "DragMode = dmAutomatic", "DragMode", dmAutomatic },
+        { "DragMode = 1", "DragMode", dmAutomatic },
+        { "DragMode = 184", "DragMode", 184 },
+        { "DragCursor = crNoDrop", "DragCursor", crNoDrop },
+        { "DragCursor = -12", "DragCursor", crDrag },
+        { "Cursor = crHandPoint", "Cursor", crHandPoint },
+        { "Cursor = -3", "Cursor", crCross },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::unique_ptr<TfrmSample, FormDeleter> form(new TfrmSample);
+        form->LoadDescription(QStringLiteral("SAMPLE"), QStringLiteral("form f: TfrmSample\ncomponent L: TLabel\n  %1\n").arg(QLatin1String(c.setting)));
+        EXPECT_EQ(dynamic_cast<QObject*>(form->FindComponent(QStringLiteral("L")))->property(c.property).toInt(), c.value);
+    }
+}
+
 struct BrokenCase {
     const char* name;
     const char* text;
@@ -149,6 +174,9 @@ TEST_P(BrokenDescription, NamesTheLineComponentAndProperty)
         }
     }
     EXPECT_TRUE(form->Log.isEmpty()) << "OnCreate must not run";
+    EXPECT_EQ(form->ComponentCount(), 0) << "a refused description leaves no component behind";
+    EXPECT_EQ(form->Bar, nullptr);
+    EXPECT_TRUE(form->findChildren<TControl*>().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenDescription, ::testing::Values(
@@ -165,7 +193,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenDescription, ::testing::Values(
     BrokenCase { "DuplicateName", "form f: TfrmSample\ncomponent A: TLabel\ncomponent A: TLabel\n", 3, "A", "" },
     BrokenCase { "FieldOfAnotherClass", "form f: TfrmSample\ncomponent Bar: TLabel\n", 2, "Bar", "" },
     BrokenCase { "NoSubObject", "form f: TfrmSample\n  Caption.Name = \"x\"\n", 2, "f", "Caption.Name" },
-    BrokenCase { "Empty", "# nothing\n", 2, "", "" }),
+    BrokenCase { "Empty", "# nothing\n", 2, "", "" },
+    BrokenCase { "ADragModeThatIsACursor", "form f: TfrmSample\ncomponent L: TLabel\n  DragMode = crDrag\n", 3, "L", "DragMode" },
+    BrokenCase { "AColourForACursor", "form f: TfrmSample\ncomponent L: TLabel\n  Cursor = clLime\n", 3, "L", "Cursor" },
+    BrokenCase { "UnknownClassAfterABinding", "form f: TfrmSample\n  OnCreate -> FormCreate\ncomponent L: TLable\n", 3, "L", "" },
+    BrokenCase { "AfterAComponentInAField", "form f: TfrmSample\ncomponent Bar: TScrollBar\ncomponent T: TTimer\n  Max = 3\n", 4, "T", "Max" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 }

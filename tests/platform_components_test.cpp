@@ -13,8 +13,13 @@
 #include "window_fixture.h"
 
 #include <QColorDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -230,6 +235,36 @@ TEST(ColorDialog, OpensOnASystemColourAsPlainRgb)
     });
     dialog.Execute();
     EXPECT_EQ(openedOn.rgb(), ColorToRgb(clBtnFace));
+}
+
+// Custom colours are kept for the run only: whether the user adds one and
+// confirms or cancels, nothing is written where Qt keeps the user's
+// settings.
+TEST(ColorDialog, WritesNoSettings)
+{
+    const QString userSettings = QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject")).fileName()).path();
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    {
+        TColorDialog dialog;
+        for (const bool ok : { true, false }) {
+            WhenModalOpens([ok](QWidget* modal) {
+                auto* box = qobject_cast<QColorDialog*>(modal);
+                ASSERT_NE(box, nullptr);
+                box->setCurrentColor(ok ? QColor(40, 50, 60) : QColor(7, 8, 9));
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->text().contains(QStringLiteral("Custom")))
+                        button->click();
+                ok ? box->accept() : box->reject();
+            });
+            EXPECT_EQ(dialog.Execute(), ok);
+        }
+        EXPECT_EQ(dialog.CustomColors().at(0), RGBToColor(40, 50, 60)) << "the custom colour confirmed with OK is kept";
+    }
+    const QStringList written = QDir(config.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings);
+    EXPECT_TRUE(written.isEmpty()) << written.join(QStringLiteral(", ")).toStdString();
 }
 
 // Errors escaping a handler reach the application's error box, and the

@@ -100,6 +100,30 @@ TEST_F(TestWindow, StartsAsStored)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// Window managers that offer minimise and maximise buttons although the
+// window asks for none: the window comes straight back, where it was and
+// as large as it was, and the banner keeps running.
+TEST_F(TestWindow, ComesBackAtOnceFromStatesItHasNoButtonFor)
+{
+    const std::pair<Qt::WindowState, const char*> states[] {
+        { Qt::WindowMinimized, "minimised" },
+        { Qt::WindowMaximized, "maximised" },
+        { Qt::WindowFullScreen, "full screen" },
+    };
+    for (const auto& [state, name] : states) {
+        SCOPED_TRACE(name);
+        const QRect geometry = form->geometry();
+        form->setWindowState(state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->windowState() == Qt::WindowNoState; }, 2000));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->geometry() == geometry; }, 2000)) << "at " << form->geometry().x() << ", " << form->geometry().y()
+            << ", " << form->width() << " x " << form->height();
+        const Matrix before = Banner();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Banner() != before; }, 2000)) << "the banner stands still";
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(TestWindow, ShowsTheStartOfTheBanner)
 {
     Hold();

@@ -25,6 +25,8 @@ TEST(UicForm, GeneratedCodeBuildsAndSetsUpThePanel)
     std::uint8_t dots[2] = { 1, 0 };
     panel->SetData(dots, 2, 1);
     host.Settle();  // the layout settles and the panel paints on the next turns of the event loop
+    EXPECT_EQ(panel->DragMode(), dmAutomatic);
+    EXPECT_EQ(panel->Cursor(), crHandPoint);
     EXPECT_EQ(QSize(panel->Width(), panel->Height()), QSize(161, 29));
     const QImage screen = host.Screen();
     const QPoint spot = panel->mapTo(host.Widget(), QPoint(1, 1));

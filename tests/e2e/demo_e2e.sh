@@ -2,6 +2,8 @@
 # End-to-end test of panneau-demo in a real X session: a virtual display
 # (Xvfb), a window manager (openbox), real input (xdotool) and checks on
 # the pixels of screenshots (ImageMagick's import, read by screen_probe).
+# The program runs with a home and a configuration directory of its own,
+# both empty, and must leave them so.
 #
 #   demo_e2e.sh PANNEAU_DEMO SCREEN_PROBE
 #
@@ -12,7 +14,7 @@ set -uo pipefail
 demo=$1
 probe=$2
 missing=()
-for tool in Xvfb openbox xdotool xprop import; do
+for tool in Xvfb openbox xdotool xprop import convert; do
     command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -76,7 +78,8 @@ pids+=($!)
 wait_for 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
 
 step "starting $demo"
-"$demo" >"$work/demo.log" 2>&1 &
+mkdir -p "$work/home" "$work/config"
+HOME=$work/home XDG_CONFIG_HOME=$work/config "$demo" >"$work/demo.log" 2>&1 &
 demo_pid=$!
 pids+=($demo_pid)
 
@@ -158,6 +161,51 @@ step "width bar to its minimum with the keyboard (Tab, Home)"
 xdotool key Tab Home
 wait_for 10 eval 'frame=$(panel_frame); [ "$frame" = "11 9 175 36" ]' || fail "the panel did not narrow to 175 pixels: '$frame'"
 
+step "minimising through the window manager: the window comes straight back"
+geometry=$(xdotool getwindowgeometry "$window")
+xdotool windowminimize "$window"
+normal() { xprop -id "$window" WM_STATE | grep -q 'window state: Normal'; }
+sleep 0.5
+wait_for 5 normal || fail "the window stays minimised: $(xprop -id "$window" WM_STATE _NET_WM_STATE)"
+[ "$(xdotool getwindowgeometry "$window")" = "$geometry" ] \
+    || fail "the window came back elsewhere: $(xdotool getwindowgeometry "$window"), was $geometry"
+expect_motion "up 1" 2 15 || fail "the banner does not run after the window came back"
+
+# The pixel at (x, y) of a new screenshot, as RRGGBB.
+pixel() {
+    local file
+    file=$(shot) || return 1
+    convert "$file" -format "%[hex:p{$1,$2}]" info: | cut -c1-6
+}
+dialog=""
+find_dialog() {
+    dialog=$(xdotool search --onlyvisible --name '^Select Color$' 2>/dev/null | head -n1)
+    [ -n "$dialog" ]
+}
+dialog_gone() { ! find_dialog; }
+# Double-clicks the swatch at (x, y) and waits for the colour dialog.
+open_dialog() {
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    xdotool mousemove --window "$window" "$1" "$2" click --repeat 2 --delay 80 1
+    wait_for 10 find_dialog || fail "double-clicking the swatch at $1, $2 opened no colour dialog"
+    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+    sleep 0.3
+}
+
+step "colour dialog from the Back swatch, cancelled with Escape"
+open_dialog 128 64
+xdotool key Escape
+wait_for 10 dialog_gone || fail "Escape did not close the colour dialog"
+[ "$(pixel 128 64)" = 008000 ] || fail "the Back swatch changed after Cancel: $(pixel 128 64)"
+
+step "colour dialog from the Spot swatch: red added to the custom colours and confirmed"
+open_dialog 128 112
+xdotool key alt+h ctrl+a
+xdotool type '#ff0000'
+xdotool key alt+a Return
+wait_for 10 dialog_gone || fail "OK did not close the colour dialog"
+wait_for 5 eval '[ "$(pixel 128 112)" = FF0000 ]' || fail "the Spot swatch is not red: $(pixel 128 112)"
+
 step "closing the window through the window manager (Alt+F4)"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key alt+F4
@@ -166,5 +214,9 @@ wait_for 15 exited || fail "the program did not end after its window was closed"
 wait "$demo_pid"
 code=$?
 [ "$code" -eq 0 ] || fail "the program ended with exit code $code: $(cat "$work/demo.log")"
+
+step "the program wrote nothing in its home or configuration directory"
+written=$(find "$work/home" "$work/config" -mindepth 1)
+[ -z "$written" ] || fail "the program wrote $written"
 
 step "passed: $(ls "$work"/shot-*.png | wc -l) screenshots checked"

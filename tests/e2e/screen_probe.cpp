@@ -104,7 +104,10 @@ std::string Motion(const Panel& before, const Panel& after)
         return "unknown";
     if (before.rows == after.rows)
         return "same";
-    for (int k = 1; k <= 30; ++k) {
+    // A loaded machine may take many ticks between two screenshots; a shift
+    // is still told apart while enough columns overlap.
+    const int widest = int(before.rows[0].size()) - 8;
+    for (int k = 1; k <= widest; ++k) {
         if (Matches(before.rows, after.rows, k, 0))
             return "left " + std::to_string(k);
         if (Matches(before.rows, after.rows, -k, 0))

@@ -11,17 +11,21 @@
 class TControl : public QWidget, public TComponent
 {
     Q_OBJECT
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    // Name, position, size and hint repeat what Designer shows of every
+    // widget (objectName, geometry, toolTip), and Designer leaves out
+    // visibility as it does Qt's own: it shows none of these. Stored
+    // descriptions set them by these names.
+    Q_PROPERTY(QString Name READ Name WRITE SetName DESIGNABLE false)
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
-    Q_PROPERTY(int Left READ Left WRITE SetLeft)
-    Q_PROPERTY(int Top READ Top WRITE SetTop)
-    Q_PROPERTY(int Width READ Width WRITE SetWidth)
-    Q_PROPERTY(int Height READ Height WRITE SetHeight)
-    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)
-    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
-    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
-    Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor)
-    Q_PROPERTY(int DragMode READ DragMode WRITE SetDragMode)
+    Q_PROPERTY(int Left READ Left WRITE SetLeft DESIGNABLE false)
+    Q_PROPERTY(int Top READ Top WRITE SetTop DESIGNABLE false)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth DESIGNABLE false)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight DESIGNABLE false)
+    Q_PROPERTY(Controls::TCursor Cursor READ Cursor WRITE SetCursor)
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint DESIGNABLE false)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible DESIGNABLE false)
+    Q_PROPERTY(Controls::TCursor DragCursor READ DragCursor WRITE SetDragCursor)
+    Q_PROPERTY(Controls::TDragMode DragMode READ DragMode WRITE SetDragMode)
     Q_PROPERTY(TNotifyEvent OnClick READ GetOnClick WRITE SetOnClick DESIGNABLE false)
     Q_PROPERTY(TNotifyEvent OnDblClick READ GetOnDblClick WRITE SetOnDblClick DESIGNABLE false)
     Q_PROPERTY(TDragDropEvent OnDragDrop READ GetOnDragDrop WRITE SetOnDragDrop DESIGNABLE false)
@@ -35,6 +39,9 @@ public:
     // A control owned by `owner` (null: none) with no parent yet; it shows
     // once it is given a parent, unless Visible was set to false.
     explicit TControl(TComponent* owner);
+    // A control that goes away while it is dragged ends the drag without
+    // telling anyone.
+    ~TControl() override;
 
     // Position in the parent and size, in pixels; each setter goes through
     // SetBounds.
@@ -60,12 +67,39 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool visible);
 
-    // Drag-and-drop between controls is not implemented yet: the settings
-    // and handlers are stored so that descriptions and callers can set them.
+    // Dragging a control onto another one of the program. A drag starts
+    // with BeginDrag or, in dmAutomatic mode, when the left button pressed
+    // on the control has moved the pointer by Qt's start distance. While
+    // it lasts, each control under the pointer is asked through its
+    // OnDragOver, as the pointer enters it, moves over it and leaves it,
+    // whether it would take the source: a control takes it if it has that
+    // handler and the handler leaves `accept` true. The pointer shows the
+    // source's DragCursor over a control that would take it and crNoDrop
+    // elsewhere. Releasing the button over such a control runs its
+    // OnDragDrop; in every case the source's OnEndDrag follows, with that
+    // control or with none (elsewhere, or Escape). Positions are in the
+    // coordinates of the control told, or of the source when there is
+    // none. A drag that never started ends without any of these events.
     TCursor DragCursor() const { return FDragCursor; }
     void SetDragCursor(TCursor cursor) { FDragCursor = cursor; }
-    int DragMode() const { return FDragMode; }
-    void SetDragMode(int mode) { FDragMode = mode; }
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode mode) { FDragMode = mode; }
+    // Starts dragging this control, at once or once the pointer has moved
+    // `threshold` pixels (a negative one: Qt's start distance). Does
+    // nothing while the program drags a control already.
+    void BeginDrag(bool immediate, int threshold = -1);
+    // Ends this control's drag: dropping it where the pointer is, or
+    // cancelling it.
+    void EndDrag(bool drop);
+    // Whether this control is dragged, or waits to be.
+    bool Dragging() const;
+
+    // Setter names in Qt's spelling, which the code that uic generates
+    // from Designer forms calls.
+    void setCursor(TCursor cursor) { SetCursor(cursor); }
+    using QWidget::setCursor;
+    void setDragCursor(TCursor cursor) { SetDragCursor(cursor); }
+    void setDragMode(TDragMode mode) { SetDragMode(mode); }
 
     // The widget the control shows in; independent of the owner.
     QWidget* Parent() const { return parentWidget(); }
@@ -118,6 +152,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void NameChanged() override;
 
@@ -125,10 +160,12 @@ private:
     TCursor FCursor { crDefault };
     bool FVisible { true };
     TCursor FDragCursor { crDrag };
-    int FDragMode { dmManual };
+    TDragMode FDragMode { dmManual };
 };
 
 // The largest width or height that a control can take on this platform.
 constexpr int MaxControlExtent = QWIDGETSIZE_MAX;
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+// The Qt pointer shape that shows `cursor`.
+Qt::CursorShape CursorShapeOf(TCursor cursor);

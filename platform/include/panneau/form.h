@@ -41,7 +41,9 @@ public:
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString& caption) { setWindowTitle(caption); }
     // Dialog and single borders fix the size and drop the minimise and
-    // maximise buttons.
+    // maximise buttons. A window without the button for a state is kept
+    // out of that state, also where the window manager offers the button
+    // anyway: it comes back at once with its place and size.
     int BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(int style);
     int Position() const { return FPosition; }
@@ -91,9 +93,13 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ApplyTabOrder();
+    // The window states that the border offers no button for.
+    Qt::WindowStates ForbiddenStates() const;
+    void LeaveForbiddenStates();
     // Fixed for the borders that cannot be dragged.
     void ResizeClient(int width, int height);
 

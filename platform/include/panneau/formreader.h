@@ -47,5 +47,7 @@ private:
 // `Q_INVOKABLE void Handler(TComponent* sender)`.
 //
 // Throws EFormReadError, naming the line, component and property, at the
-// first thing it cannot apply.
+// first thing it cannot apply. The components it had created by then are
+// destroyed again and the form's fields that held them are null: a
+// refused description leaves no part of itself behind.
 void ReadFormDescription(TForm* form, const QString& source, const QString& text);
