@@ -1,0 +1,156 @@
+#pragma once
+
+#include <panneau/canvas.h>
+#include <panneau/color.h>
+#include <panneau/paneldefaults.h>
+
+#include <QColor>
+#include <QImage>
+#include <QQuickItem>
+#include <QRegion>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+struct TPanelView;
+
+// The dot-matrix panel as a Qt Quick item, QML type DotMatrix in module
+// Panneau 1.0. It keeps the widget's rules (defaults, ignored values, the
+// size that follows the grid and snaps back when set from outside) and
+// draws through the same renderer onto a surface of its own, which the
+// scene graph shows as a texture. A scroll step redraws the spots only and
+// reaches the screen in the next frame.
+//
+// From C++ a matrix is bound as with the widget, borrowed; from QML the
+// item shows a text in the dot font, or bytes that it keeps a copy of.
+class TDotMatrixItem : public QQuickItem
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DotMatrix)
+    Q_PROPERTY(int colCount READ ColCount WRITE SetColCount NOTIFY colCountChanged)
+    Q_PROPERTY(int rowCount READ RowCount WRITE SetRowCount NOTIFY rowCountChanged)
+    Q_PROPERTY(int colWidth READ ColWidth WRITE SetColWidth NOTIFY colWidthChanged)
+    Q_PROPERTY(int rowHeight READ RowHeight WRITE SetRowHeight NOTIFY rowHeightChanged)
+    Q_PROPERTY(int offsetX READ OffsetX WRITE SetOffsetX NOTIFY offsetXChanged)
+    Q_PROPERTY(int offsetY READ OffsetY WRITE SetOffsetY NOTIFY offsetYChanged)
+    Q_PROPERTY(QColor backGroundColor READ backGroundColor WRITE setBackGroundColor NOTIFY backGroundColorChanged)
+    Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY gridColorChanged)
+    Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
+    Q_PROPERTY(int dataWidth READ DataWidth NOTIFY matrixChanged)
+    Q_PROPERTY(int dataHeight READ DataHeight NOTIFY matrixChanged)
+
+public:
+    explicit TDotMatrixItem(QQuickItem* parent = nullptr);
+    ~TDotMatrixItem() override;
+
+    int ColCount() const { return FColCount; }
+    int RowCount() const { return FRowCount; }
+    int ColWidth() const { return FColWidth; }
+    int RowHeight() const { return FRowHeight; }
+    int OffsetX() const { return FOffsetX; }
+    int OffsetY() const { return FOffsetY; }
+    TColor BackGroundColor() const { return FBackGroundColor; }
+    TColor GridColor() const { return FGridColor; }
+    TColor SpotColor() const { return FSpotColor; }
+
+    // Counts and spot sizes of 0 or less, or too large, are ignored; a
+    // change resizes the item onto its grid.
+    void SetColCount(int value);
+    void SetRowCount(int value);
+    void SetColWidth(int value);
+    void SetRowHeight(int value);
+    void SetOffsetX(int value);
+    void SetOffsetY(int value);
+    void SetBackGroundColor(TColor value);
+    void SetGridColor(TColor value);
+    void SetSpotColor(TColor value);
+
+    // Binds a matrix of width x height bytes, row by row, that the caller
+    // keeps alive while it is bound; null unbinds. As with the widget, the
+    // item never copies or frees it.
+    void SetData(std::uint8_t* data, std::int32_t width, std::int32_t height);
+    // Rotates the whole bound matrix one step (0 left, 1 right, 2 up,
+    // 3 down; other codes rotate nothing) and draws the spots again.
+    void ScrollData(std::uint8_t direction);
+
+    std::uint8_t* Data() const { return FData; }
+    std::int32_t DataWidth() const { return FDataWidth; }
+    std::int32_t DataHeight() const { return FDataHeight; }
+    std::int32_t LastVisibleCol() const { return FLastVisibleCol; }
+    std::int32_t LastVisibleRow() const { return FLastVisibleRow; }
+
+    // The QML face: colours as QML colours, their alpha dropped as the
+    // panel's own colours have none.
+    QColor backGroundColor() const { return ColorToQColor(FBackGroundColor); }
+    QColor gridColor() const { return ColorToQColor(FGridColor); }
+    QColor spotColor() const { return ColorToQColor(FSpotColor); }
+    void setBackGroundColor(const QColor& value) { SetBackGroundColor(QColorToColor(value)); }
+    void setGridColor(const QColor& value) { SetGridColor(QColorToColor(value)); }
+    void setSpotColor(const QColor& value) { SetSpotColor(QColorToColor(value)); }
+    Q_INVOKABLE void scrollData(int direction);
+    // Shows a copy of `bytes` (an array of numbers or an ArrayBuffer) as a
+    // matrix of width x height; fewer bytes than that bind nothing.
+    Q_INVOKABLE void setBytes(const QVariant& bytes, int width, int height);
+
+signals:
+    void colCountChanged();
+    void rowCountChanged();
+    void colWidthChanged();
+    void rowHeightChanged();
+    void offsetXChanged();
+    void offsetYChanged();
+    void backGroundColorChanged();
+    void gridColorChanged();
+    void spotColorChanged();
+    void matrixChanged();
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void updatePolish() override;
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+
+private:
+    void UpdateVisibleArea();
+    void ApplyWidthRule();
+    void ApplyHeightRule();
+    bool IsOnGrid() const;
+    void SnapSizeToGrid();
+    // Asks for a full redraw of the surface before the next frame.
+    void Invalidate();
+    void Paint();
+    void DrawSpots();
+    // The state that the renderer draws from.
+    TPanelView View() const;
+    // Binds the matrix and lets go of any bytes the item kept for QML.
+    void BindKept(std::vector<std::uint8_t> bytes, std::int32_t width, std::int32_t height);
+
+    int FColCount { PanneauDefaults::ColCount };
+    int FRowCount { PanneauDefaults::RowCount };
+    int FColWidth { PanneauDefaults::ColWidth };
+    int FRowHeight { PanneauDefaults::RowHeight };
+    int FOffsetX { PanneauDefaults::OffsetX };
+    int FOffsetY { PanneauDefaults::OffsetY };
+    std::uint8_t* FData { nullptr };
+    std::int32_t FLastVisibleCol { 0 };
+    std::int32_t FLastVisibleRow { 0 };
+    std::int32_t FDataWidth { 0 };
+    std::int32_t FDataHeight { 0 };
+    TColor FBackGroundColor { PanneauDefaults::BackGroundColor };
+    TColor FGridColor { PanneauDefaults::GridColor };
+    TColor FSpotColor { PanneauDefaults::SpotColor };
+
+    // Bytes the item owns when QML gave them; FData points into them then.
+    std::vector<std::uint8_t> FKept;
+    // The item's picture, drawn by the panel's renderer and shown by the
+    // scene graph: a full paint when something but the data changed, the
+    // spots alone on a scroll step.
+    QImage FSurface;
+    QRegion FSurfaceArea;
+    TCanvas FCanvas;
+    bool FNeedsPaint { true };
+    bool FSurfaceChanged { false };
+    bool FPolishing { false };
+};
