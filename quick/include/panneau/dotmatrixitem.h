@@ -2,7 +2,8 @@
 
 #include <panneau/canvas.h>
 #include <panneau/color.h>
-#include <panneau/paneldefaults.h>
+// FIXME: only for PanneauDefaults, which belongs in a header of its own.
+#include <panneau/panneau.h>
 
 #include <QColor>
 #include <QImage>
