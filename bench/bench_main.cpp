@@ -2,6 +2,9 @@
 // and ends with the summary tables; --summary=FILE also writes them there.
 
 #include "form_bench.h"
+#ifdef PANNEAU_BENCH_QUICK
+#include "quick_bench.h"
+#endif
 #include "startup_bench.h"
 #include "summary.h"
 #include "tick_bench.h"
@@ -36,6 +39,9 @@ int main(int argc, char** argv)
     RegisterStartupBenchmarks();
     RegisterFormBenchmarks();
     RegisterTickBenchmarks();
+#ifdef PANNEAU_BENCH_QUICK
+    RegisterQuickBenchmarks();
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -43,10 +49,16 @@ int main(int argc, char** argv)
                                                      : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ReleaseTickFixtures();
+#ifdef PANNEAU_BENCH_QUICK
+    ReleaseQuickFixtures();
+#endif
     benchmark::Shutdown();
 
     std::ostringstream summary;
     PrintTickSummary(summary);
+#ifdef PANNEAU_BENCH_QUICK
+    PrintQuickSummary(summary);
+#endif
     PrintFormSummary(summary);
     PrintStartupSummary(summary);
     std::cout << summary.str() << std::flush;

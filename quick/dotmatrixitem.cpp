@@ -277,7 +277,11 @@ void TDotMatrixItem::Paint()
     const QRect area(0, 0, WholePixels(width()), WholePixels(height()));
     const QSize deviceSize = DeviceRect(area, scale).size();
     if (FSurface.size() != deviceSize || FSurface.devicePixelRatio() != scale) {
-        FSurface = deviceSize.isEmpty() ? QImage() : QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+        // Opaque: the panel covers every pixel of its surface, and the
+        // software scene graph copies an opaque image where it would blend
+        // one with an alpha channel. The canvas writes opaque pixels, which
+        // are the same in either format.
+        FSurface = deviceSize.isEmpty() ? QImage() : QImage(deviceSize, QImage::Format_RGB32);
         FSurface.setDevicePixelRatio(scale);
     }
     FSurfaceChanged = true;
