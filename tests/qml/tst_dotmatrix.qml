@@ -1,0 +1,149 @@
+import QtQuick
+import QtTest
+import Panneau 1.0
+
+// The QML face of the item, as a QML program meets it.
+Item {
+    id: root
+    width: 400
+    height: 200
+
+    Component {
+        id: panelComponent
+        DotMatrix {}
+    }
+
+    SignalSpy {
+        id: spy
+    }
+
+    TestCase {
+        name: "DotMatrix"
+        when: windowShown
+
+        function makePanel(properties) {
+            const panel = createTemporaryObject(panelComponent, root, properties || {})
+            verify(panel !== null)
+            return panel
+        }
+
+        // The colour of spot (col, row) on screen, with one-pixel grid lines.
+        function spotColour(panel, col, row) {
+            const image = grabImage(panel)
+            return image.pixel(col * (panel.colWidth + 1) + 1, row * (panel.rowHeight + 1) + 1)
+        }
+
+        function test_defaults() {
+            const panel = makePanel()
+            compare(panel.colCount, 5)
+            compare(panel.rowCount, 5)
+            compare(panel.colWidth, 2)
+            compare(panel.rowHeight, 2)
+            compare(panel.offsetX, 0)
+            compare(panel.offsetY, 0)
+            compare(panel.backGroundColor, Qt.rgba(0, 128 / 255, 0, 1))
+            compare(panel.gridColor, Qt.rgba(0, 0, 0, 1))
+            compare(panel.spotColor, Qt.rgba(0, 1, 0, 1))
+            compare(panel.implicitWidth, 16)
+            compare(panel.implicitHeight, 16)
+            compare(panel.width, 16)
+        }
+
+        function test_notify_data() {
+            return [
+                { tag: "colCount", property: "colCount", same: 5, ignored: [0, -3], value: 58 },
+                { tag: "rowCount", property: "rowCount", same: 5, ignored: [0], value: 7 },
+                { tag: "colWidth", property: "colWidth", same: 2, ignored: [0, -1], value: 4 },
+                { tag: "rowHeight", property: "rowHeight", same: 2, ignored: [-2], value: 4 },
+                { tag: "offsetX", property: "offsetX", same: 0, ignored: [], value: -1 },
+                { tag: "offsetY", property: "offsetY", same: 0, ignored: [], value: 2 },
+                { tag: "backGroundColor", property: "backGroundColor", same: "#008000", ignored: [], value: "#301800" },
+                { tag: "gridColor", property: "gridColor", same: "black", ignored: [], value: "gray" },
+                { tag: "spotColor", property: "spotColor", same: "lime", ignored: [], value: "#ffb000" },
+            ]
+        }
+
+        function test_notify(data) {
+            const panel = makePanel()
+            spy.clear()
+            spy.target = panel
+            spy.signalName = data.property + "Changed"
+            panel[data.property] = data.same
+            for (const value of data.ignored)
+                panel[data.property] = value
+            compare(spy.count, 0)
+            panel[data.property] = data.value
+            compare(spy.count, 1)
+            panel[data.property] = data.value
+            compare(spy.count, 1)
+        }
+
+        function test_size_follows_the_grid() {
+            const panel = makePanel({ colWidth: 4, rowHeight: 4, colCount: 58, rowCount: 7 })
+            compare(panel.implicitWidth, 291)
+            compare(panel.implicitHeight, 36)
+            compare(panel.width, 291)
+            compare(panel.height, 36)
+            panel.colWidth = 2
+            compare(panel.width, 175)
+            panel.rowHeight = 3
+            compare(panel.height, 29)
+        }
+
+        function test_size_set_from_outside_snaps_back() {
+            const panel = makePanel({ colWidth: 4, rowHeight: 4, colCount: 58, rowCount: 7 })
+            panel.width = 300
+            tryCompare(panel, "width", 301)
+            compare(panel.colCount, 60)
+            panel.height = 3
+            tryCompare(panel, "height", 36)
+            compare(panel.rowCount, 7)
+        }
+
+        function test_bytes_data() {
+            return [
+                { tag: "array", bytes: [0, 1, 0, 255, 0, 0] },
+                { tag: "ArrayBuffer", bytes: new Uint8Array([0, 1, 0, 255, 0, 0]).buffer },
+            ]
+        }
+
+        function test_bytes(data) {
+            const panel = makePanel({ colCount: 3, rowCount: 2 })
+            panel.setBytes(data.bytes, 3, 2)
+            compare(panel.dataWidth, 3)
+            compare(panel.dataHeight, 2)
+            waitForRendering(panel)
+            compare(spotColour(panel, 0, 0), panel.backGroundColor)
+            compare(spotColour(panel, 1, 0), panel.spotColor)
+            compare(spotColour(panel, 0, 1), panel.spotColor)
+            compare(spotColour(panel, 2, 1), panel.backGroundColor)
+        }
+
+        function test_too_few_bytes_bind_nothing() {
+            const panel = makePanel()
+            ignoreWarning(/setBytes: 5 bytes for a matrix of 3 x 2/)
+            panel.setBytes([1, 1, 1, 1, 1], 3, 2)
+            compare(panel.dataWidth, 0)
+        }
+
+        function test_scrollData_moves_the_picture_data() {
+            return [
+                { tag: "left", direction: 0, col: 0, row: 1 },
+                { tag: "right", direction: 1, col: 2, row: 1 },
+                { tag: "up", direction: 2, col: 1, row: 0 },
+                { tag: "down", direction: 3, col: 1, row: 2 },
+            ]
+        }
+
+        function test_scrollData_moves_the_picture(data) {
+            const panel = makePanel({ colCount: 3, rowCount: 3 })
+            panel.setBytes([0, 0, 0, 0, 1, 0, 0, 0, 0], 3, 3)
+            waitForRendering(panel)
+            compare(spotColour(panel, 1, 1), panel.spotColor)
+            panel.scrollData(data.direction)
+            waitForRendering(panel)
+            compare(spotColour(panel, data.col, data.row), panel.spotColor)
+            compare(spotColour(panel, 1, 1), panel.backGroundColor)
+        }
+    }
+}
