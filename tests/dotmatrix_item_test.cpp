@@ -341,6 +341,7 @@ TEST(DotMatrixItem, AScrollStepRedrawsTheSpotsAloneAndShowsInTheNextFrame)
 {
     QuickScene scene("panel_scene.qml");
     auto* spy = new SpyDotMatrix;
+    spy->setParent(scene.View().rootObject());
     spy->setParentItem(scene.View().rootObject());
     spy->setPosition(QPointF(100, 50));
     spy->SetColCount(4);
