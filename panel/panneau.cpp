@@ -1,10 +1,8 @@
 #include <panneau/panneau.h>
 
-#include <panneau/heap.h>
+#include <panneau/matrixrotation.h>
 #include <panneau/panelgeometry.h>
-
-#include <algorithm>
-#include <cstring>
+#include <panneau/panelrenderer.h>
 
 using namespace PanelGeometry;
 
@@ -14,20 +12,6 @@ std::int32_t LastIndex(std::int32_t size)
 {
     return size == INT32_MIN ? INT32_MIN : size - 1;
 }
-
-// A scratch row from the run-time heap, given back however the step ends.
-class RowBuffer
-{
-public:
-    explicit RowBuffer(std::size_t size) : FBytes(static_cast<std::uint8_t*>(HeapAllocate(size))) {}
-    ~RowBuffer() { HeapRelease(FBytes); }
-    RowBuffer(const RowBuffer&) = delete;
-    RowBuffer& operator=(const RowBuffer&) = delete;
-    std::uint8_t* Bytes() const { return FBytes; }
-
-private:
-    std::uint8_t* FBytes;
-};
 
 }
 
@@ -164,105 +148,41 @@ void TPanneau::SnapSizeToGrid()
     }
 }
 
+TPanelView TPanneau::View() const
+{
+    TPanelView view;
+    view.ColCount = FColCount;
+    view.RowCount = FRowCount;
+    view.ColWidth = FColWidth;
+    view.RowHeight = FRowHeight;
+    view.OffsetX = FOffsetX;
+    view.OffsetY = FOffsetY;
+    view.Data = FData;
+    view.DataWidth = FDataWidth;
+    view.DataHeight = FDataHeight;
+    view.LastVisibleCol = FLastVisibleCol;
+    view.LastVisibleRow = FLastVisibleRow;
+    view.BackGroundColor = FBackGroundColor;
+    view.GridColor = FGridColor;
+    view.SpotColor = FSpotColor;
+    return view;
+}
+
 void TPanneau::Paint()
 {
     SnapSizeToGrid();
-    TCanvas* canvas = Canvas();
-    canvas->Brush()->SetColor(FBackGroundColor);
-    canvas->FillRect(canvas->ClipRect());
-    canvas->Pen()->SetColor(FGridColor);
-    for (int k = 0; k <= FRowCount; ++k) {
-        const int y = GridLine(k, FRowHeight);
-        canvas->MoveTo(0, y);
-        canvas->LineTo(canvas->ClipRect().Right, y);
-    }
-    for (int k = 0; k <= FColCount; ++k) {
-        const int x = GridLine(k, FColWidth);
-        canvas->MoveTo(x, 0);
-        canvas->LineTo(x, canvas->ClipRect().Bottom);
-    }
-    DrawSpots();
+    PanelRenderer::PaintPanel(*Canvas(), View());
 }
 
 void TPanneau::DrawSpots()
 {
-    if (!FData || FLastVisibleRow < 0)
-        return;
-    // Offsets may point the visible area past the matrix; only spots whose
-    // byte lies inside it are drawn, the rest keep the background.
-    const Span cols = DataSpan(FLastVisibleCol, FOffsetX, FDataWidth);
-    const Span rows = DataSpan(FLastVisibleRow, FOffsetY, FDataHeight);
-    if (cols.IsEmpty() || rows.IsEmpty())
-        return;
-    // Indexed from the start of the data row: with a negative OffsetX,
-    // row start + OffsetX would point before the matrix, which C++ forbids
-    // even when nothing is read there.
-    for (std::int32_t r = rows.First; r <= rows.Last; ++r) {
-        const std::uint8_t* row = FData + (std::int64_t(FOffsetY) + r) * FDataWidth;
-        for (std::int32_t c = cols.First; c <= cols.Last; ++c)
-            DrawSpot(c, r, row[std::int64_t(FOffsetX) + c]);
-    }
-}
-
-void TPanneau::DrawSpot(int col, int row, std::uint8_t value)
-{
-    TCanvas* canvas = Canvas();
-    canvas->Brush()->SetColor(value != 0 ? FSpotColor : FBackGroundColor);
-    canvas->FillRect(SpotRect(col, row, FColWidth, FRowHeight));
+    PanelRenderer::DrawSpots(*Canvas(), View());
 }
 
 void TPanneau::ScrollData(std::uint8_t direction)
 {
     if (!FData)
         return;
-    // A matrix with no bytes has nothing to rotate; it is still drawn.
-    if (FDataWidth > 0 && FDataHeight > 0) {
-        const std::size_t width = std::size_t(FDataWidth);
-        const std::size_t height = std::size_t(FDataHeight);
-        switch (direction) {
-        case 0:
-            for (std::uint8_t* row = FData; row != FData + width * height; row += width) {
-                const std::uint8_t first = row[0];
-                std::memmove(row, row + 1, width - 1);
-                row[width - 1] = first;
-            }
-            break;
-        case 1:
-            for (std::uint8_t* row = FData; row != FData + width * height; row += width) {
-                const std::uint8_t last = row[width - 1];
-                std::memmove(row + 1, row, width - 1);
-                row[0] = last;
-            }
-            break;
-        case 2:
-            RotateRowsUp();
-            break;
-        case 3:
-            RotateRowsDown();
-            break;
-        default:
-            break;
-        }
-    }
+    RotateMatrix(FData, FDataWidth, FDataHeight, direction);
     DrawSpots();
-}
-
-void TPanneau::RotateRowsUp()
-{
-    const std::size_t width = std::size_t(FDataWidth);
-    const std::size_t lastRow = std::size_t(FLastDataRow) * width;
-    RowBuffer buffer(width);
-    std::memcpy(buffer.Bytes(), FData, width);
-    std::memmove(FData, FData + width, lastRow);
-    std::memcpy(FData + lastRow, buffer.Bytes(), width);
-}
-
-void TPanneau::RotateRowsDown()
-{
-    const std::size_t width = std::size_t(FDataWidth);
-    const std::size_t lastRow = std::size_t(FLastDataRow) * width;
-    RowBuffer buffer(width);
-    std::memcpy(buffer.Bytes(), FData + lastRow, width);
-    std::memmove(FData + width, FData, lastRow);
-    std::memcpy(FData, buffer.Bytes(), width);
 }

@@ -85,12 +85,12 @@ void TCanvas::FillLogical(const QRect& logical, QRgb pixel)
         FDrawn.Include(TRect::FromQRect(drawn));
 }
 
-void TCanvas::FillRectClipped(int rectLeft, int rectTop, int rectRight, int rectBottom)
+void TCanvas::FillRectClipped(int rectLeft, int rectTop, int rectRight, int rectBottom, QRgb pixel)
 {
     const TRect rect { rectLeft, rectTop, rectRight, rectBottom };
     EnsureSurface();
     if (FDirect.Holds(rect)) {
-        FillDirect(rect);
+        FillDirect(rect, pixel);
         return;
     }
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top)
@@ -102,7 +102,7 @@ void TCanvas::FillRectClipped(int rectLeft, int rectTop, int rectRight, int rect
     const qint64 top = std::clamp<qint64>(rect.Top, -limit, limit);
     const qint64 right = std::clamp<qint64>(rect.Right, -limit, limit);
     const qint64 bottom = std::clamp<qint64>(rect.Bottom, -limit, limit);
-    FillLogical(QRect(int(left), int(top), int(right - left), int(bottom - top)), FBrush.Pixel());
+    FillLogical(QRect(int(left), int(top), int(right - left), int(bottom - top)), pixel);
 }
 
 void TCanvas::MoveTo(int x, int y)

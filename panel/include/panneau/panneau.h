@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct TPanelView;
+
 // What a new panel starts with.
 namespace PanneauDefaults {
 constexpr int ColCount = 5;
@@ -109,10 +111,8 @@ private:
     void SnapSizeToGrid();
     void ApplyWidthRule();
     void ApplyHeightRule();
+    TPanelView View() const;
     void DrawSpots();
-    void DrawSpot(int col, int row, std::uint8_t value);
-    void RotateRowsUp();
-    void RotateRowsDown();
 
     int FColCount { PanneauDefaults::ColCount };
     int FRowCount { PanneauDefaults::RowCount };

@@ -31,6 +31,16 @@ struct TRect
 // the screen must agree on this.
 QRect DeviceRect(const QRect& logical, qreal scale);
 
+// The pixel that drawing in `color` writes on a surface, a system colour
+// resolved to its current value. Plain RGB is converted inline: callers
+// convert a colour before every fill, so this has to cost next to nothing.
+inline QRgb ColorToPixel(TColor color)
+{
+    if (Q_LIKELY(color >= 0))
+        return 0xFF000000u | QRgb(color & 0xFF) << 16 | QRgb(color & 0xFF00) | QRgb(color >> 16 & 0xFF);
+    return ColorToRgb(color) | 0xFF000000u;
+}
+
 // The colour that later fills or lines use. Setting it resolves a system
 // colour to its current value, as making a brush or pen would.
 class TColorTool
@@ -41,18 +51,11 @@ public:
     void SetColor(TColor color)
     {
         FColor = color;
-        // Plain RGB is converted here: callers set a colour before every
-        // fill, so this has to cost next to nothing.
-        FPixel = Q_LIKELY(color >= 0) ? OpaquePixel(color) : ColorToRgb(color) | 0xFF000000u;
+        FPixel = ColorToPixel(color);
     }
     QRgb Pixel() const { return FPixel; }
 
 private:
-    static constexpr QRgb OpaquePixel(TColor color)
-    {
-        return 0xFF000000u | QRgb(color & 0xFF) << 16 | QRgb(color & 0xFF00) | QRgb(color >> 16 & 0xFF);
-    }
-
     TColor FColor;
     QRgb FPixel;
 };
@@ -81,9 +84,46 @@ public:
         // The common case, a rectangle wholly inside a rectangular clip at
         // a device pixel ratio of 1, is written at once, row by row.
         if (FDirect.Holds(rect))
-            FillDirect(rect);
+            FillDirect(rect, FBrush.Pixel());
         else
-            FillRectClipped(rect.Left, rect.Top, rect.Right, rect.Bottom);
+            FillRectClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, FBrush.Pixel());
+    }
+
+    // Fills a run of rectangles that all measure `width` x `height` pixels
+    // and all lie inside `bounds`, the smallest rectangle enclosing every
+    // one of them. `draw` is called once with a filler; for each rectangle
+    // it sets the filler's colour (a pixel from ColorToPixel) and fills the
+    // rectangle at (left, top) through it:
+    //
+    //     canvas.FillRects(bounds, 4, 4, [&](auto& filler) {
+    //         filler.SetColor(pixel);
+    //         filler.Fill(left, top);
+    //     });
+    //
+    // Each rectangle is filled exactly as FillRect would fill it. What stays
+    // the same over the run is settled once instead of per rectangle: the
+    // surface, whether the run can be written straight into its rows (when
+    // `bounds` lies inside a one-rectangle clip at a device pixel ratio of
+    // 1), the code for the rectangles' width, and the drawn area, which is
+    // widened by `bounds` at once. Anywhere else each rectangle is clipped
+    // on its own. The brush is left as it was.
+    template <class Draw>
+    void FillRects(const TRect& bounds, int width, int height, Draw&& draw)
+    {
+        EnsureSurface();
+        if (width <= 0 || height <= 0 || !FDirect.Holds(bounds)) {
+            ClippedFiller filler(*this, width, height);
+            draw(filler);
+            return;
+        }
+        FDrawn.Include(bounds);
+        switch (width) {
+        case 1: RunDirect<1>(width, height, draw); break;
+        case 2: RunDirect<2>(width, height, draw); break;
+        case 3: RunDirect<3>(width, height, draw); break;
+        case 4: RunDirect<4>(width, height, draw); break;
+        default: RunDirect<0>(width, height, draw); break;
+        }
     }
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
@@ -147,36 +187,73 @@ private:
         QRect ToQRect() const { return Left < Right && Top < Bottom ? QRect(Left, Top, Right - Left, Bottom - Top) : QRect(); }
     };
 
-    void FillDirect(const TRect& rect)
+    void FillDirect(const TRect& rect, QRgb pixel)
     {
-        const QRgb pixel = FBrush.Pixel();
         uchar* const first = FBits + qsizetype(rect.Top) * FStride + qsizetype(rect.Left) * 4;
         const int rows = rect.Bottom - rect.Top;
         // Small rectangles (a panel's spots) take a few fixed stores per
         // row; a general fill loop would spend more on its set-up.
         switch (rect.Right - rect.Left) {
-        case 1: FillRows<1>(first, FStride, rows, pixel); break;
-        case 2: FillRows<2>(first, FStride, rows, pixel); break;
-        case 3: FillRows<3>(first, FStride, rows, pixel); break;
-        case 4: FillRows<4>(first, FStride, rows, pixel); break;
-        default: FillRows(first, FStride, rows, rect.Right - rect.Left, pixel); break;
+        case 1: FillRows<1>(first, FStride, rows, 1, pixel); break;
+        case 2: FillRows<2>(first, FStride, rows, 2, pixel); break;
+        case 3: FillRows<3>(first, FStride, rows, 3, pixel); break;
+        case 4: FillRows<4>(first, FStride, rows, 4, pixel); break;
+        default: FillRows<0>(first, FStride, rows, rect.Right - rect.Left, pixel); break;
         }
         FDrawn.Include(rect);
     }
+    // `Width` 0 takes the width from `width`; any other is the width.
     template <int Width>
-    static void FillRows(uchar* row, qsizetype stride, int rows, QRgb pixel)
-    {
-        for (; rows > 0; --rows, row += stride)
-            std::fill_n(reinterpret_cast<QRgb*>(row), Width, pixel);
-    }
     static void FillRows(uchar* row, qsizetype stride, int rows, int width, QRgb pixel)
     {
         for (; rows > 0; --rows, row += stride)
-            std::fill_n(reinterpret_cast<QRgb*>(row), width, pixel);
+            std::fill_n(reinterpret_cast<QRgb*>(row), Width > 0 ? Width : width, pixel);
     }
+
+    // The fillers that FillRects hands out. The direct one writes into the
+    // surface's rows; the clipped one takes FillRect's general path.
+    template <int Width>
+    class DirectFiller
+    {
+    public:
+        DirectFiller(uchar* bits, qsizetype stride, int width, int height)
+            : FBits(bits), FStride(stride), FWidth(width), FHeight(height) {}
+        void SetColor(QRgb pixel) { FPixel = pixel; }
+        void Fill(int left, int top)
+        {
+            FillRows<Width>(FBits + qsizetype(top) * FStride + qsizetype(left) * 4, FStride, FHeight, FWidth, FPixel);
+        }
+
+    private:
+        uchar* FBits;
+        qsizetype FStride;
+        int FWidth;
+        int FHeight;
+        QRgb FPixel { 0 };
+    };
+    class ClippedFiller
+    {
+    public:
+        ClippedFiller(TCanvas& canvas, int width, int height) : FCanvas(canvas), FWidth(width), FHeight(height) {}
+        void SetColor(QRgb pixel) { FPixel = pixel; }
+        void Fill(int left, int top) { FCanvas.FillRectClipped(left, top, left + FWidth, top + FHeight, FPixel); }
+
+    private:
+        TCanvas& FCanvas;
+        int FWidth;
+        int FHeight;
+        QRgb FPixel { 0 };
+    };
+    template <int Width, class Draw>
+    void RunDirect(int width, int height, Draw& draw)
+    {
+        DirectFiller<Width> filler(FBits, FStride, width, height);
+        draw(filler);
+    }
+
     // The edges one by one, so that a caller's rectangle need not be
     // stored to memory for the rare call.
-    void FillRectClipped(int left, int top, int right, int bottom);
+    void FillRectClipped(int left, int top, int right, int bottom, QRgb pixel);
     void FillDevice(QRect deviceRect, QRgb pixel);
     void FillLogical(const QRect& logical, QRgb pixel);
     void EnsureSurface();

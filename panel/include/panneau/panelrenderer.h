@@ -1,0 +1,48 @@
+#pragma once
+
+#include <panneau/canvas.h>
+#include <panneau/color.h>
+
+#include <cstdint>
+
+// Everything that the picture of a panel depends on, as its host holds it:
+// the grid, the data window onto a borrowed matrix, and the colours. The
+// grid must keep the panel's pixel size within what a TRect can hold
+// (PanelGeometry::IsValidGrid with the host's largest size).
+struct TPanelView
+{
+    int ColCount { 5 };
+    int RowCount { 5 };
+    int ColWidth { 2 };
+    int RowHeight { 2 };
+    int OffsetX { 0 };
+    int OffsetY { 0 };
+    // The matrix, DataWidth x DataHeight bytes row by row; null: none bound.
+    const std::uint8_t* Data { nullptr };
+    std::int32_t DataWidth { 0 };
+    std::int32_t DataHeight { 0 };
+    // The last spot column and row drawn from data (PanelGeometry::LastVisible);
+    // negative: none.
+    std::int32_t LastVisibleCol { -1 };
+    std::int32_t LastVisibleRow { -1 };
+    TColor BackGroundColor { clGreen };
+    TColor GridColor { clBlack };
+    TColor SpotColor { clLime };
+};
+
+// Draws a panel onto a canvas, whatever hosts it: the widget draws onto its
+// layer's surface, a scene-graph item onto an image of its own. Only the
+// canvas is touched, straight, with no picture kept between calls.
+namespace PanelRenderer {
+
+// The whole panel as far as the canvas's clip box reaches: the background,
+// the grid lines across the clip box, then the spots.
+void PaintPanel(TCanvas& canvas, const TPanelView& view);
+
+// Every spot of the visible area from the matrix, lit or unlit, one brush
+// colour and one rectangle per spot; nothing else. Spots whose byte would
+// lie outside the matrix are not drawn. Nothing is drawn while no matrix
+// is bound.
+void DrawSpots(TCanvas& canvas, const TPanelView& view);
+
+}
