@@ -1,10 +1,11 @@
 #include <panneau/dotmatrixitem.h>
 
 #include <panneau/control.h>
+#include <panneau/matrixrotation.h>
 #include <panneau/panelgeometry.h>
+#include <panneau/panelrenderer.h>
 
-#include "interimrenderer.h"
-
+#include <QQmlEngine>
 #include <QQmlInfo>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
@@ -77,7 +78,7 @@ void TDotMatrixItem::SetColCount(int value)
     FColCount = value;
     UpdateVisibleArea();
     ApplyWidthRule();
-    emit colCountChanged();
+    emit colCountChanged(FColCount);
 }
 
 void TDotMatrixItem::SetRowCount(int value)
@@ -87,7 +88,7 @@ void TDotMatrixItem::SetRowCount(int value)
     FRowCount = value;
     UpdateVisibleArea();
     ApplyHeightRule();
-    emit rowCountChanged();
+    emit rowCountChanged(FRowCount);
 }
 
 void TDotMatrixItem::SetColWidth(int value)
@@ -97,7 +98,7 @@ void TDotMatrixItem::SetColWidth(int value)
     FColWidth = value;
     UpdateVisibleArea();
     ApplyWidthRule();
-    emit colWidthChanged();
+    emit colWidthChanged(FColWidth);
 }
 
 void TDotMatrixItem::SetRowHeight(int value)
@@ -107,7 +108,7 @@ void TDotMatrixItem::SetRowHeight(int value)
     FRowHeight = value;
     UpdateVisibleArea();
     ApplyHeightRule();
-    emit rowHeightChanged();
+    emit rowHeightChanged(FRowHeight);
 }
 
 void TDotMatrixItem::SetOffsetX(int value)
@@ -117,7 +118,7 @@ void TDotMatrixItem::SetOffsetX(int value)
     FOffsetX = value;
     UpdateVisibleArea();
     Invalidate();
-    emit offsetXChanged();
+    emit offsetXChanged(FOffsetX);
 }
 
 void TDotMatrixItem::SetOffsetY(int value)
@@ -127,7 +128,7 @@ void TDotMatrixItem::SetOffsetY(int value)
     FOffsetY = value;
     UpdateVisibleArea();
     Invalidate();
-    emit offsetYChanged();
+    emit offsetYChanged(FOffsetY);
 }
 
 void TDotMatrixItem::SetBackGroundColor(TColor value)
@@ -136,7 +137,7 @@ void TDotMatrixItem::SetBackGroundColor(TColor value)
         return;
     FBackGroundColor = value;
     Invalidate();
-    emit backGroundColorChanged();
+    emit backGroundColorChanged(backGroundColor());
 }
 
 void TDotMatrixItem::SetGridColor(TColor value)
@@ -145,7 +146,7 @@ void TDotMatrixItem::SetGridColor(TColor value)
         return;
     FGridColor = value;
     Invalidate();
-    emit gridColorChanged();
+    emit gridColorChanged(gridColor());
 }
 
 void TDotMatrixItem::SetSpotColor(TColor value)
@@ -154,7 +155,7 @@ void TDotMatrixItem::SetSpotColor(TColor value)
         return;
     FSpotColor = value;
     Invalidate();
-    emit spotColorChanged();
+    emit spotColorChanged(spotColor());
 }
 
 void TDotMatrixItem::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
@@ -215,7 +216,15 @@ void TDotMatrixItem::ScrollData(std::uint8_t direction)
 
 void TDotMatrixItem::scrollData(int direction)
 {
-    ScrollData(std::uint8_t(direction));
+    try {
+        ScrollData(std::uint8_t(direction));
+    } catch (const std::exception& error) {
+        const QString message = QStringLiteral("scrollData: %1").arg(QString::fromUtf8(error.what()));
+        if (QQmlEngine* engine = qmlEngine(this))
+            engine->throwError(message);
+        else
+            qmlWarning(this) << message;
+    }
 }
 
 bool TDotMatrixItem::IsOnGrid() const

@@ -90,21 +90,24 @@ public:
     void setBackGroundColor(const QColor& value) { SetBackGroundColor(QColorToColor(value)); }
     void setGridColor(const QColor& value) { SetGridColor(QColorToColor(value)); }
     void setSpotColor(const QColor& value) { SetSpotColor(QColorToColor(value)); }
+    // ScrollData for QML: an error of the step (memory running out) is
+    // raised in the calling script rather than thrown through the engine.
     Q_INVOKABLE void scrollData(int direction);
     // Shows a copy of `bytes` (an array of numbers or an ArrayBuffer) as a
     // matrix of width x height; fewer bytes than that bind nothing.
     Q_INVOKABLE void setBytes(const QVariant& bytes, int width, int height);
 
 signals:
-    void colCountChanged();
-    void rowCountChanged();
-    void colWidthChanged();
-    void rowHeightChanged();
-    void offsetXChanged();
-    void offsetYChanged();
-    void backGroundColorChanged();
-    void gridColorChanged();
-    void spotColorChanged();
+    void colCountChanged(int colCount);
+    void rowCountChanged(int rowCount);
+    void colWidthChanged(int colWidth);
+    void rowHeightChanged(int rowHeight);
+    void offsetXChanged(int offsetX);
+    void offsetYChanged(int offsetY);
+    void backGroundColorChanged(const QColor& backGroundColor);
+    void gridColorChanged(const QColor& gridColor);
+    void spotColorChanged(const QColor& spotColor);
+    // Another matrix was bound (or none).
     void matrixChanged();
 
 protected:
