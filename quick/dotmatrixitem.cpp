@@ -1,32 +1,38 @@
 #include <panneau/dotmatrixitem.h>
 
+#include "itemsurface.h"
+
 #include <panneau/control.h>
 #include <panneau/matrixrotation.h>
 #include <panneau/panelgeometry.h>
 #include <panneau/panelrenderer.h>
 
+#include <QPainter>
 #include <QQmlEngine>
 #include <QQmlInfo>
 #include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 using namespace PanelGeometry;
 
 namespace {
 
-// The scene graph node that shows the item's surface. It keeps the
-// texture it shows and drops the one before when given a new one, the
-// same way on every Qt version (older nodes never free a texture they
-// replace, newer ones free it when they own it).
-class SurfaceNode : public QSGSimpleTextureNode
+// Shows the item's surface on scene graphs that draw with the GPU: the
+// surface becomes a texture, which the node keeps and drops for the next
+// one, the same way on every Qt version (older nodes never free a texture
+// they replace, newer ones free it when they own it).
+class TextureNode : public QSGSimpleTextureNode
 {
 public:
-    SurfaceNode() { setFiltering(QSGTexture::Nearest); }
+    TextureNode() { setFiltering(QSGTexture::Nearest); }
     void Show(QSGTexture* texture)
     {
         setTexture(texture);
@@ -35,6 +41,43 @@ public:
 
 private:
     std::unique_ptr<QSGTexture> FTexture;
+};
+
+// Shows the item's surface on Qt's software scene graph, which draws with a
+// QPainter: the node keeps a shared reference to the surface's latest image
+// and draws it straight into the window. A texture there would cost a copy
+// of the whole surface into a new pixmap on every frame.
+class PainterNode : public QSGRenderNode
+{
+public:
+    explicit PainterNode(QQuickWindow* window) : FWindow(window) {}
+    void Show(const QImage& image, const QRectF& rect)
+    {
+        FImage = image;
+        FRect = rect;
+        markDirty(DirtyMaterial);
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering | OpaqueRendering; }
+    QRectF rect() const override { return FRect; }
+    void render(const RenderState* state) override
+    {
+        QSGRendererInterface* renderer = FWindow->rendererInterface();
+        auto* painter = static_cast<QPainter*>(renderer->getResource(FWindow, QSGRendererInterface::PainterResource));
+        if (!painter)
+            return;
+        // The clip comes in window coordinates, before the node's transform.
+        if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::IntersectClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        painter->drawImage(FRect, FImage);
+    }
+
+private:
+    QQuickWindow* FWindow;
+    QImage FImage;
+    QRectF FRect;
 };
 
 // A length of the item in whole pixels, as the widget's size would be.
@@ -49,6 +92,7 @@ int WholePixels(qreal length)
 
 TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)
     : QQuickItem(parent)
+    , FSurface(std::make_unique<TItemSurface>())
 {
     setFlag(ItemHasContents);
     ApplyWidthRule();
@@ -247,6 +291,7 @@ void TDotMatrixItem::SnapSizeToGrid()
 void TDotMatrixItem::Invalidate()
 {
     FNeedsPaint = true;
+    FSurface->Invalidate();
     // Inside a polish the paint follows at once.
     if (!FPolishing)
         polish();
@@ -283,35 +328,18 @@ void TDotMatrixItem::Paint()
 {
     FNeedsPaint = false;
     const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 1;
-    const QRect area(0, 0, WholePixels(width()), WholePixels(height()));
-    const QSize deviceSize = DeviceRect(area, scale).size();
-    if (FSurface.size() != deviceSize || FSurface.devicePixelRatio() != scale) {
-        // Opaque: the panel covers every pixel of its surface, and the
-        // software scene graph copies an opaque image where it would blend
-        // one with an alpha channel. The canvas writes opaque pixels, which
-        // are the same in either format.
-        FSurface = deviceSize.isEmpty() ? QImage() : QImage(deviceSize, QImage::Format_RGB32);
-        FSurface.setDevicePixelRatio(scale);
-    }
+    FSurface->SetSize(QSize(WholePixels(width()), WholePixels(height())), scale);
+    FSurface->Paint(View());
     FSurfaceChanged = true;
     update();
-    if (FSurface.isNull())
-        return;
-    FSurfaceArea = QRegion(area);
-    FCanvas.Bind(&FSurface, FSurfaceArea);
-    PanelRenderer::PaintPanel(FCanvas, View());
-    FCanvas.Unbind();
 }
 
 void TDotMatrixItem::DrawSpots()
 {
-    // Before the first paint there is nothing to draw on, and a paint that
-    // is due draws the spots anyway.
-    if (FNeedsPaint || FSurface.isNull())
+    // A paint that is due draws the spots anyway.
+    if (FNeedsPaint)
         return;
-    FCanvas.Bind(&FSurface, FSurfaceArea);
-    PanelRenderer::DrawSpots(FCanvas, View());
-    FCanvas.Unbind();
+    FSurface->DrawSpots(View());
     FSurfaceChanged = true;
     update();
 }
@@ -338,19 +366,21 @@ TPanelView TDotMatrixItem::View() const
 
 QSGNode* TDotMatrixItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
-    if (FSurface.isNull()) {
+    if (FSurface->Latest().isNull()) {
         delete oldNode;
         return nullptr;
     }
-    auto* node = static_cast<SurfaceNode*>(oldNode);
-    if (!node) {
-        node = new SurfaceNode;
-        FSurfaceChanged = true;
+    const bool changed = std::exchange(FSurfaceChanged, false) || !oldNode;
+    const QRectF rect(QPointF(0, 0), FSurface->LogicalSize());
+    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto* node = oldNode ? static_cast<PainterNode*>(oldNode) : new PainterNode(window());
+        if (changed)
+            node->Show(FSurface->HoldLatest(), rect);
+        return node;
     }
-    if (FSurfaceChanged) {
-        node->Show(window()->createTextureFromImage(FSurface));
-        FSurfaceChanged = false;
-    }
-    node->setRect(QRectF(QPointF(0, 0), FSurface.deviceIndependentSize()));
+    auto* node = oldNode ? static_cast<TextureNode*>(oldNode) : new TextureNode;
+    if (changed)
+        node->Show(window()->createTextureFromImage(FSurface->Latest()));
+    node->setRect(rect);
     return node;
 }

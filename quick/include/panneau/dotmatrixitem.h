@@ -1,20 +1,19 @@
 #pragma once
 
-#include <panneau/canvas.h>
 #include <panneau/color.h>
 // FIXME: only for PanneauDefaults, which belongs in a header of its own.
 #include <panneau/panneau.h>
 
 #include <QColor>
-#include <QImage>
 #include <QQuickItem>
-#include <QRegion>
 #include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class TItemSurface;
 struct TPanelView;
 
 // The dot-matrix panel as a Qt Quick item, QML type DotMatrix in module
@@ -149,11 +148,9 @@ private:
     // Bytes the item owns when QML gave them; FData points into them then.
     std::vector<std::uint8_t> FKept;
     // The item's picture, drawn by the panel's renderer and shown by the
-    // scene graph: a full paint when something but the data changed, the
-    // spots alone on a scroll step.
-    QImage FSurface;
-    QRegion FSurfaceArea;
-    TCanvas FCanvas;
+    // scene graph: in full when something but the data changed, the spots
+    // alone on a scroll step.
+    std::unique_ptr<TItemSurface> FSurface;
     bool FNeedsPaint { true };
     bool FSurfaceChanged { false };
     bool FPolishing { false };
