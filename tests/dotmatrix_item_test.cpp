@@ -310,8 +310,12 @@ TEST_P(SameLook, ItemAndWidgetShowTheSamePixels)
     scene.Frame();
     ASSERT_EQ(itemBytes, widgetBytes);
 
-    const QRect widgetArea = widget->geometry();
-    const QRect itemArea(7, 5, int(item->width()), int(item->height()));
+    // Compared in device pixels, so that the same table also runs at a
+    // device pixel ratio other than 1.
+    const qreal scale = host.Widget()->devicePixelRatioF();
+    ASSERT_EQ(scene.View().effectiveDevicePixelRatio(), scale);
+    const QRect widgetArea = DeviceRect(widget->geometry(), scale);
+    const QRect itemArea = DeviceRect(QRect(7, 5, int(item->width()), int(item->height())), scale);
     ASSERT_EQ(itemArea.size(), widgetArea.size());
     EXPECT_EQ(FirstDifference(scene.Screen(), itemArea, host.Screen(), widgetArea), "");
 }
