@@ -3,6 +3,10 @@
 
 #include <panneau/panelgeometry.h>
 
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+#include <QSGSimpleTextureNode>
+#include <QSGTexture>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -375,4 +379,71 @@ TEST(DotMatrixItem, NothingBoundScrollsNothing)
     item.SetData(bytes.data(), 3, 1);
     item.ScrollData(0);
     EXPECT_EQ(bytes, (Bytes { 2, 3, 1 }));
+}
+
+namespace {
+
+// What the item handed the scene graph in the last frame.
+class NodeSpy : public TDotMatrixItem
+{
+public:
+    QSGNode* Node { nullptr };
+    int Syncs { 0 };
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override
+    {
+        ++Syncs;
+        Node = TDotMatrixItem::updatePaintNode(node, data);
+        return Node;
+    }
+};
+
+// The texture or the image that the node shows, to tell one picture from the next.
+const void* Picture(QSGNode* node)
+{
+    if (auto* texture = dynamic_cast<QSGSimpleTextureNode*>(node))
+        return texture->texture();
+    return node;
+}
+
+}
+
+// Runs on the software scene graph and, as dotmatrix_item_rhi_test, on a
+// GPU scene graph with Qt's null graphics backend, which draws nothing but
+// takes textures as a GPU would.
+TEST(SceneGraphNode, ShowsTheWholeItemAndTakesANewPictureOnlyAfterAChange)
+{
+    QuickScene scene("panel_scene.qml");
+    auto* spy = new NodeSpy;
+    spy->setParent(scene.View().rootObject());
+    spy->setParentItem(scene.View().rootObject());
+    spy->SetColCount(6);
+    Bytes bytes = { 1, 0, 0, 1, 0, 1 };
+    spy->SetData(bytes.data(), 6, 1);
+    scene.Frame();
+    ASSERT_NE(spy->Node, nullptr);
+    const QRectF whole(0, 0, 19, 16);
+    const bool software = scene.View().rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (software) {
+        auto* painted = dynamic_cast<QSGRenderNode*>(spy->Node);
+        ASSERT_NE(painted, nullptr);
+        EXPECT_EQ(painted->rect(), whole);
+    } else {
+        auto* texture = dynamic_cast<QSGSimpleTextureNode*>(spy->Node);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->rect(), whole);
+        EXPECT_EQ(texture->texture()->textureSize(), DeviceRect(whole.toRect(), scene.View().effectiveDevicePixelRatio()).size());
+    }
+
+    const void* first = Picture(spy->Node);
+    const int syncs = spy->Syncs;
+    scene.Frame();
+    EXPECT_EQ(Picture(spy->Node), first) << "a frame with nothing changed";
+    spy->ScrollData(0);
+    scene.Frame();
+    EXPECT_GT(spy->Syncs, syncs);
+    if (!software) {
+        EXPECT_NE(Picture(spy->Node), first);
+    }
 }
