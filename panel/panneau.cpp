@@ -4,6 +4,8 @@
 #include <panneau/panelgeometry.h>
 #include <panneau/panelrenderer.h>
 
+#include <exception>
+
 using namespace PanelGeometry;
 
 namespace {
@@ -48,6 +50,7 @@ void TPanneau::SetColCount(int value)
     FColCount = value;
     UpdateVisibleArea();
     ApplyWidthRule();
+    emit colCountChanged(FColCount);
 }
 
 void TPanneau::SetRowCount(int value)
@@ -57,6 +60,7 @@ void TPanneau::SetRowCount(int value)
     FRowCount = value;
     UpdateVisibleArea();
     ApplyHeightRule();
+    emit rowCountChanged(FRowCount);
 }
 
 void TPanneau::SetColWidth(int value)
@@ -66,6 +70,7 @@ void TPanneau::SetColWidth(int value)
     FColWidth = value;
     UpdateVisibleArea();
     ApplyWidthRule();
+    emit colWidthChanged(FColWidth);
 }
 
 void TPanneau::SetRowHeight(int value)
@@ -75,6 +80,7 @@ void TPanneau::SetRowHeight(int value)
     FRowHeight = value;
     UpdateVisibleArea();
     ApplyHeightRule();
+    emit rowHeightChanged(FRowHeight);
 }
 
 void TPanneau::SetOffsetX(int value)
@@ -84,6 +90,7 @@ void TPanneau::SetOffsetX(int value)
     FOffsetX = value;
     UpdateVisibleArea();
     Invalidate();
+    emit offsetXChanged(FOffsetX);
 }
 
 void TPanneau::SetOffsetY(int value)
@@ -93,6 +100,7 @@ void TPanneau::SetOffsetY(int value)
     FOffsetY = value;
     UpdateVisibleArea();
     Invalidate();
+    emit offsetYChanged(FOffsetY);
 }
 
 void TPanneau::SetBackGroundColor(TColor value)
@@ -101,6 +109,7 @@ void TPanneau::SetBackGroundColor(TColor value)
         return;
     FBackGroundColor = value;
     Invalidate();
+    emit backGroundColorChanged(backGroundColor());
 }
 
 void TPanneau::SetGridColor(TColor value)
@@ -109,6 +118,7 @@ void TPanneau::SetGridColor(TColor value)
         return;
     FGridColor = value;
     Invalidate();
+    emit gridColorChanged(gridColor());
 }
 
 void TPanneau::SetSpotColor(TColor value)
@@ -117,6 +127,7 @@ void TPanneau::SetSpotColor(TColor value)
         return;
     FSpotColor = value;
     Invalidate();
+    emit spotColorChanged(spotColor());
 }
 
 void TPanneau::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
@@ -185,4 +196,15 @@ void TPanneau::ScrollData(std::uint8_t direction)
         return;
     RotateMatrix(FData, FDataWidth, FDataHeight, direction);
     DrawSpots();
+}
+
+void TPanneau::step(TPanneau::ScrollDirection direction)
+{
+    try {
+        ScrollData(direction);
+    } catch (const std::exception& error) {
+        const QString message = QString::fromUtf8(error.what());
+        qWarning("TPanneau: a scroll step failed: %s", qUtf8Printable(message));
+        emit scrollFailed(message);
+    }
 }

@@ -3,7 +3,9 @@
 
 #include <panneau/form.h>
 #include <panneau/formreader.h>
+#include <panneau/classregistry.h>
 #include <panneau/label.h>
+#include <panneau/panneau.h>
 #include <panneau/scrollbar.h>
 #include <panneau/timer.h>
 
@@ -92,6 +94,28 @@ TEST(FormReader, CreatesComponentsInOrderWithValuesBeforeBindingsThenRunsOnCreat
 
     form->Bar->SetPosition(8);
     EXPECT_EQ(form->Log.last(), QStringLiteral("change"));
+}
+
+// A panel's colours are stored as TColor values, by name or by number,
+// system colours included, and set through the names they are stored by.
+TEST(FormReader, SetsAPanelsColoursByTheirStoredValues)
+{
+    RegisterComponentClass(TPanneau::staticMetaObject);
+    std::unique_ptr<TfrmSample, FormDeleter> form(new TfrmSample);
+    form->LoadDescription(QStringLiteral("SAMPLE"), QStringLiteral(R"(form frmSample: TfrmSample
+component Board: TPanneau
+    ColCount = 58
+    BackGroundColor = clNavy
+    GridColor = clBtnFace
+    SpotColor = 255
+)"));
+    auto* board = dynamic_cast<TPanneau*>(form->FindComponent(QStringLiteral("Board")));
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->ColCount(), 58);
+    EXPECT_EQ(board->BackGroundColor(), clNavy);
+    EXPECT_EQ(board->GridColor(), clBtnFace);
+    EXPECT_EQ(board->SpotColor(), clRed);
+    EXPECT_EQ(board->spotColor(), QColor(255, 0, 0));
 }
 
 struct BrokenCase {

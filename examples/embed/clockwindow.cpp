@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -14,20 +15,17 @@ namespace {
 constexpr int ScrollIntervalMs = 80;
 constexpr const char* TimeFormat = "hh:mm:ss";
 
-// ScrollData's direction codes, in the order the combo box lists them.
-enum Direction : std::uint8_t { Left = 0, Right = 1, Up = 2, Down = 3 };
-
 struct ColourScheme
 {
     const char* Name;
-    TColor Spot;
-    TColor BackGround;
+    QColor Spot;
+    QColor BackGround;
 };
 
 const ColourScheme Schemes[] = {
-    { QT_TRANSLATE_NOOP("ClockWindow", "Amber"), RGBToColor(255, 176, 0), RGBToColor(48, 24, 0) },
-    { QT_TRANSLATE_NOOP("ClockWindow", "Green"), clLime, clGreen },
-    { QT_TRANSLATE_NOOP("ClockWindow", "Red"), clRed, RGBToColor(64, 0, 0) },
+    { QT_TRANSLATE_NOOP("ClockWindow", "Amber"), QColor(255, 176, 0), QColor(48, 24, 0) },
+    { QT_TRANSLATE_NOOP("ClockWindow", "Green"), QColor(0, 255, 0), QColor(0, 128, 0) },
+    { QT_TRANSLATE_NOOP("ClockWindow", "Red"), QColor(255, 0, 0), QColor(64, 0, 0) },
 };
 
 }
@@ -42,12 +40,19 @@ ClockWindow::ClockWindow(QWidget* parent)
     FMatrix.assign(std::size_t(FMatrixWidth) * ClockFace::Rows, 0);
 
     FPanel = new TPanneau;
-    FPanel->SetColWidth(4);
-    FPanel->SetRowHeight(4);
-    FPanel->SetColCount(FMatrixWidth);
-    FPanel->SetRowCount(ClockFace::Rows);
-    FPanel->SetGridColor(clBlack);
+    FPanel->setColWidth(4);
+    FPanel->setRowHeight(4);
+    FPanel->setColCount(FMatrixWidth);
+    FPanel->setRowCount(ClockFace::Rows);
+    FPanel->setGridColor(Qt::black);
+    // A step that fails (no memory for a row buffer) stops the clock and
+    // says why, rather than ending the program.
+    connect(FPanel, &TPanneau::scrollFailed, this, [this](const QString& message) {
+        FTimer.stop();
+        statusBar()->showMessage(tr("The clock stopped: %1").arg(message));
+    });
 
+    // The directions in the order of TPanneau::ScrollDirection.
     FDirection = new QComboBox;
     FDirection->addItems({ tr("Left"), tr("Right"), tr("Up"), tr("Down") });
     FColours = new QComboBox;
@@ -84,13 +89,13 @@ ClockWindow::~ClockWindow()
 
 void ClockWindow::Tick()
 {
-    const auto direction = Direction(FDirection->currentIndex());
-    FPanel->ScrollData(direction);
+    const auto direction = TPanneau::ScrollDirection(FDirection->currentIndex());
+    FPanel->step(direction);
     switch (direction) {
-    case Left: --FShiftX; break;
-    case Right: ++FShiftX; break;
-    case Up: --FShiftY; break;
-    case Down: ++FShiftY; break;
+    case TPanneau::ScrollLeft: --FShiftX; break;
+    case TPanneau::ScrollRight: ++FShiftX; break;
+    case TPanneau::ScrollUp: --FShiftY; break;
+    case TPanneau::ScrollDown: ++FShiftY; break;
     }
     FShiftX %= FMatrixWidth;
     FShiftY %= ClockFace::Rows;
@@ -110,6 +115,6 @@ void ClockWindow::DrawTime(const QTime& time)
 
 void ClockWindow::ApplyColours(int scheme)
 {
-    FPanel->SetSpotColor(Schemes[scheme].Spot);
-    FPanel->SetBackGroundColor(Schemes[scheme].BackGround);
+    FPanel->setSpotColor(Schemes[scheme].Spot);
+    FPanel->setBackGroundColor(Schemes[scheme].BackGround);
 }
