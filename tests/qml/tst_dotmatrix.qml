@@ -128,10 +128,11 @@ Item {
 
         function test_scrollData_moves_the_picture_data() {
             return [
-                { tag: "left", direction: 0, col: 0, row: 1 },
-                { tag: "right", direction: 1, col: 2, row: 1 },
-                { tag: "up", direction: 2, col: 1, row: 0 },
-                { tag: "down", direction: 3, col: 1, row: 2 },
+                { tag: "left", direction: DotMatrix.ScrollLeft, col: 0, row: 1 },
+                { tag: "right", direction: DotMatrix.ScrollRight, col: 2, row: 1 },
+                { tag: "up", direction: DotMatrix.ScrollUp, col: 1, row: 0 },
+                { tag: "down", direction: DotMatrix.ScrollDown, col: 1, row: 2 },
+                { tag: "unknownCode", direction: 7, col: 1, row: 1 },
             ]
         }
 
@@ -143,7 +144,8 @@ Item {
             panel.scrollData(data.direction)
             waitForRendering(panel)
             compare(spotColour(panel, data.col, data.row), panel.spotColor)
-            compare(spotColour(panel, 1, 1), panel.backGroundColor)
+            if (data.col !== 1 || data.row !== 1)
+                compare(spotColour(panel, 1, 1), panel.backGroundColor)
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <panneau/color.h>
-// FIXME: only for PanneauDefaults, which belongs in a header of its own.
+// FIXME: only for PanneauDefaults and the direction codes, which belong in
+// a header of their own.
 #include <panneau/panneau.h>
 
 #include <QColor>
@@ -72,7 +73,9 @@ public:
     // item never copies or frees it.
     void SetData(std::uint8_t* data, std::int32_t width, std::int32_t height);
     // Rotates the whole bound matrix one step (0 left, 1 right, 2 up,
-    // 3 down; other codes rotate nothing) and draws the spots again.
+    // 3 down, as ScrollDirection names them; other codes rotate nothing)
+    // and draws the spots again. Throws EOutOfMemory, with nothing moved,
+    // when an up or down step cannot have its row buffer.
     void ScrollData(std::uint8_t direction);
 
     std::uint8_t* Data() const { return FData; }
@@ -80,6 +83,17 @@ public:
     std::int32_t DataHeight() const { return FDataHeight; }
     std::int32_t LastVisibleCol() const { return FLastVisibleCol; }
     std::int32_t LastVisibleRow() const { return FLastVisibleRow; }
+
+    // ScrollData's direction codes, the widget's own, named for QML
+    // (DotMatrix.ScrollLeft).
+    enum ScrollDirection {
+        ScrollLeft = TPanneau::ScrollLeft,
+        ScrollRight = TPanneau::ScrollRight,
+        ScrollUp = TPanneau::ScrollUp,
+        ScrollDown = TPanneau::ScrollDown,
+    };
+    Q_ENUM(ScrollDirection)
+    void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
 
     // The QML face: colours as QML colours, their alpha dropped as the
     // panel's own colours have none.
