@@ -84,11 +84,19 @@ void PanelRenderer::DrawSpots(TCanvas& canvas, const TPanelView& view)
         return;
     const TColor spot = view.SpotColor;
     const TColor back = view.BackGroundColor;
-    const QRgb lit = ColorToPixel(spot);
-    const QRgb unlit = ColorToPixel(back);
-    FillSpots(canvas, view, cols, rows, [lit, unlit](std::uint8_t value) { return value != 0 ? lit : unlit; });
+    const TValueColors* const own = view.ValueColors && !view.ValueColors->IsEmpty() ? view.ValueColors : nullptr;
+    if (own) {
+        const QRgb* const pixels = own->Pixels(back, spot);
+        FillSpots(canvas, view, cols, rows, [pixels](std::uint8_t value) { return pixels[value]; });
+    } else {
+        // Two colours need no table: a choice between two pixels costs no
+        // more than a look-up and cannot miss the cache.
+        const QRgb lit = ColorToPixel(spot);
+        const QRgb unlit = ColorToPixel(back);
+        FillSpots(canvas, view, cols, rows, [lit, unlit](std::uint8_t value) { return value != 0 ? lit : unlit; });
+    }
     // The brush ends in the colour of the last spot, as if each spot had
     // set it.
     const std::uint8_t lastValue = view.Data[(std::int64_t(view.OffsetY) + rows.Last) * view.DataWidth + view.OffsetX + cols.Last];
-    canvas.Brush()->SetColor(lastValue != 0 ? spot : back);
+    canvas.Brush()->SetColor(lastValue == 0 ? back : own ? own->Color(lastValue, spot) : spot);
 }

@@ -130,6 +130,29 @@ void TPanneau::SetSpotColor(TColor value)
     emit spotColorChanged(spotColor());
 }
 
+TColor TPanneau::ValueColor(int value) const
+{
+    return value == 0 ? FBackGroundColor : FValueColors.Color(value, FSpotColor);
+}
+
+void TPanneau::SetValueColor(int value, TColor color)
+{
+    if (FValueColors.Set(value, color))
+        Invalidate();
+}
+
+void TPanneau::ClearValueColor(int value)
+{
+    if (FValueColors.Clear(value))
+        Invalidate();
+}
+
+void TPanneau::ClearValueColors()
+{
+    if (FValueColors.ClearAll())
+        Invalidate();
+}
+
 void TPanneau::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
 {
     FData = data;
@@ -176,6 +199,7 @@ TPanelView TPanneau::View() const
     view.BackGroundColor = FBackGroundColor;
     view.GridColor = FGridColor;
     view.SpotColor = FSpotColor;
+    view.ValueColors = &FValueColors;
     return view;
 }
 

@@ -2,6 +2,7 @@
 
 #include <panneau/canvas.h>
 #include <panneau/color.h>
+#include <panneau/valuecolors.h>
 
 #include <cstdint>
 
@@ -28,6 +29,9 @@ struct TPanelView
     TColor BackGroundColor { clGreen };
     TColor GridColor { clBlack };
     TColor SpotColor { clLime };
+    // Colours of their own for some data values; null or empty: every
+    // value but 0 shows SpotColor.
+    const TValueColors* ValueColors { nullptr };
 };
 
 // Draws a panel onto a canvas, whatever hosts it: the widget draws onto its
@@ -39,8 +43,8 @@ namespace PanelRenderer {
 // the grid lines across the clip box, then the spots.
 void PaintPanel(TCanvas& canvas, const TPanelView& view);
 
-// Every spot of the visible area from the matrix, lit or unlit, one brush
-// colour and one rectangle per spot; nothing else. Spots whose byte would
+// Every spot of the visible area from the matrix, in the colour of its
+// byte, one brush colour and one rectangle per spot; nothing else. Spots whose byte would
 // lie outside the matrix are not drawn. Nothing is drawn while no matrix
 // is bound.
 void DrawSpots(TCanvas& canvas, const TPanelView& view);

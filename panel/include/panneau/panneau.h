@@ -2,6 +2,7 @@
 
 #include <panneau/color.h>
 #include <panneau/graphiccontrol.h>
+#include <panneau/valuecolors.h>
 
 #include <QColor>
 #include <QString>
@@ -79,6 +80,18 @@ public:
     void SetGridColor(TColor value);
     void SetSpotColor(TColor value);
 
+    // Colours of their own for data values 1 to 255, for boards of several
+    // colours or brightness levels. Value 0 is always unlit
+    // (BackGroundColor); a value without a colour of its own shows
+    // SpotColor, so a panel given none looks as it always did. ValueColor
+    // tells the colour in which spots of a value show. Values outside 1 to
+    // 255 cannot be given a colour.
+    TColor ValueColor(int value) const;
+    bool HasValueColor(int value) const { return FValueColors.Has(value); }
+    void SetValueColor(int value, TColor color);
+    void ClearValueColor(int value);
+    void ClearValueColors();
+
     // Binds a matrix of width x height bytes, row by row, that the caller
     // keeps alive while it is bound; null unbinds. The panel never copies
     // or frees it.
@@ -145,6 +158,11 @@ public:
     template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
     void setSpotColor(Number) = delete;
 
+    QColor valueColor(int value) const { return ColorToQColor(ValueColor(value)); }
+    void setValueColor(int value, const QColor& color) { SetValueColor(value, QColorToColor(color)); }
+    void clearValueColor(int value) { ClearValueColor(value); }
+    void clearValueColors() { ClearValueColors(); }
+
     void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
 
 public slots:
@@ -194,4 +212,5 @@ private:
     TColor FBackGroundColor { 0 };
     TColor FGridColor { 0 };
     TColor FSpotColor { 0 };
+    TValueColors FValueColors;
 };

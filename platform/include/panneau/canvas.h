@@ -204,15 +204,37 @@ private:
     }
     // `Width` 0 takes the width from `width`; any other is the width.
     template <int Width>
+    static void FillRow(uchar* row, int width, QRgb pixel)
+    {
+        std::fill_n(reinterpret_cast<QRgb*>(row), Width > 0 ? Width : width, pixel);
+    }
+    // `Height` 0 takes the number of rows from `rows`; any other is it.
+    template <int Width, int Height = 0>
     static void FillRows(uchar* row, qsizetype stride, int rows, int width, QRgb pixel)
     {
-        for (; rows > 0; --rows, row += stride)
-            std::fill_n(reinterpret_cast<QRgb*>(row), Width > 0 ? Width : width, pixel);
+        if constexpr (Height > 0) {
+            for (int i = 0; i < Height; ++i, row += stride)
+                FillRow<Width>(row, width, pixel);
+            return;
+        }
+        // Up to four rows, a small spot's height, are written one after the
+        // other without a loop: for a spot of 4 x 4 pixels the loop's own
+        // counting would cost as much as its stores.
+        switch (rows) {
+        case 4: FillRow<Width>(row, width, pixel); row += stride; [[fallthrough]];
+        case 3: FillRow<Width>(row, width, pixel); row += stride; [[fallthrough]];
+        case 2: FillRow<Width>(row, width, pixel); row += stride; [[fallthrough]];
+        case 1: FillRow<Width>(row, width, pixel); break;
+        default:
+            for (; rows > 0; --rows, row += stride)
+                FillRow<Width>(row, width, pixel);
+            break;
+        }
     }
 
     // The fillers that FillRects hands out. The direct one writes into the
     // surface's rows; the clipped one takes FillRect's general path.
-    template <int Width>
+    template <int Width, int Height>
     class DirectFiller
     {
     public:
@@ -221,7 +243,7 @@ private:
         void SetColor(QRgb pixel) { FPixel = pixel; }
         void Fill(int left, int top)
         {
-            FillRows<Width>(FBits + qsizetype(top) * FStride + qsizetype(left) * 4, FStride, FHeight, FWidth, FPixel);
+            FillRows<Width, Height>(FBits + qsizetype(top) * FStride + qsizetype(left) * 4, FStride, FHeight, FWidth, FPixel);
         }
 
     private:
@@ -244,10 +266,26 @@ private:
         int FHeight;
         QRgb FPixel { 0 };
     };
+    // The rectangles' width and height become constants of the filler
+    // where they are small, so that a fill is a fixed run of stores.
     template <int Width, class Draw>
     void RunDirect(int width, int height, Draw& draw)
     {
-        DirectFiller<Width> filler(FBits, FStride, width, height);
+        if constexpr (Width > 0) {
+            switch (height) {
+            case 1: RunDirectSized<Width, 1>(width, height, draw); return;
+            case 2: RunDirectSized<Width, 2>(width, height, draw); return;
+            case 3: RunDirectSized<Width, 3>(width, height, draw); return;
+            case 4: RunDirectSized<Width, 4>(width, height, draw); return;
+            default: break;
+            }
+        }
+        RunDirectSized<Width, 0>(width, height, draw);
+    }
+    template <int Width, int Height, class Draw>
+    void RunDirectSized(int width, int height, Draw& draw)
+    {
+        DirectFiller<Width, Height> filler(FBits, FStride, width, height);
         draw(filler);
     }
 
