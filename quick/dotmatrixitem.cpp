@@ -202,6 +202,29 @@ void TDotMatrixItem::SetSpotColor(TColor value)
     emit spotColorChanged(spotColor());
 }
 
+TColor TDotMatrixItem::ValueColor(int value) const
+{
+    return value == 0 ? FBackGroundColor : FValueColors.Color(value, FSpotColor);
+}
+
+void TDotMatrixItem::SetValueColor(int value, TColor color)
+{
+    if (FValueColors.Set(value, color))
+        Invalidate();
+}
+
+void TDotMatrixItem::ClearValueColor(int value)
+{
+    if (FValueColors.Clear(value))
+        Invalidate();
+}
+
+void TDotMatrixItem::ClearValueColors()
+{
+    if (FValueColors.ClearAll())
+        Invalidate();
+}
+
 void TDotMatrixItem::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
 {
     FData = data;
@@ -361,6 +384,7 @@ TPanelView TDotMatrixItem::View() const
     view.BackGroundColor = FBackGroundColor;
     view.GridColor = FGridColor;
     view.SpotColor = FSpotColor;
+    view.ValueColors = &FValueColors;
     return view;
 }
 

@@ -212,6 +212,8 @@ struct LookCase
     std::int32_t dataWidth;
     std::int32_t dataHeight;
     std::vector<std::uint8_t> scrolls;
+    // Every this many data values gets a colour of its own; 0: none.
+    int valueColourEvery;
 };
 
 void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
@@ -230,21 +232,23 @@ const TColor Amber = RGBToColor(255, 176, 0);
 const TColor Brown = RGBToColor(48, 24, 0);
 
 const LookCase LookCases[] = {
-    { "defaultNothingBound", 5, 5, 2, 2, 0, 0, clGreen, clBlack, clLime, 0, 0, {} },
-    { "threeByTwo", 3, 2, 2, 2, 0, 0, clGreen, clBlack, clLime, 3, 2, {} },
-    { "demoPanelWithABanner", 58, 7, 4, 4, 0, 0, clGreen, clBlack, clLime, 204, 7, {} },
-    { "singlePixelSpots", 40, 12, 1, 1, 0, 0, Brown, clGray, Amber, 40, 12, {} },
-    { "wideSpots", 9, 3, 7, 3, 0, 0, clNavy, clWhite, clYellow, 9, 3, {} },
-    { "matrixSmallerThanGrid", 20, 9, 3, 3, 0, 0, clGreen, clBlack, clLime, 12, 5, {} },
-    { "offsets", 20, 6, 3, 3, 2, 1, clGreen, clBlack, clLime, 30, 9, {} },
-    { "offsetsPastTheMatrix", 20, 6, 3, 3, 25, 4, clGreen, clBlack, clLime, 30, 9, {} },
-    { "negativeOffsets", 20, 6, 3, 3, -3, -2, clGreen, clBlack, clLime, 30, 9, {} },
-    { "gridLikeBackground", 16, 5, 2, 2, 0, 0, clGreen, clGreen, clLime, 16, 5, {} },
-    { "scrolledLeft", 58, 7, 4, 4, 0, 0, clGreen, clBlack, clLime, 204, 7, { 0, 0, 0 } },
-    { "scrolledRight", 58, 7, 4, 4, 0, 0, clGreen, clBlack, clLime, 204, 7, { 1, 1 } },
-    { "scrolledUp", 30, 8, 3, 3, 0, 0, Brown, clBlack, Amber, 30, 8, { 2 } },
-    { "scrolledDown", 30, 8, 3, 3, 1, 1, Brown, clBlack, Amber, 30, 8, { 3, 3, 3 } },
-    { "scrolledEveryWayWithAnUnknownCode", 25, 6, 2, 2, 0, 0, clGreen, clBlack, clLime, 25, 6, { 0, 2, 1, 3, 3, 7 } },
+    { "defaultNothingBound", 5, 5, 2, 2, 0, 0, clGreen, clBlack, clLime, 0, 0, {}, 0 },
+    { "threeByTwo", 3, 2, 2, 2, 0, 0, clGreen, clBlack, clLime, 3, 2, {}, 0 },
+    { "demoPanelWithABanner", 58, 7, 4, 4, 0, 0, clGreen, clBlack, clLime, 204, 7, {}, 0 },
+    { "singlePixelSpots", 40, 12, 1, 1, 0, 0, Brown, clGray, Amber, 40, 12, {}, 0 },
+    { "wideSpots", 9, 3, 7, 3, 0, 0, clNavy, clWhite, clYellow, 9, 3, {}, 0 },
+    { "matrixSmallerThanGrid", 20, 9, 3, 3, 0, 0, clGreen, clBlack, clLime, 12, 5, {}, 0 },
+    { "offsets", 20, 6, 3, 3, 2, 1, clGreen, clBlack, clLime, 30, 9, {}, 0 },
+    { "offsetsPastTheMatrix", 20, 6, 3, 3, 25, 4, clGreen, clBlack, clLime, 30, 9, {}, 0 },
+    { "negativeOffsets", 20, 6, 3, 3, -3, -2, clGreen, clBlack, clLime, 30, 9, {}, 0 },
+    { "gridLikeBackground", 16, 5, 2, 2, 0, 0, clGreen, clGreen, clLime, 16, 5, {}, 0 },
+    { "scrolledLeft", 58, 7, 4, 4, 0, 0, clGreen, clBlack, clLime, 204, 7, { 0, 0, 0 }, 0 },
+    { "scrolledRight", 58, 7, 4, 4, 0, 0, clGreen, clBlack, clLime, 204, 7, { 1, 1 }, 0 },
+    { "scrolledUp", 30, 8, 3, 3, 0, 0, Brown, clBlack, Amber, 30, 8, { 2 }, 0 },
+    { "scrolledDown", 30, 8, 3, 3, 1, 1, Brown, clBlack, Amber, 30, 8, { 3, 3, 3 }, 0 },
+    { "valueColours", 30, 8, 3, 3, 0, 0, clBlack, clGray, clWhite, 30, 8, {}, 3 },
+    { "valueColoursScrolled", 30, 8, 3, 3, 0, 1, clBlack, clGray, clWhite, 40, 8, { 0, 3, 0 }, 2 },
+    { "scrolledEveryWayWithAnUnknownCode", 25, 6, 2, 2, 0, 0, clGreen, clBlack, clLime, 25, 6, { 0, 2, 1, 3, 3, 7 }, 0 },
 };
 
 class SameLook : public ::testing::TestWithParam<LookCase>
@@ -263,6 +267,8 @@ void Apply(Panel& panel, const LookCase& c, std::uint8_t* data)
     panel.SetBackGroundColor(c.backGround);
     panel.SetGridColor(c.grid);
     panel.SetSpotColor(c.spot);
+    for (int value = 1; c.valueColourEvery > 0 && value <= 255; value += c.valueColourEvery)
+        panel.SetValueColor(value, RGBToColor(value, 255 - value, value * 7));
     if (c.dataWidth > 0)
         panel.SetData(data, c.dataWidth, c.dataHeight);
 }

@@ -147,5 +147,24 @@ Item {
             if (data.col !== 1 || data.row !== 1)
                 compare(spotColour(panel, 1, 1), panel.backGroundColor)
         }
+
+        function test_value_colours() {
+            const panel = makePanel({ colCount: 3, rowCount: 1 })
+            panel.setBytes([1, 2, 255], 3, 1)
+            panel.setValueColor(2, "#ff0000")
+            panel.setValueColor(0, "#0000ff")
+            panel.setValueColor(256, "#0000ff")
+            compare(panel.valueColor(0), panel.backGroundColor)
+            compare(panel.valueColor(1), panel.spotColor)
+            compare(panel.valueColor(2), Qt.rgba(1, 0, 0, 1))
+            compare(panel.valueColor(256), panel.spotColor)
+            waitForRendering(panel)
+            compare(spotColour(panel, 0, 0), panel.spotColor)
+            compare(spotColour(panel, 1, 0), Qt.rgba(1, 0, 0, 1))
+            compare(spotColour(panel, 2, 0), panel.spotColor)
+            panel.clearValueColors()
+            waitForRendering(panel)
+            compare(spotColour(panel, 1, 0), panel.spotColor)
+        }
     }
 }

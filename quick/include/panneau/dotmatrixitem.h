@@ -1,6 +1,7 @@
 #pragma once
 
 #include <panneau/color.h>
+#include <panneau/valuecolors.h>
 // FIXME: only for PanneauDefaults and the direction codes, which belong in
 // a header of their own.
 #include <panneau/panneau.h>
@@ -12,6 +13,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class TItemSurface;
@@ -68,6 +70,15 @@ public:
     void SetGridColor(TColor value);
     void SetSpotColor(TColor value);
 
+    // Colours of their own for data values 1 to 255, as on the widget:
+    // value 0 is always unlit, a value without a colour of its own shows
+    // SpotColor, and values outside 1 to 255 cannot be given a colour.
+    TColor ValueColor(int value) const;
+    bool HasValueColor(int value) const { return FValueColors.Has(value); }
+    void SetValueColor(int value, TColor color);
+    void ClearValueColor(int value);
+    void ClearValueColors();
+
     // Binds a matrix of width x height bytes, row by row, that the caller
     // keeps alive while it is bound; null unbinds. As with the widget, the
     // item never copies or frees it.
@@ -103,6 +114,18 @@ public:
     void setBackGroundColor(const QColor& value) { SetBackGroundColor(QColorToColor(value)); }
     void setGridColor(const QColor& value) { SetGridColor(QColorToColor(value)); }
     void setSpotColor(const QColor& value) { SetSpotColor(QColorToColor(value)); }
+    // A bare number would be Qt's 0xAARRGGBB to QColor but a TColor
+    // (0x00BBGGRR) to SetSpotColor: it is refused here rather than guessed.
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setBackGroundColor(Number) = delete;
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setGridColor(Number) = delete;
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setSpotColor(Number) = delete;
+    Q_INVOKABLE QColor valueColor(int value) const { return ColorToQColor(ValueColor(value)); }
+    Q_INVOKABLE void setValueColor(int value, const QColor& color) { SetValueColor(value, QColorToColor(color)); }
+    Q_INVOKABLE void clearValueColor(int value) { ClearValueColor(value); }
+    Q_INVOKABLE void clearValueColors() { ClearValueColors(); }
     // ScrollData for QML: an error of the step (memory running out) is
     // raised in the calling script rather than thrown through the engine.
     Q_INVOKABLE void scrollData(int direction);
@@ -158,6 +181,7 @@ private:
     TColor FBackGroundColor { PanneauDefaults::BackGroundColor };
     TColor FGridColor { PanneauDefaults::GridColor };
     TColor FSpotColor { PanneauDefaults::SpotColor };
+    TValueColors FValueColors;
 
     // Bytes the item owns when QML gave them; FData points into them then.
     std::vector<std::uint8_t> FKept;
