@@ -6,6 +6,7 @@
 #include <panneau/matrixrotation.h>
 #include <panneau/panelgeometry.h>
 #include <panneau/panelrenderer.h>
+#include <panneau/panneau.h>
 
 #include <QPainter>
 #include <QQmlEngine>
@@ -22,6 +23,10 @@
 #include <utility>
 
 using namespace PanelGeometry;
+
+static_assert(int(TDotMatrixItem::ScrollLeft) == int(TPanneau::ScrollLeft) && int(TDotMatrixItem::ScrollRight) == int(TPanneau::ScrollRight)
+                  && int(TDotMatrixItem::ScrollUp) == int(TPanneau::ScrollUp) && int(TDotMatrixItem::ScrollDown) == int(TPanneau::ScrollDown),
+              "the item and the widget take the same direction codes");
 
 namespace {
 

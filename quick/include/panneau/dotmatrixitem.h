@@ -1,16 +1,14 @@
 #pragma once
 
 #include <panneau/color.h>
+#include <panneau/paneldefaults.h>
 #include <panneau/valuecolors.h>
-// FIXME: only for PanneauDefaults and the direction codes, which belong in
-// a header of their own.
-#include <panneau/panneau.h>
 
 #include <QColor>
 #include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -95,14 +93,10 @@ public:
     std::int32_t LastVisibleCol() const { return FLastVisibleCol; }
     std::int32_t LastVisibleRow() const { return FLastVisibleRow; }
 
-    // ScrollData's direction codes, the widget's own, named for QML
-    // (DotMatrix.ScrollLeft).
-    enum ScrollDirection {
-        ScrollLeft = TPanneau::ScrollLeft,
-        ScrollRight = TPanneau::ScrollRight,
-        ScrollUp = TPanneau::ScrollUp,
-        ScrollDown = TPanneau::ScrollDown,
-    };
+    // ScrollData's direction codes, the widget's TPanneau::ScrollDirection
+    // (held equal where the item is built), named for QML as
+    // DotMatrix.ScrollLeft and so on.
+    enum ScrollDirection { ScrollLeft = 0, ScrollRight = 1, ScrollUp = 2, ScrollDown = 3 };
     Q_ENUM(ScrollDirection)
     void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
 
