@@ -2,6 +2,7 @@
 // and ends with the summary tables; --summary=FILE also writes them there.
 
 #include "form_bench.h"
+#include "marquee_bench.h"
 #ifdef PANNEAU_BENCH_QUICK
 #include "quick_bench.h"
 #endif
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     RegisterStartupBenchmarks();
     RegisterFormBenchmarks();
     RegisterTickBenchmarks();
+    RegisterMarqueeBenchmarks();
 #ifdef PANNEAU_BENCH_QUICK
     RegisterQuickBenchmarks();
 #endif
@@ -49,6 +51,7 @@ int main(int argc, char** argv)
                                                      : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ReleaseTickFixtures();
+    ReleaseMarqueeFixtures();
 #ifdef PANNEAU_BENCH_QUICK
     ReleaseQuickFixtures();
 #endif
@@ -56,6 +59,7 @@ int main(int argc, char** argv)
 
     std::ostringstream summary;
     PrintTickSummary(summary);
+    PrintMarqueeSummary(summary);
 #ifdef PANNEAU_BENCH_QUICK
     PrintQuickSummary(summary);
 #endif

@@ -2,6 +2,8 @@
 
 #include <panneau/panelgeometry.h>
 
+#include <QtEndian>
+
 using namespace PanelGeometry;
 
 namespace {
@@ -53,12 +55,25 @@ void FillSpots(TCanvas& canvas, const TPanelView& view, Span cols, Span rows, Pi
         const int pitchY = rowHeight + 1;
         int top = first.Top;
         for (std::int32_t r = 0; r < rowCount; ++r, top += pitchY) {
-            const std::uint8_t* byte = data + (firstRow + r) * dataWidth + firstByte;
+            const std::uint8_t* const bytes = data + (firstRow + r) * dataWidth + firstByte;
             int left = first.Left;
-            for (std::int32_t c = 0; c < colCount; ++c, left += pitchX) {
-                filler.SetColor(pick(byte[c]));
+            const auto spot = [&](std::uint8_t value) {
+                filler.SetColor(pick(value));
                 filler.Fill(left, top);
+                left += pitchX;
+            };
+            // The bytes are read eight at a time: a load of its own for
+            // each byte, among the spots' stores and a colour table's
+            // loads, made single-pixel spots in value colours cost half as
+            // much again as in two colours.
+            std::int32_t c = 0;
+            for (; colCount - c >= 8; c += 8) {
+                const quint64 eight = qFromLittleEndian<quint64>(bytes + c);
+                for (int k = 0; k < 8; ++k)
+                    spot(std::uint8_t(eight >> 8 * k));
             }
+            for (; c < colCount; ++c)
+                spot(bytes[c]);
         }
     });
 }

@@ -1,10 +1,13 @@
 #include <panneau/panneau.h>
 
 #include <panneau/matrixrotation.h>
+#include <panneau/dispatch.h>
 #include <panneau/panelgeometry.h>
 #include <panneau/panelrenderer.h>
 
 #include <exception>
+
+#include <QMouseEvent>
 
 using namespace PanelGeometry;
 
@@ -230,5 +233,36 @@ void TPanneau::step(TPanneau::ScrollDirection direction)
         const QString message = QString::fromUtf8(error.what());
         qWarning("TPanneau: a scroll step failed: %s", qUtf8Printable(message));
         emit scrollFailed(message);
+    }
+}
+
+std::optional<QPoint> TPanneau::SpotAt(const QPoint& pixel) const
+{
+    return PanelGeometry::SpotAt(pixel, FColCount, FRowCount, FColWidth, FRowHeight);
+}
+
+int TPanneau::SpotValue(int col, int row) const
+{
+    if (!FData || col < 0 || row < 0)
+        return -1;
+    // The spots that DrawSpots fills from data, and no others.
+    const Span cols = DataSpan(FLastVisibleCol, FOffsetX, FDataWidth);
+    const Span rows = DataSpan(FLastVisibleRow, FOffsetY, FDataHeight);
+    if (col < cols.First || col > cols.Last || row < rows.First || row > rows.Last)
+        return -1;
+    return FData[(std::int64_t(FOffsetY) + row) * FDataWidth + std::int64_t(FOffsetX) + col];
+}
+
+void TPanneau::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The control's own click and mouse-up handling runs first and
+    // unchanged; the spot is reported after it.
+    TGraphicControl::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !rect().contains(at))
+        return;
+    if (const std::optional<QPoint> spot = SpotAt(at)) {
+        const int value = SpotValue(spot->x(), spot->y());
+        SafeDispatch([&] { emit spotClicked(spot->x(), spot->y(), value); });
     }
 }

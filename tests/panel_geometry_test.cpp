@@ -77,3 +77,31 @@ TEST(PanelGeometry, SnappedCountIsTheTruncatedQuotient)
     EXPECT_EQ(SnappedCount(295, 4), 59);
     EXPECT_EQ(SnappedCount(3, 4), 0);
 }
+
+TEST(PanelGeometry, SpotAtFindsTheSpotUnderAPixel)
+{
+    // The demo's grid: 58 x 7 spots of 4 x 4 pixels, 291 x 36 pixels.
+    struct Case { const char* name; int x, y; std::optional<QPoint> spot; };
+    const Case cases[] = {
+        { "first spot, first pixel", 1, 1, QPoint(0, 0) },
+        { "first spot, last pixel", 4, 4, QPoint(0, 0) },
+        { "second column", 6, 3, QPoint(1, 0) },
+        { "last spot", 289, 34, QPoint(57, 6) },
+        { "outer left grid line", 0, 3, std::nullopt },
+        { "outer top grid line", 3, 0, std::nullopt },
+        { "line between columns 0 and 1", 5, 3, std::nullopt },
+        { "line between rows 2 and 3", 8, 15, std::nullopt },
+        { "outer right grid line", 290, 3, std::nullopt },
+        { "outer bottom grid line", 3, 35, std::nullopt },
+        { "right of the grid (panel not yet snapped)", 292, 3, std::nullopt },
+        { "below the grid", 3, 37, std::nullopt },
+        { "left of the panel", -1, 3, std::nullopt },
+        { "above the panel", 3, -4, std::nullopt },
+        { "far outside", INT32_MAX, INT32_MIN, std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpotAt(QPoint(c.x, c.y), 58, 7, 4, 4), c.spot) << c.name;
+    // One spot row of 1-pixel spots: every other pixel is a grid line.
+    EXPECT_EQ(SpotAt(QPoint(3, 1), 5, 1, 1, 1), QPoint(1, 0));
+    EXPECT_EQ(SpotAt(QPoint(4, 1), 5, 1, 1, 1), std::nullopt);
+}

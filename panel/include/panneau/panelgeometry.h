@@ -2,7 +2,10 @@
 
 #include <panneau/canvas.h>
 
+#include <QPoint>
+
 #include <cstdint>
+#include <optional>
 
 // The panel's pixel geometry and data window as plain functions, so that
 // they can be checked without a window. A cell is one spot plus the grid
@@ -34,6 +37,30 @@ constexpr TRect SpotRect(int col, int row, int colWidth, int rowHeight)
     const int left = GridLine(col, colWidth) + 1;
     const int top = GridLine(row, rowHeight) + 1;
     return { left, top, left + colWidth, top + rowHeight };
+}
+
+// The spot index under pixel `at` along one axis, or -1 on a grid line
+// or outside the `count` spots.
+constexpr int SpotIndexAt(int at, int count, int spot)
+{
+    if (at < 0 || spot <= 0)
+        return -1;
+    const std::int64_t pitch = std::int64_t(spot) + 1;
+    if (at % pitch == 0)
+        return -1;
+    const std::int64_t index = at / pitch;
+    return index < count ? int(index) : -1;
+}
+
+// The spot (column, row) under a pixel of the panel, or none when the
+// pixel lies on a grid line or outside the grid.
+constexpr std::optional<QPoint> SpotAt(QPoint pixel, int colCount, int rowCount, int colWidth, int rowHeight)
+{
+    const int col = SpotIndexAt(pixel.x(), colCount, colWidth);
+    const int row = SpotIndexAt(pixel.y(), rowCount, rowHeight);
+    if (col < 0 || row < 0)
+        return std::nullopt;
+    return QPoint(col, row);
 }
 
 // Last spot index shown from data: min(count - offset, dataSize) - 1,

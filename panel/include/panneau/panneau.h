@@ -8,8 +8,11 @@
 #include <QColor>
 #include <QString>
 
+#include <QPoint>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 struct TPanelView;
@@ -98,6 +101,18 @@ public:
     std::int32_t LastVisibleCol() const { return FLastVisibleCol; }
     std::int32_t LastVisibleRow() const { return FLastVisibleRow; }
 
+    // Spots under the mouse, for editors and boards that answer clicks.
+    // SpotAt gives the spot under a pixel of the panel, none on a grid line
+    // or outside the grid; SpotValue the data byte a spot shows, -1 where
+    // it shows none. spotClicked follows OnClick and OnMouseUp when the
+    // left button is released over a spot.
+    std::optional<QPoint> SpotAt(const QPoint& pixel) const;
+    int SpotValue(int col, int row) const;
+signals:
+    void spotClicked(int col, int row, int value);
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
     // ---- The panel in Qt's spelling ------------------------------------
     // For uic, Designer, Qt bindings and QML. Every member forwards to the
     // API above, which holds the behaviour; each change of a value is
@@ -115,7 +130,7 @@ public:
 
 public:
     // ScrollData's direction codes.
-    enum ScrollDirection { ScrollLeft = 0, ScrollRight = 1, ScrollUp = 2, ScrollDown = 3 };
+    enum ScrollDirection : int { ScrollLeft = 0, ScrollRight = 1, ScrollUp = 2, ScrollDown = 3 };
     Q_ENUM(ScrollDirection)
 
     int colCount() const { return ColCount(); }

@@ -1,0 +1,63 @@
+// Reads any bytes as a font file. A refused text must name a line that
+// exists, in its message too; an accepted font must render each of its
+// glyphs at its own width and any text at the width it reports, with
+// nothing but 0 and 1 in the matrix.
+
+#include <panneau/dotfont.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "fontfile_fuzzer: %s\n", what);
+    std::abort();
+}
+
+void Check(bool condition, const char* what)
+{
+    if (!condition)
+        Fail(what);
+}
+
+void CheckDots(const TDotMatrix& matrix, int height)
+{
+    Check(matrix.Height() == height, "a rendered line is not the font's height");
+    const std::uint8_t* data = matrix.Data();
+    Check((data == nullptr) == (matrix.Width() == 0), "a matrix with columns has bytes");
+    for (std::size_t k = 0; k < std::size_t(matrix.Width()) * std::size_t(matrix.Height()); ++k)
+        Check(data[k] <= 1, "a dot other than 0 and 1");
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    std::size_t lines = 1;
+    for (char c : text)
+        lines += c == '\n';
+    try {
+        const TDotFont font = TDotFont::Parse(text);
+        Check(!font.Characters().empty(), "an accepted font without glyphs");
+        for (char32_t code : font.Characters()) {
+            const TDotMatrix glyph = font.Render(QString::fromUcs4(&code, 1));
+            CheckDots(glyph, font.Height());
+            if (font.GetPitch() == TDotFont::Pitch::Fixed)
+                Check(glyph.Width() == font.Width() + font.Spacing(), "a glyph of a fixed font at another width");
+        }
+        const QString line = QString::fromUtf8(text.data(), qsizetype(size));
+        const TDotMatrix rendered = font.Render(line);
+        CheckDots(rendered, font.Height());
+        Check(rendered.Width() == font.TextWidth(line), "Render and TextWidth disagree");
+    } catch (const EDotFontError& error) {
+        Check(error.Line() >= 1 && std::size_t(error.Line()) <= lines, "an error on a line that does not exist");
+        const std::string prefix = "line " + std::to_string(error.Line()) + ": ";
+        Check(std::string(error.what()).rfind(prefix, 0) == 0, "an error message that does not begin with its line");
+    }
+    return 0;
+}

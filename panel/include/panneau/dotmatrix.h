@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A data matrix that owns its bytes: Width() x Height() bytes stored row by
+// row, byte (row, col) at row * Width() + col, 0 unlit and any other value
+// lit. It is what fonts render and images convert to, ready for a panel:
+//   panel->SetData(matrix.Data(), matrix.Width(), matrix.Height());
+// The panel borrows the bytes, so the matrix must outlive the binding.
+// Moving a matrix keeps its bytes where they are, so a moved-to matrix can
+// stay bound.
+class TDotMatrix
+{
+public:
+    TDotMatrix() = default;
+    // A matrix of unlit bytes. A size of 0 or less gives an empty matrix
+    // (no bytes, null Data) that keeps the other size; throws EOutOfMemory when the bytes cannot be had or would number
+    // more than a 32-bit count can hold.
+    TDotMatrix(std::int32_t width, std::int32_t height);
+
+    std::int32_t Width() const { return FWidth; }
+    std::int32_t Height() const { return FHeight; }
+    bool IsEmpty() const { return FBytes.empty(); }
+    // Null when the matrix is empty, which binds nothing on a panel.
+    std::uint8_t* Data() { return FBytes.empty() ? nullptr : FBytes.data(); }
+    const std::uint8_t* Data() const { return FBytes.empty() ? nullptr : FBytes.data(); }
+
+    // Unchecked access, for loops that keep to the matrix.
+    std::uint8_t At(std::int32_t col, std::int32_t row) const { return FBytes[Index(col, row)]; }
+    void Set(std::int32_t col, std::int32_t row, std::uint8_t value) { FBytes[Index(col, row)] = value; }
+
+    // Copies `source` with its top-left byte at (col, row) of this matrix;
+    // what falls outside this matrix is left out.
+    void Paste(const TDotMatrix& source, std::int32_t col, std::int32_t row);
+
+    friend bool operator==(const TDotMatrix& a, const TDotMatrix& b)
+    {
+        return a.FWidth == b.FWidth && a.FHeight == b.FHeight && a.FBytes == b.FBytes;
+    }
+    friend bool operator!=(const TDotMatrix& a, const TDotMatrix& b) { return !(a == b); }
+
+private:
+    std::size_t Index(std::int32_t col, std::int32_t row) const
+    {
+        return std::size_t(row) * std::size_t(FWidth) + std::size_t(col);
+    }
+
+    std::int32_t FWidth { 0 };
+    std::int32_t FHeight { 0 };
+    std::vector<std::uint8_t> FBytes;
+};

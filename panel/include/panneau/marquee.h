@@ -1,0 +1,182 @@
+#pragma once
+
+#include <panneau/dotfont.h>
+#include <panneau/dotmatrix.h>
+#include <panneau/panneau.h>
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+
+// The panel's direction codes: 0 left, 1 right, 2 up, 3 down.
+using TScrollDirection = TPanneau::ScrollDirection;
+
+// What a marquee drives: a display that borrows a matrix and rotates it.
+// TMarquee comes with an adapter for TPanneau; another host (a Qt Quick
+// item, a test double) implements these few operations and hands itself
+// to TMarquee's constructor.
+class TMarqueeTarget
+{
+public:
+    virtual ~TMarqueeTarget() = default;
+    // Shows `data` (width x height bytes, row by row) from now on; null
+    // unbinds. The target borrows the bytes until the next call: the
+    // marquee frees the old matrix only after binding the new one. Must
+    // not throw, so that a binding is never left half made.
+    virtual void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept = 0;
+    // Rotates the bound matrix one step in `direction` (0 left, 1 right,
+    // 2 up, 3 down) and shows it. May throw; the marquee reports it.
+    virtual void Step(TScrollDirection direction) = 0;
+    // The spots the target shows, across and down, which the text is laid
+    // out for. When they change, the host calls TMarquee::TargetResized
+    // (the marquee also notices at its next tick).
+    virtual int VisibleCols() const = 0;
+    virtual int VisibleRows() const = 0;
+};
+
+// Runs a line of text on a panel: it renders the text with a dot font,
+// owns the matrix and a precise timer, binds the matrix to the panel and
+// rotates it one step per tick.
+//
+// The text enters at the edge it runs from (the right edge when it runs
+// left) and runs on endlessly; passFinished() follows each whole pass, the
+// text's length plus the gap. With motion StillWhenFits, a text that fits
+// the panel stands still, placed by Alignment(). Every change (text, font,
+// gap, alignment, motion, a direction across the other axis) makes a new
+// matrix, binds it and only then frees the old one, and the new text
+// starts its first pass. A failure (a text too long to hold, memory
+// running out in a tick) never leaves the marquee as an exception: it is
+// reported by errorOccurred(); a failed change keeps what was shown, and a
+// failed tick stops the marquee.
+class TMarquee : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
+    Q_PROPERTY(TPanneau::ScrollDirection direction READ direction WRITE setDirection NOTIFY directionChanged)
+    Q_PROPERTY(int gap READ gap WRITE setGap NOTIFY gapChanged)
+    Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
+    Q_PROPERTY(MotionMode motion READ motion WRITE setMotion NOTIFY motionChanged)
+    Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
+
+public:
+    enum MotionMode { AlwaysRun, StillWhenFits };
+    Q_ENUM(MotionMode)
+
+    // A gap as wide (or, running up or down, as high) as the panel: the
+    // text leaves the panel before it comes in again.
+    static constexpr int FullWidthGap = -1;
+
+    // A marquee on `panel`, owned by the panel unless given another parent.
+    explicit TMarquee(TPanneau* panel);
+    TMarquee(TPanneau* panel, QObject* parent);
+    // A marquee on any other target, which it owns.
+    explicit TMarquee(std::unique_ptr<TMarqueeTarget> target, QObject* parent = nullptr);
+    // Unbinds its matrix from the target (from a panel only if the panel
+    // still exists and still shows it).
+    ~TMarquee() override;
+
+    QString Text() const { return FText; }
+    void SetText(const QString& value);
+    // The standard font unless set.
+    const TDotFont& Font() const { return FFont; }
+    void SetFont(const TDotFont& font);
+    // Milliseconds between two steps; values below 1 are ignored.
+    int Interval() const { return FInterval; }
+    void SetInterval(int value);
+    // Codes outside 0 to 3 are ignored. Turning back along the same axis
+    // keeps the text where it is; turning to the other axis starts it anew.
+    TScrollDirection Direction() const { return FDirection; }
+    void SetDirection(TScrollDirection value);
+    // Blank columns between the end of the text and its next start (rows
+    // when it runs up or down), or FullWidthGap (the default); values
+    // below FullWidthGap are ignored.
+    int Gap() const { return FGap; }
+    void SetGap(int value);
+    // Where a still text stands (left, centred, right) and where a running
+    // one runs (top, centred, bottom on a panel taller than the font; left,
+    // centred, right when it runs up or down). Default: left, centred.
+    Qt::Alignment Alignment() const { return FAlignment; }
+    void SetAlignment(Qt::Alignment value);
+    MotionMode Motion() const { return FMotion; }
+    void SetMotion(MotionMode value);
+
+    // Starts the timer, or resumes where Stop left the text. A still text
+    // is running as well, with nothing to move.
+    void Start();
+    void Stop();
+    bool IsRunning() const { return FRunning; }
+
+    // One step now, as a tick of the timer makes it.
+    void Tick();
+    // Lays the text out again if the target's size differs from the one it
+    // was laid out for; hosts call it when they resize.
+    void TargetResized();
+
+    // The matrix bound to the target, and the steps of one pass (0 while
+    // the text stands still).
+    const TDotMatrix& Matrix() const { return FMatrix; }
+    std::int32_t PassLength() const { return FPassLength; }
+
+    // Qt's spelling, for Designer forms, QML and Qt code.
+    QString text() const { return Text(); }
+    void setText(const QString& value) { SetText(value); }
+    int interval() const { return Interval(); }
+    void setInterval(int value) { SetInterval(value); }
+    TPanneau::ScrollDirection direction() const { return Direction(); }
+    void setDirection(TPanneau::ScrollDirection value) { SetDirection(value); }
+    int gap() const { return Gap(); }
+    void setGap(int value) { SetGap(value); }
+    Qt::Alignment alignment() const { return Alignment(); }
+    void setAlignment(Qt::Alignment value) { SetAlignment(value); }
+    MotionMode motion() const { return Motion(); }
+    void setMotion(MotionMode value) { SetMotion(value); }
+    bool isRunning() const { return IsRunning(); }
+    void setRunning(bool value) { value ? Start() : Stop(); }
+    Q_INVOKABLE void start() { Start(); }
+    Q_INVOKABLE void stop() { Stop(); }
+
+signals:
+    void textChanged(const QString& text);
+    void intervalChanged(int interval);
+    void directionChanged(TPanneau::ScrollDirection direction);
+    void gapChanged(int gap);
+    void alignmentChanged(Qt::Alignment alignment);
+    void motionChanged(TMarquee::MotionMode motion);
+    void runningChanged(bool running);
+    // The text has made one whole pass since it started (or since the last
+    // pass, change of text or turn).
+    void passFinished();
+    // Something failed; the message says what.
+    void errorOccurred(const QString& message);
+
+private:
+    bool Show(const TDotMatrix& rendered, int trailing);
+    bool Relayout();
+    bool IsStill(const TDotMatrix& rendered, int trailing, int cols) const;
+    void UpdateTimer();
+    void Report(const char* message);
+    // A tick that failed: the marquee stops, and says why.
+    void Fail(const char* message);
+
+    std::unique_ptr<TMarqueeTarget> FTarget;
+    TDotFont FFont { TDotFont::Standard() };
+    QString FText;
+    TDotMatrix FRendered;
+    TDotMatrix FMatrix;
+    int FInterval { 50 };
+    TScrollDirection FDirection { TPanneau::ScrollLeft };
+    int FGap { FullWidthGap };
+    Qt::Alignment FAlignment { Qt::AlignLeft | Qt::AlignVCenter };
+    MotionMode FMotion { AlwaysRun };
+    bool FRunning { false };
+    std::int32_t FPassLength { 0 };
+    std::int32_t FStepsIntoPass { 0 };
+    // The target's size that the matrix was laid out for.
+    int FLaidOutCols { 0 };
+    int FLaidOutRows { 0 };
+    QTimer FTimer;
+};

@@ -1,0 +1,272 @@
+#include "banner.h"
+#include "dotfont.h"
+#include <panneau/dotfont.h>
+#include <panneau/heap.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Picture = std::vector<std::string>;
+
+// A matrix as rows of '#' (1) and '.' (0); other bytes show as digits.
+Picture PictureOf(const TDotMatrix& matrix)
+{
+    Picture rows;
+    for (int r = 0; r < matrix.Height(); ++r) {
+        std::string row;
+        for (int c = 0; c < matrix.Width(); ++c) {
+            const std::uint8_t value = matrix.At(c, r);
+            row += value == 0 ? '.' : value == 1 ? '#' : char('0' + value % 10);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QString Text(char32_t code)
+{
+    return QString::fromUcs4(&code, 1);
+}
+
+// The 6 x 7 cell of a 5 x 5 shape: a blank row above and below, one blank
+// column after.
+Picture Cell(const Picture& shape)
+{
+    Picture cell { "......" };
+    for (const std::string& row : shape)
+        cell.push_back(row + ".");
+    cell.push_back("......");
+    return cell;
+}
+
+TEST(StandardFont, SpaceAndCapitalsAreTheBannerFontsGlyphs)
+{
+    for (int g = 0; g < GlyphCount; ++g) {
+        const char32_t code = g == 0 ? U' ' : char32_t('A' + g - 1);
+        const TDotMatrix matrix = TDotFont::Standard().Render(Text(code));
+        ASSERT_EQ(matrix.Width(), GlyphWidth) << char(code);
+        ASSERT_EQ(matrix.Height(), GlyphHeight) << char(code);
+        const std::vector<std::uint8_t> expected(DotFont.begin() + g * GlyphSize, DotFont.begin() + (g + 1) * GlyphSize);
+        EXPECT_EQ(std::vector<std::uint8_t>(matrix.Data(), matrix.Data() + GlyphSize), expected) << char(code);
+    }
+}
+
+TEST(StandardFont, RendersCapitalsAsTheBannerBuilderDoes)
+{
+    for (const std::string text : { "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG ", " A", "" }) {
+        std::uint8_t* data = nullptr;
+        std::int32_t width = 0, height = 0;
+        BuildBanner(text, data, width, height);
+        const TDotMatrix matrix = TDotFont::Standard().Render(QString::fromStdString(text));
+        EXPECT_EQ(matrix.Width(), width) << text;
+        EXPECT_EQ(matrix.Height(), height) << text;
+        if (data)
+            EXPECT_EQ(std::vector<std::uint8_t>(matrix.Data(), matrix.Data() + std::size_t(width) * height),
+                      std::vector<std::uint8_t>(data, data + std::size_t(width) * height))
+                << text;
+        else
+            EXPECT_EQ(matrix.Data(), nullptr);
+        HeapRelease(data);
+    }
+}
+
+struct GlyphCase
+{
+    char32_t code;
+    Picture shape;
+};
+
+const std::vector<GlyphCase>& DigitsAndSymbols()
+{
+    static const std::vector<GlyphCase> cases = {
+        { U'0', { "#####", "#..##", "#.#.#", "##..#", "#####" } },
+        { U'1', { "..#..", ".##..", "..#..", "..#..", ".###." } },
+        { U'2', { "#####", "....#", "#####", "#....", "#####" } },
+        { U'3', { "#####", "....#", ".####", "....#", "#####" } },
+        { U'4', { "#...#", "#...#", "#####", "....#", "....#" } },
+        { U'5', { "#####", "#....", "####.", "....#", "####." } },
+        { U'6', { "#####", "#....", "#####", "#...#", "#####" } },
+        { U'7', { "#####", "....#", "...#.", "..#..", "..#.." } },
+        { U'8', { "#####", "#...#", ".###.", "#...#", "#####" } },
+        { U'9', { "#####", "#...#", "#####", "....#", "#####" } },
+        { U'.', { ".....", ".....", ".....", ".....", "..#.." } },
+        { U',', { ".....", ".....", ".....", "..#..", ".#..." } },
+        { U':', { ".....", "..#..", ".....", "..#..", "....." } },
+        { U';', { ".....", "..#..", ".....", "..#..", ".#..." } },
+        { U'!', { "..#..", "..#..", "..#..", ".....", "..#.." } },
+        { U'?', { "#####", "....#", "..###", ".....", "..#.." } },
+        { U'-', { ".....", ".....", "#####", ".....", "....." } },
+        { U'+', { ".....", "..#..", "#####", "..#..", "....." } },
+        { U'/', { "....#", "...#.", "..#..", ".#...", "#...." } },
+        { U'\'', { "..#..", "..#..", ".....", ".....", "....." } },
+        { U'"', { ".#.#.", ".#.#.", ".....", ".....", "....." } },
+        { U'(', { "...#.", "..#..", "..#..", "..#..", "...#." } },
+        { U')', { ".#...", "..#..", "..#..", "..#..", ".#..." } },
+        { U'%', { "##..#", "##.#.", "..#..", ".#.##", "#..##" } },
+        { U'&', { ".##..", "#..#.", ".##.#", "#..#.", ".##.#" } },
+        { U'#', { ".#.#.", "#####", ".#.#.", "#####", ".#.#." } },
+        { U'=', { ".....", "#####", ".....", "#####", "....." } },
+        { U'*', { "#.#.#", ".###.", "#####", ".###.", "#.#.#" } },
+        { U'<', { "...#.", "..#..", ".#...", "..#..", "...#." } },
+        { U'>', { ".#...", "..#..", "...#.", "..#..", ".#..." } },
+        { U'_', { ".....", ".....", ".....", ".....", "#####" } },
+        { U'@', { "#####", "#...#", "#.###", "#....", "#####" } },
+    };
+    return cases;
+}
+
+TEST(StandardFont, EveryDigitAndSymbolMatchesItsPicture)
+{
+    for (const GlyphCase& c : DigitsAndSymbols())
+        EXPECT_EQ(PictureOf(TDotFont::Standard().Render(Text(c.code))), Cell(c.shape)) << char(c.code);
+}
+
+TEST(StandardFont, HasAGlyphForTheSpaceCapitalsDigitsAndSymbolsOnly)
+{
+    // Every glyph of the font is checked above: a new one needs its picture.
+    std::set<char32_t> expected { U' ' };
+    for (char32_t c = U'A'; c <= U'Z'; ++c)
+        expected.insert(c);
+    for (const GlyphCase& c : DigitsAndSymbols())
+        expected.insert(c.code);
+    const std::vector<char32_t> codes = TDotFont::Standard().Characters();
+    EXPECT_EQ(std::set<char32_t>(codes.begin(), codes.end()), expected);
+    EXPECT_EQ(TDotFont::Standard().Height(), 7);
+    EXPECT_EQ(TDotFont::Standard().Width() + TDotFont::Standard().Spacing(), 6);
+}
+
+struct FallbackCase
+{
+    const char* name;
+    QString text;
+    QString shownAs;
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+
+class StandardFallback : public ::testing::TestWithParam<FallbackCase>
+{
+};
+
+TEST_P(StandardFallback, ShowsTheTextAsItsStandIn)
+{
+    const TDotFont& font = TDotFont::Standard();
+    EXPECT_EQ(PictureOf(font.Render(GetParam().text)), PictureOf(font.Render(GetParam().shownAs)));
+    EXPECT_EQ(font.TextWidth(GetParam().text), font.Render(GetParam().shownAs).Width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, StandardFallback, ::testing::Values(
+    FallbackCase { "lower case as capitals", "hello, world!", "HELLO, WORLD!" },
+    FallbackCase { "acute accent", QString::fromUtf8("é"), "E" },
+    FallbackCase { "cedilla capital", QString::fromUtf8("Ç"), "C" },
+    FallbackCase { "several accents", QString::fromUtf8("Ñàüôÿ"), "NAUOY" },
+    FallbackCase { "two accents on one letter", QString::fromUtf8("Ǻ"), "A" },
+    FallbackCase { "decomposed accent shows only its letter", QString::fromUtf8("e\u0301"), "E" },
+    FallbackCase { "sharp s", QString::fromUtf8("Straße"), "STRASSE" },
+    FallbackCase { "capital sharp s", QString::fromUtf8("\u1E9E"), "SS" },
+    FallbackCase { "ligatures of letters", QString::fromUtf8("Æsøœ"), "AESOOE" },
+    FallbackCase { "stroked letters", QString::fromUtf8("ŁĐħ"), "LDH" },
+    FallbackCase { "dotless i", QString::fromUtf8("ı"), "I" },
+    FallbackCase { "thorn", QString::fromUtf8("þ"), "TH" },
+    FallbackCase { "typographic ligature", QString::fromUtf8("ﬁ"), "FI" },
+    FallbackCase { "full-width letter and digit", QString::fromUtf8("Ａ１"), "A1" },
+    FallbackCase { "superscript digit", QString::fromUtf8("m²"), "M2" },
+    FallbackCase { "no-break space", QString::fromUtf8("A\u00A0B"), "A B" },
+    FallbackCase { "zero-width joiner shows nothing", QString::fromUtf8("A\u200DB"), "AB" },
+    FallbackCase { "symbol without glyph", QString::fromUtf8("5€"), "5 " },
+    FallbackCase { "fraction whose slash has no glyph is one blank", QString::fromUtf8("½"), " " },
+    FallbackCase { "control character", "A\tB\n", "A B " },
+    FallbackCase { "ideograph", QString::fromUtf8("中"), " " },
+    FallbackCase { "Hangul syllable is one blank, not its letters", QString::fromUtf8("한"), " " },
+    FallbackCase { "character beyond the BMP is one blank", QString::fromUtf8("\U0001F600"), " " },
+    FallbackCase { "lone surrogate", QString(QChar(0xD800)), " " },
+    FallbackCase { "letters of other scripts", QString::fromUtf8("Ωж"), "  " }));
+
+// A 3 x 3 font of a few glyphs, to see which glyph a character takes.
+TDotFont SmallFont(TDotFont::Pitch pitch = TDotFont::Pitch::Fixed)
+{
+    TDotFont font(3, 3, 1, pitch);
+    font.AddGlyph(U'A', { "###", "#.#", "#.#" });
+    font.AddGlyph(U'a', { "...", "##.", "###" });
+    font.AddGlyph(U'E', { "###", "##.", "###" });
+    font.AddGlyph(U'?', { "##.", ".#.", ".#." });
+    return font;
+}
+
+TEST(DotFont, ACharactersOwnGlyphComesBeforeEveryStandIn)
+{
+    const TDotFont font = SmallFont();
+    EXPECT_EQ(PictureOf(font.Render("a")), (Picture { "....", "##..", "###." }));
+    EXPECT_EQ(PictureOf(font.Render(QString::fromUtf8("á"))), PictureOf(font.Render("a")));
+    EXPECT_EQ(PictureOf(font.Render("e")), PictureOf(font.Render("E")));
+}
+
+TEST(DotFont, FallbackIsBlankUnlessSetToAGlyph)
+{
+    TDotFont font = SmallFont();
+    EXPECT_EQ(PictureOf(font.Render("x")), (Picture { "....", "....", "...." }));
+    font.SetFallback(U'?');
+    EXPECT_EQ(PictureOf(font.Render("x")), PictureOf(font.Render("?")));
+    // A fallback that names a character with no glyph is a blank again.
+    font.SetFallback(U'Z');
+    EXPECT_EQ(PictureOf(font.Render("x")), (Picture { "....", "....", "...." }));
+}
+
+TEST(DotFont, ProportionalGlyphsKeepTheirOwnWidths)
+{
+    TDotFont font(2, 2, 1, TDotFont::Pitch::Proportional);
+    font.AddGlyph(U'i', { "#", "#" });
+    font.AddGlyph(U'm', { "###", "#.#" });
+    EXPECT_EQ(PictureOf(font.Render("mi")), (Picture { "###.#.", "#.#.#." }));
+    // A character without glyph is a blank of the font's width.
+    EXPECT_EQ(PictureOf(font.Render("i?i")), (Picture { "#....#.", "#....#." }));
+    EXPECT_EQ(font.TextWidth("i?i"), 7);
+}
+
+TEST(DotFont, RenderSetsLitDotsToTheGivenValue)
+{
+    const TDotMatrix matrix = SmallFont().Render("A", 7);
+    EXPECT_EQ(PictureOf(matrix), (Picture { "777.", "7.7.", "7.7." }));
+}
+
+TEST(DotFont, EmptyTextKeepsTheFontsHeightWithNoBytes)
+{
+    const TDotMatrix matrix = TDotFont::Standard().Render("");
+    EXPECT_EQ(matrix.Width(), 0);
+    EXPECT_EQ(matrix.Height(), 7);
+    EXPECT_EQ(matrix.Data(), nullptr);
+}
+
+TEST(DotFont, BadPicturesAreRefused)
+{
+    struct Case { const char* name; std::vector<std::string> rows; const char* cause; };
+    const Case cases[] = {
+        { "too few rows", { "###", "###" }, "glyph 'B' has 2 rows; the font is 3 high" },
+        { "too many rows", { "###", "###", "###", "###" }, "has 4 rows" },
+        { "uneven rows", { "###", "##", "###" }, "row 2 differs in width" },
+        { "other characters", { "###", "#x#", "###" }, "only '#' and '.'" },
+        { "wrong width for a fixed font", { "####", "####", "####" }, "is 4 dots wide; the font's width is 3" },
+        { "empty rows", { "", "", "" }, "1 to 255 dots wide" },
+    };
+    for (const Case& c : cases) {
+        TDotFont font = SmallFont();
+        try {
+            font.AddGlyph(U'B', c.rows);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const EDotFontError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.cause), std::string::npos) << c.name << ": " << error.what();
+            EXPECT_EQ(error.Line(), 0) << c.name;
+        }
+        EXPECT_FALSE(font.HasGlyph(U'B')) << c.name;
+    }
+    EXPECT_THROW(TDotFont(0, 5), EDotFontError);
+    EXPECT_THROW(TDotFont(7, 256), EDotFontError);
+    EXPECT_THROW(TDotFont(7, 5, -1), EDotFontError);
+}
+
+}
