@@ -3,13 +3,16 @@
 #include "itemsurface.h"
 
 #include <panneau/control.h>
+#include <panneau/marquee.h>
 #include <panneau/matrixrotation.h>
 #include <panneau/panelgeometry.h>
 #include <panneau/panelrenderer.h>
 #include <panneau/panneau.h>
 
 #include <QPainter>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlFile>
 #include <QQmlInfo>
 #include <QQuickWindow>
 #include <QSGRenderNode>
@@ -18,6 +21,7 @@
 #include <QSGTexture>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -104,7 +108,10 @@ TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)
     ApplyHeightRule();
 }
 
-TDotMatrixItem::~TDotMatrixItem() = default;
+TDotMatrixItem::~TDotMatrixItem()
+{
+    FMarquee.reset();
+}
 
 void TDotMatrixItem::ApplyWidthRule()
 {
@@ -128,6 +135,8 @@ void TDotMatrixItem::SetColCount(int value)
     UpdateVisibleArea();
     ApplyWidthRule();
     emit colCountChanged(FColCount);
+    if (FMarquee)
+        FMarquee->TargetResized();
 }
 
 void TDotMatrixItem::SetRowCount(int value)
@@ -138,6 +147,8 @@ void TDotMatrixItem::SetRowCount(int value)
     UpdateVisibleArea();
     ApplyHeightRule();
     emit rowCountChanged(FRowCount);
+    if (FMarquee)
+        FMarquee->TargetResized();
 }
 
 void TDotMatrixItem::SetColWidth(int value)
@@ -230,21 +241,102 @@ void TDotMatrixItem::ClearValueColors()
         Invalidate();
 }
 
-void TDotMatrixItem::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
+void TDotMatrixItem::Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TDotMatrix kept, Source source)
 {
+    if (source == Source::Owner && FMarquee)
+        FMarquee->Stop();
     FData = data;
     FDataWidth = width;
     FDataHeight = height;
+    // The matrix kept before goes only now that it is no longer bound.
+    std::swap(FKept, kept);
     UpdateVisibleArea();
     Invalidate();
     emit matrixChanged();
 }
 
-void TDotMatrixItem::BindKept(std::vector<std::uint8_t> bytes, std::int32_t width, std::int32_t height)
+void TDotMatrixItem::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
 {
-    // The old bytes stay alive until the new ones are bound.
-    std::swap(FKept, bytes);
-    SetData(FKept.data(), width, height);
+    ClearText();
+    Bind(data, width, height, TDotMatrix(), Source::Owner);
+}
+
+void TDotMatrixItem::SetMatrix(TDotMatrix matrix)
+{
+    ClearText();
+    std::uint8_t* data = matrix.Data();
+    const std::int32_t width = matrix.Width();
+    const std::int32_t height = matrix.Height();
+    Bind(data, width, height, std::move(matrix), Source::Owner);
+}
+
+void TDotMatrixItem::SetText(const QString& value)
+{
+    if (FText == value)
+        return;
+    TDotMatrix rendered = FFont.Render(value);
+    FText = value;
+    std::uint8_t* data = rendered.Data();
+    const std::int32_t width = rendered.Width();
+    const std::int32_t height = rendered.Height();
+    Bind(data, width, height, std::move(rendered), Source::Owner);
+    emit textChanged(FText);
+}
+
+void TDotMatrixItem::ClearText()
+{
+    if (FText.isEmpty())
+        return;
+    FText.clear();
+    emit textChanged(FText);
+}
+
+void TDotMatrixItem::SetFont(const TDotFont& font)
+{
+    if (FFont == font)
+        return;
+    FFont = font;
+    if (FMarquee)
+        FMarquee->SetFont(FFont);
+    if (!FText.isEmpty()) {
+        // The same text again, in the new font.
+        const QString text = std::exchange(FText, QString());
+        SetText(text);
+    }
+}
+
+// Lets the marquee drive the item: it binds the matrices it makes and
+// steps the item as it would step a widget.
+class TDotMatrixItem::MarqueeTarget final : public TMarqueeTarget
+{
+public:
+    explicit MarqueeTarget(TDotMatrixItem& item) : FItem(item) {}
+
+    void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override
+    {
+        // Unbinding leaves alone a matrix that someone else bound since.
+        if (!data && FItem.Data() != FBound)
+            return;
+        FItem.ClearText();
+        FItem.Bind(data, width, height, TDotMatrix(), Source::Marquee);
+        FBound = data;
+    }
+    void Step(TScrollDirection direction) override { FItem.ScrollData(std::uint8_t(direction)); }
+    int VisibleCols() const override { return FItem.ColCount(); }
+    int VisibleRows() const override { return FItem.RowCount(); }
+
+private:
+    TDotMatrixItem& FItem;
+    std::uint8_t* FBound { nullptr };
+};
+
+TMarquee* TDotMatrixItem::Marquee()
+{
+    if (!FMarquee) {
+        FMarquee = std::make_unique<TMarquee>(std::make_unique<MarqueeTarget>(*this));
+        FMarquee->SetFont(FFont);
+    }
+    return FMarquee.get();
 }
 
 void TDotMatrixItem::setBytes(const QVariant& bytes, int width, int height)
@@ -253,23 +345,52 @@ void TDotMatrixItem::setBytes(const QVariant& bytes, int width, int height)
         qmlWarning(this) << "setBytes: negative size " << width << " x " << height;
         return;
     }
-    const std::size_t needed = std::size_t(width) * std::size_t(height);
-    std::vector<std::uint8_t> kept;
+    QByteArray given;
     if (bytes.metaType() == QMetaType::fromType<QByteArray>()) {
-        const QByteArray array = bytes.toByteArray();
-        kept.assign(array.begin(), array.end());
+        given = bytes.toByteArray();
     } else {
-        const QVariantList list = bytes.toList();
-        kept.reserve(std::size_t(list.size()));
-        for (const QVariant& value : list)
-            kept.push_back(std::uint8_t(std::clamp(value.toInt(), 0, 255)));
+        for (const QVariant& value : bytes.toList())
+            given.append(char(std::clamp(value.toInt(), 0, 255)));
     }
-    if (kept.size() < needed) {
-        qmlWarning(this) << "setBytes: " << kept.size() << " bytes for a matrix of " << width << " x " << height;
+    if (std::size_t(given.size()) < std::size_t(width) * std::size_t(height)) {
+        qmlWarning(this) << "setBytes: " << given.size() << " bytes for a matrix of " << width << " x " << height;
         return;
     }
-    kept.resize(needed);
-    BindKept(std::move(kept), width, height);
+    try {
+        TDotMatrix matrix(width, height);
+        if (matrix.Data())
+            std::memcpy(matrix.Data(), given.constData(), std::size_t(width) * std::size_t(height));
+        SetMatrix(std::move(matrix));
+    } catch (const std::exception& error) {
+        qmlWarning(this) << "setBytes: " << error.what();
+    }
+}
+
+void TDotMatrixItem::setFontSource(const QUrl& value)
+{
+    if (FFontSource == value)
+        return;
+    FFontSource = value;
+    emit fontSourceChanged(FFontSource);
+    if (value.isEmpty())
+        return SetFont(TDotFont::Standard());
+    const QQmlContext* context = qmlContext(this);
+    const QString file = QQmlFile::urlToLocalFileOrQrc(context ? context->resolvedUrl(value) : value);
+    try {
+        SetFont(TDotFont::Load(file));
+    } catch (const std::exception& error) {
+        qmlWarning(this) << "fontSource: " << error.what();
+        SetFont(TDotFont::Standard());
+    }
+}
+
+void TDotMatrixItem::setText(const QString& value)
+{
+    try {
+        SetText(value);
+    } catch (const std::exception& error) {
+        qmlWarning(this) << "text: " << error.what();
+    }
 }
 
 void TDotMatrixItem::UpdateVisibleArea()

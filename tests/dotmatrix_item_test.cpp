@@ -375,6 +375,28 @@ TEST(DotMatrixItem, AScrollStepRedrawsTheSpotsAloneAndShowsInTheNextFrame)
     EXPECT_EQ(screen.pixel(100 + 1, 50 + 1), ColorToRgb(clGreen));
 }
 
+TEST(DotMatrixItem, ShowsItsTextAsTheFontRendersIt)
+{
+    TDotMatrixItem item;
+    item.SetText("PANNEAU 1.0");
+    const TDotMatrix expected = TDotFont::Standard().Render("PANNEAU 1.0");
+    ASSERT_EQ(item.DataWidth(), expected.Width());
+    ASSERT_EQ(item.DataHeight(), expected.Height());
+    EXPECT_TRUE(std::equal(expected.Data(), expected.Data() + expected.Width() * expected.Height(), item.Data()));
+
+    TDotFont tiny(2, 2);
+    tiny.AddGlyph(U'A', { "#.", ".#" });
+    item.SetFont(tiny);
+    EXPECT_EQ(item.Text(), "PANNEAU 1.0");
+    EXPECT_EQ(item.DataHeight(), 2);
+
+    // A matrix bound from C++ takes the place of the text.
+    Bytes bytes(4);
+    item.SetData(bytes.data(), 2, 2);
+    EXPECT_EQ(item.Text(), "");
+    EXPECT_EQ(item.Data(), bytes.data());
+}
+
 TEST(DotMatrixItem, NothingBoundScrollsNothing)
 {
     TDotMatrixItem item;

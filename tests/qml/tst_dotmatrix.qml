@@ -13,6 +13,20 @@ Item {
         DotMatrix {}
     }
 
+    // A marquee set up as a program would write it, in grouped properties.
+    Component {
+        id: marqueeComponent
+        DotMatrix {
+            property int passes: 0
+            colCount: 8
+            rowCount: 7
+            marquee.text: "HI"
+            marquee.interval: 5
+            marquee.direction: DotMatrix.ScrollUp
+            marquee.onPassFinished: passes++
+        }
+    }
+
     SignalSpy {
         id: spy
     }
@@ -165,6 +179,84 @@ Item {
             panel.clearValueColors()
             waitForRendering(panel)
             compare(spotColour(panel, 1, 0), panel.spotColor)
+        }
+
+        // The number of lit spots in the first `rows` rows.
+        function litSpots(panel, rows) {
+            const image = grabImage(panel)
+            let lit = 0
+            for (let row = 0; row < rows; ++row) {
+                for (let col = 0; col < panel.colCount; ++col) {
+                    if (image.pixel(col * (panel.colWidth + 1) + 1, row * (panel.rowHeight + 1) + 1) === panel.spotColor)
+                        ++lit
+                }
+            }
+            return lit
+        }
+
+        function test_text_in_the_standard_font() {
+            const panel = makePanel({ colCount: 12, rowCount: 7, text: "HI" })
+            compare(panel.dataWidth, 12)
+            compare(panel.dataHeight, 7)
+            waitForRendering(panel)
+            verify(litSpots(panel, 7) > 0)
+            panel.text = ""
+            compare(panel.dataWidth, 0)
+            waitForRendering(panel)
+            compare(litSpots(panel, 7), 0)
+        }
+
+        function test_text_in_a_font_from_a_file() {
+            const panel = makePanel({ colCount: 4, rowCount: 2, text: "XX" })
+            panel.fontSource = "data/tiny.dotfont"
+            compare(panel.dataWidth, 4)
+            compare(panel.dataHeight, 2)
+            waitForRendering(panel)
+            compare(spotColour(panel, 0, 0), panel.spotColor)
+            compare(spotColour(panel, 1, 0), panel.backGroundColor)
+            compare(spotColour(panel, 1, 1), panel.spotColor)
+            compare(spotColour(panel, 2, 0), panel.spotColor)
+            ignoreWarning(/fontSource: .*/)
+            panel.fontSource = "data/missing.dotfont"
+            compare(panel.dataHeight, 7)
+        }
+
+        function test_bytes_replace_the_text() {
+            const panel = makePanel({ text: "A" })
+            spy.clear()
+            spy.target = panel
+            spy.signalName = "textChanged"
+            panel.setBytes([1], 1, 1)
+            compare(panel.text, "")
+            compare(spy.count, 1)
+            compare(panel.dataWidth, 1)
+        }
+
+        function test_marquee_runs_and_reports_its_passes() {
+            const panel = createTemporaryObject(marqueeComponent, root)
+            verify(panel !== null)
+            compare(panel.marquee.direction, DotMatrix.ScrollUp)
+            panel.marquee.running = true
+            tryVerify(() => panel.passes >= 2, 5000)
+            verify(panel.marquee.running)
+            // A text set on the item takes its place, and the marquee stops.
+            panel.text = "OK"
+            verify(!panel.marquee.running)
+            compare(panel.dataWidth, 12)
+        }
+
+        function test_marquee_stands_still_when_its_text_fits() {
+            const panel = makePanel({ colCount: 20, rowCount: 7 })
+            panel.marquee.motion = Marquee.StillWhenFits
+            panel.marquee.text = "HI"
+            panel.marquee.running = true
+            compare(panel.dataWidth, 20)
+            waitForRendering(panel)
+            const before = litSpots(panel, 7)
+            verify(before > 0)
+            wait(100)
+            waitForRendering(panel)
+            compare(litSpots(panel, 7), before)
         }
     }
 }

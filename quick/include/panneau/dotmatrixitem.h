@@ -1,18 +1,21 @@
 #pragma once
 
 #include <panneau/color.h>
+#include <panneau/dotfont.h>
+#include <panneau/dotmatrix.h>
+#include <panneau/marquee.h>
 #include <panneau/paneldefaults.h>
 #include <panneau/valuecolors.h>
 
 #include <QColor>
 #include <QQuickItem>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
-#include <vector>
 
 class TItemSurface;
 struct TPanelView;
@@ -25,7 +28,10 @@ struct TPanelView;
 // reaches the screen in the next frame.
 //
 // From C++ a matrix is bound as with the widget, borrowed; from QML the
-// item shows a text in the dot font, or bytes that it keeps a copy of.
+// item shows a text in a dot font, or bytes that it keeps a copy of. Its
+// marquee (TMarquee, as on the widget) runs text across it. The data last
+// given wins: binding a matrix, bytes or a text stops the marquee, and the
+// marquee's own matrix replaces the text.
 class TDotMatrixItem : public QQuickItem
 {
     Q_OBJECT
@@ -41,6 +47,9 @@ class TDotMatrixItem : public QQuickItem
     Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
     Q_PROPERTY(int dataWidth READ DataWidth NOTIFY matrixChanged)
     Q_PROPERTY(int dataHeight READ DataHeight NOTIFY matrixChanged)
+    Q_PROPERTY(QString text READ Text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QUrl fontSource READ fontSource WRITE setFontSource NOTIFY fontSourceChanged)
+    Q_PROPERTY(TMarquee* marquee READ Marquee CONSTANT)
 
 public:
     explicit TDotMatrixItem(QQuickItem* parent = nullptr);
@@ -87,6 +96,20 @@ public:
     // when an up or down step cannot have its row buffer.
     void ScrollData(std::uint8_t direction);
 
+    // Shows `matrix`, which the item keeps from now on.
+    void SetMatrix(TDotMatrix matrix);
+    // A line of text in Font(), from the top left spot on. Throws
+    // EOutOfMemory, showing what it showed, when the text is too long to
+    // render.
+    QString Text() const { return FText; }
+    void SetText(const QString& value);
+    // The font of the text and of the marquee; the standard 6 x 7 font
+    // unless set.
+    const TDotFont& Font() const { return FFont; }
+    void SetFont(const TDotFont& font);
+    // Runs text across the item, made on first use and owned by the item.
+    TMarquee* Marquee();
+
     std::uint8_t* Data() const { return FData; }
     std::int32_t DataWidth() const { return FDataWidth; }
     std::int32_t DataHeight() const { return FDataHeight; }
@@ -126,6 +149,13 @@ public:
     // Shows a copy of `bytes` (an array of numbers or an ArrayBuffer) as a
     // matrix of width x height; fewer bytes than that bind nothing.
     Q_INVOKABLE void setBytes(const QVariant& bytes, int width, int height);
+    // A font file in the dot font format, relative to the QML file that
+    // sets it; empty: the standard font. A file that cannot be read leaves
+    // the standard font, with a warning that says why.
+    QUrl fontSource() const { return FFontSource; }
+    void setFontSource(const QUrl& value);
+    // SetText for QML: a text too long to render is a warning.
+    void setText(const QString& value);
 
 signals:
     void colCountChanged(int colCount);
@@ -139,6 +169,8 @@ signals:
     void spotColorChanged(const QColor& spotColor);
     // Another matrix was bound (or none).
     void matrixChanged();
+    void textChanged(const QString& text);
+    void fontSourceChanged(const QUrl& fontSource);
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -158,8 +190,12 @@ private:
     void DrawSpots();
     // The state that the renderer draws from.
     TPanelView View() const;
-    // Binds the matrix and lets go of any bytes the item kept for QML.
-    void BindKept(std::vector<std::uint8_t> bytes, std::int32_t width, std::int32_t height);
+    class MarqueeTarget;
+    // Binds a matrix and takes over `kept` (empty when the matrix is not
+    // the item's); the marquee goes on only when it bound the matrix.
+    enum class Source { Owner, Marquee };
+    void Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TDotMatrix kept, Source source);
+    void ClearText();
 
     int FColCount { PanneauDefaults::ColCount };
     int FRowCount { PanneauDefaults::RowCount };
@@ -177,8 +213,12 @@ private:
     TColor FSpotColor { PanneauDefaults::SpotColor };
     TValueColors FValueColors;
 
-    // Bytes the item owns when QML gave them; FData points into them then.
-    std::vector<std::uint8_t> FKept;
+    // A matrix the item owns (bytes from QML, a rendered text); FData
+    // points into it then.
+    TDotMatrix FKept;
+    QString FText;
+    TDotFont FFont { TDotFont::Standard() };
+    QUrl FFontSource;
     // The item's picture, drawn by the panel's renderer and shown by the
     // scene graph: in full when something but the data changed, the spots
     // alone on a scroll step.
@@ -186,4 +226,7 @@ private:
     bool FNeedsPaint { true };
     bool FSurfaceChanged { false };
     bool FPolishing { false };
+    // Last, so that it goes first: its end unbinds its matrix from a
+    // whole item.
+    std::unique_ptr<TMarquee> FMarquee;
 };
