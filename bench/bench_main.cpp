@@ -3,6 +3,9 @@
 
 #include "form_bench.h"
 #include "marquee_bench.h"
+#ifdef PANNEAU_BENCH_QUICK
+#include "quick_bench.h"
+#endif
 #include "startup_bench.h"
 #include "summary.h"
 #include "tick_bench.h"
@@ -38,6 +41,9 @@ int main(int argc, char** argv)
     RegisterFormBenchmarks();
     RegisterTickBenchmarks();
     RegisterMarqueeBenchmarks();
+#ifdef PANNEAU_BENCH_QUICK
+    RegisterQuickBenchmarks();
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -46,11 +52,17 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ReleaseTickFixtures();
     ReleaseMarqueeFixtures();
+#ifdef PANNEAU_BENCH_QUICK
+    ReleaseQuickFixtures();
+#endif
     benchmark::Shutdown();
 
     std::ostringstream summary;
     PrintTickSummary(summary);
     PrintMarqueeSummary(summary);
+#ifdef PANNEAU_BENCH_QUICK
+    PrintQuickSummary(summary);
+#endif
     PrintFormSummary(summary);
     PrintStartupSummary(summary);
     std::cout << summary.str() << std::flush;

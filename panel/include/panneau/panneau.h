@@ -2,6 +2,7 @@
 
 #include <panneau/color.h>
 #include <panneau/graphiccontrol.h>
+#include <panneau/paneldefaults.h>
 #include <panneau/valuecolors.h>
 
 #include <QColor>
@@ -15,19 +16,6 @@
 #include <type_traits>
 
 struct TPanelView;
-
-// What a new panel starts with.
-namespace PanneauDefaults {
-constexpr int ColCount = 5;
-constexpr int RowCount = 5;
-constexpr int ColWidth = 2;
-constexpr int RowHeight = 2;
-constexpr int OffsetX = 0;
-constexpr int OffsetY = 0;
-constexpr TColor BackGroundColor = clGreen;
-constexpr TColor GridColor = clBlack;
-constexpr TColor SpotColor = clLime;
-}
 
 // A dot-matrix sign board: ColCount x RowCount spots of ColWidth x
 // RowHeight pixels with a one-pixel grid around and between them. A byte

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <panneau/color.h>
+#include <panneau/dotfont.h>
+#include <panneau/dotmatrix.h>
+#include <panneau/marquee.h>
+#include <panneau/paneldefaults.h>
+#include <panneau/valuecolors.h>
+
+#include <QColor>
+#include <QQuickItem>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+class TItemSurface;
+struct TPanelView;
+
+// The dot-matrix panel as a Qt Quick item, QML type DotMatrix in module
+// Panneau 1.0. It keeps the widget's rules (defaults, ignored values, the
+// size that follows the grid and snaps back when set from outside) and
+// draws through the same renderer onto a surface of its own, which the
+// scene graph shows as a texture. A scroll step redraws the spots only and
+// reaches the screen in the next frame.
+//
+// From C++ a matrix is bound as with the widget, borrowed; from QML the
+// item shows a text in a dot font, or bytes that it keeps a copy of. Its
+// marquee (TMarquee, as on the widget) runs text across it. The data last
+// given wins: binding a matrix, bytes or a text stops the marquee, and the
+// marquee's own matrix replaces the text.
+class TDotMatrixItem : public QQuickItem
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DotMatrix)
+    Q_PROPERTY(int colCount READ ColCount WRITE SetColCount NOTIFY colCountChanged)
+    Q_PROPERTY(int rowCount READ RowCount WRITE SetRowCount NOTIFY rowCountChanged)
+    Q_PROPERTY(int colWidth READ ColWidth WRITE SetColWidth NOTIFY colWidthChanged)
+    Q_PROPERTY(int rowHeight READ RowHeight WRITE SetRowHeight NOTIFY rowHeightChanged)
+    Q_PROPERTY(int offsetX READ OffsetX WRITE SetOffsetX NOTIFY offsetXChanged)
+    Q_PROPERTY(int offsetY READ OffsetY WRITE SetOffsetY NOTIFY offsetYChanged)
+    Q_PROPERTY(QColor backGroundColor READ backGroundColor WRITE setBackGroundColor NOTIFY backGroundColorChanged)
+    Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY gridColorChanged)
+    Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
+    Q_PROPERTY(int dataWidth READ DataWidth NOTIFY matrixChanged)
+    Q_PROPERTY(int dataHeight READ DataHeight NOTIFY matrixChanged)
+    Q_PROPERTY(QString text READ Text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QUrl fontSource READ fontSource WRITE setFontSource NOTIFY fontSourceChanged)
+    Q_PROPERTY(TMarquee* marquee READ Marquee CONSTANT)
+
+public:
+    explicit TDotMatrixItem(QQuickItem* parent = nullptr);
+    ~TDotMatrixItem() override;
+
+    int ColCount() const { return FColCount; }
+    int RowCount() const { return FRowCount; }
+    int ColWidth() const { return FColWidth; }
+    int RowHeight() const { return FRowHeight; }
+    int OffsetX() const { return FOffsetX; }
+    int OffsetY() const { return FOffsetY; }
+    TColor BackGroundColor() const { return FBackGroundColor; }
+    TColor GridColor() const { return FGridColor; }
+    TColor SpotColor() const { return FSpotColor; }
+
+    // Counts and spot sizes of 0 or less, or too large, are ignored; a
+    // change resizes the item onto its grid.
+    void SetColCount(int value);
+    void SetRowCount(int value);
+    void SetColWidth(int value);
+    void SetRowHeight(int value);
+    void SetOffsetX(int value);
+    void SetOffsetY(int value);
+    void SetBackGroundColor(TColor value);
+    void SetGridColor(TColor value);
+    void SetSpotColor(TColor value);
+
+    // Colours of their own for data values 1 to 255, as on the widget:
+    // value 0 is always unlit, a value without a colour of its own shows
+    // SpotColor, and values outside 1 to 255 cannot be given a colour.
+    TColor ValueColor(int value) const;
+    bool HasValueColor(int value) const { return FValueColors.Has(value); }
+    void SetValueColor(int value, TColor color);
+    void ClearValueColor(int value);
+    void ClearValueColors();
+
+    // Binds a matrix of width x height bytes, row by row, that the caller
+    // keeps alive while it is bound; null unbinds. As with the widget, the
+    // item never copies or frees it.
+    void SetData(std::uint8_t* data, std::int32_t width, std::int32_t height);
+    // Rotates the whole bound matrix one step (0 left, 1 right, 2 up,
+    // 3 down, as ScrollDirection names them; other codes rotate nothing)
+    // and draws the spots again. Throws EOutOfMemory, with nothing moved,
+    // when an up or down step cannot have its row buffer.
+    void ScrollData(std::uint8_t direction);
+
+    // Shows `matrix`, which the item keeps from now on.
+    void SetMatrix(TDotMatrix matrix);
+    // A line of text in Font(), from the top left spot on. Throws
+    // EOutOfMemory, showing what it showed, when the text is too long to
+    // render.
+    QString Text() const { return FText; }
+    void SetText(const QString& value);
+    // The font of the text and of the marquee; the standard 6 x 7 font
+    // unless set.
+    const TDotFont& Font() const { return FFont; }
+    void SetFont(const TDotFont& font);
+    // Runs text across the item, made on first use and owned by the item.
+    TMarquee* Marquee();
+
+    std::uint8_t* Data() const { return FData; }
+    std::int32_t DataWidth() const { return FDataWidth; }
+    std::int32_t DataHeight() const { return FDataHeight; }
+    std::int32_t LastVisibleCol() const { return FLastVisibleCol; }
+    std::int32_t LastVisibleRow() const { return FLastVisibleRow; }
+
+    // ScrollData's direction codes, the widget's TPanneau::ScrollDirection
+    // (held equal where the item is built), named for QML as
+    // DotMatrix.ScrollLeft and so on.
+    enum ScrollDirection { ScrollLeft = 0, ScrollRight = 1, ScrollUp = 2, ScrollDown = 3 };
+    Q_ENUM(ScrollDirection)
+    void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
+
+    // The QML face: colours as QML colours, their alpha dropped as the
+    // panel's own colours have none.
+    QColor backGroundColor() const { return ColorToQColor(FBackGroundColor); }
+    QColor gridColor() const { return ColorToQColor(FGridColor); }
+    QColor spotColor() const { return ColorToQColor(FSpotColor); }
+    void setBackGroundColor(const QColor& value) { SetBackGroundColor(QColorToColor(value)); }
+    void setGridColor(const QColor& value) { SetGridColor(QColorToColor(value)); }
+    void setSpotColor(const QColor& value) { SetSpotColor(QColorToColor(value)); }
+    // A bare number would be Qt's 0xAARRGGBB to QColor but a TColor
+    // (0x00BBGGRR) to SetSpotColor: it is refused here rather than guessed.
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setBackGroundColor(Number) = delete;
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setGridColor(Number) = delete;
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setSpotColor(Number) = delete;
+    Q_INVOKABLE QColor valueColor(int value) const { return ColorToQColor(ValueColor(value)); }
+    Q_INVOKABLE void setValueColor(int value, const QColor& color) { SetValueColor(value, QColorToColor(color)); }
+    Q_INVOKABLE void clearValueColor(int value) { ClearValueColor(value); }
+    Q_INVOKABLE void clearValueColors() { ClearValueColors(); }
+    // ScrollData for QML: an error of the step (memory running out) is
+    // raised in the calling script rather than thrown through the engine.
+    Q_INVOKABLE void scrollData(int direction);
+    // Shows a copy of `bytes` (an array of numbers or an ArrayBuffer) as a
+    // matrix of width x height; fewer bytes than that bind nothing.
+    Q_INVOKABLE void setBytes(const QVariant& bytes, int width, int height);
+    // A font file in the dot font format, relative to the QML file that
+    // sets it; empty: the standard font. A file that cannot be read leaves
+    // the standard font, with a warning that says why.
+    QUrl fontSource() const { return FFontSource; }
+    void setFontSource(const QUrl& value);
+    // SetText for QML: a text too long to render is a warning.
+    void setText(const QString& value);
+
+signals:
+    void colCountChanged(int colCount);
+    void rowCountChanged(int rowCount);
+    void colWidthChanged(int colWidth);
+    void rowHeightChanged(int rowHeight);
+    void offsetXChanged(int offsetX);
+    void offsetYChanged(int offsetY);
+    void backGroundColorChanged(const QColor& backGroundColor);
+    void gridColorChanged(const QColor& gridColor);
+    void spotColorChanged(const QColor& spotColor);
+    // Another matrix was bound (or none).
+    void matrixChanged();
+    void textChanged(const QString& text);
+    void fontSourceChanged(const QUrl& fontSource);
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void updatePolish() override;
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+
+private:
+    void UpdateVisibleArea();
+    void ApplyWidthRule();
+    void ApplyHeightRule();
+    bool IsOnGrid() const;
+    void SnapSizeToGrid();
+    // Asks for a full redraw of the surface before the next frame.
+    void Invalidate();
+    void Paint();
+    void DrawSpots();
+    // The state that the renderer draws from.
+    TPanelView View() const;
+    class MarqueeTarget;
+    // Binds a matrix and takes over `kept` (empty when the matrix is not
+    // the item's); the marquee goes on only when it bound the matrix.
+    enum class Source { Owner, Marquee };
+    void Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TDotMatrix kept, Source source);
+    void ClearText();
+
+    int FColCount { PanneauDefaults::ColCount };
+    int FRowCount { PanneauDefaults::RowCount };
+    int FColWidth { PanneauDefaults::ColWidth };
+    int FRowHeight { PanneauDefaults::RowHeight };
+    int FOffsetX { PanneauDefaults::OffsetX };
+    int FOffsetY { PanneauDefaults::OffsetY };
+    std::uint8_t* FData { nullptr };
+    std::int32_t FLastVisibleCol { 0 };
+    std::int32_t FLastVisibleRow { 0 };
+    std::int32_t FDataWidth { 0 };
+    std::int32_t FDataHeight { 0 };
+    TColor FBackGroundColor { PanneauDefaults::BackGroundColor };
+    TColor FGridColor { PanneauDefaults::GridColor };
+    TColor FSpotColor { PanneauDefaults::SpotColor };
+    TValueColors FValueColors;
+
+    // A matrix the item owns (bytes from QML, a rendered text); FData
+    // points into it then.
+    TDotMatrix FKept;
+    QString FText;
+    TDotFont FFont { TDotFont::Standard() };
+    QUrl FFontSource;
+    // The item's picture, drawn by the panel's renderer and shown by the
+    // scene graph: in full when something but the data changed, the spots
+    // alone on a scroll step.
+    std::unique_ptr<TItemSurface> FSurface;
+    bool FNeedsPaint { true };
+    bool FSurfaceChanged { false };
+    bool FPolishing { false };
+    // Last, so that it goes first: its end unbinds its matrix from a
+    // whole item.
+    std::unique_ptr<TMarquee> FMarquee;
+};

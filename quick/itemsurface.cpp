@@ -1,0 +1,58 @@
+#include "itemsurface.h"
+
+#include <panneau/panelrenderer.h>
+
+void TItemSurface::SetSize(const QSize& logical, qreal scale)
+{
+    if (logical == FSize && scale == FScale)
+        return;
+    FSize = logical;
+    FScale = scale;
+    FImages[0] = FImages[1] = QImage();
+    FHeld = -1;
+    FArea = QRegion(QRect(QPoint(0, 0), logical));
+    Invalidate();
+}
+
+int TItemSurface::Target()
+{
+    const int target = FHeld == FLatest ? 1 - FLatest : FLatest;
+    QImage& image = FImages[target];
+    if (image.isNull()) {
+        // Opaque: the panel covers every pixel of its surface, and the
+        // software scene graph copies an opaque image where it would blend
+        // one with an alpha channel. The canvas writes opaque pixels, which
+        // are the same in either format.
+        image = QImage(DeviceRect(QRect(QPoint(0, 0), FSize), FScale).size(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(FScale);
+        FWhole[target] = false;
+    }
+    return target;
+}
+
+void TItemSurface::Paint(const TPanelView& view)
+{
+    if (IsEmpty())
+        return;
+    const int target = Target();
+    if (FImages[target].isNull())
+        return;
+    FCanvas.Bind(&FImages[target], FArea);
+    PanelRenderer::PaintPanel(FCanvas, view);
+    FCanvas.Unbind();
+    FWhole[target] = true;
+    FLatest = target;
+}
+
+void TItemSurface::DrawSpots(const TPanelView& view)
+{
+    if (IsEmpty())
+        return;
+    const int target = Target();
+    if (!FWhole[target])
+        return Paint(view);
+    FCanvas.Bind(&FImages[target], FArea);
+    PanelRenderer::DrawSpots(FCanvas, view);
+    FCanvas.Unbind();
+    FLatest = target;
+}

@@ -1,0 +1,477 @@
+#include "quick_fixture.h"
+#include "window_fixture.h"
+
+#include <panneau/panelgeometry.h>
+
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+#include <QSGSimpleTextureNode>
+#include <QSGTexture>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+QSize SizeOf(const TDotMatrixItem& item) { return QSize(int(item.width()), int(item.height())); }
+QSize ImplicitSizeOf(const TDotMatrixItem& item) { return QSize(int(item.implicitWidth()), int(item.implicitHeight())); }
+
+}
+
+TEST(DotMatrixItem, NewItemStartsAsTheWidgetDoes)
+{
+    const TDotMatrixItem item;
+    const TPanneau widget(nullptr);
+    EXPECT_EQ(item.ColCount(), widget.ColCount());
+    EXPECT_EQ(item.RowCount(), widget.RowCount());
+    EXPECT_EQ(item.ColWidth(), widget.ColWidth());
+    EXPECT_EQ(item.RowHeight(), widget.RowHeight());
+    EXPECT_EQ(item.OffsetX(), widget.OffsetX());
+    EXPECT_EQ(item.OffsetY(), widget.OffsetY());
+    EXPECT_EQ(item.BackGroundColor(), widget.BackGroundColor());
+    EXPECT_EQ(item.GridColor(), widget.GridColor());
+    EXPECT_EQ(item.SpotColor(), widget.SpotColor());
+    EXPECT_EQ(item.Data(), nullptr);
+    EXPECT_EQ(SizeOf(item), QSize(widget.Width(), widget.Height()));
+    EXPECT_EQ(ImplicitSizeOf(item), QSize(16, 16));
+}
+
+namespace {
+
+// One property of the item, driven through its house setter, watched
+// through its QML name.
+struct PropertyCase
+{
+    const char* name;
+    const char* property;
+    std::function<void(TDotMatrixItem&, int)> set;
+    std::vector<int> ignored;
+    int taken;
+    QSize sizeAfter;
+};
+
+void PrintTo(const PropertyCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<PropertyCase> PropertyCases()
+{
+    // Starting from the default 5 x 5 spots of 2 x 2 pixels.
+    return {
+        { "colCount", "colCount", &TDotMatrixItem::SetColCount, { 5, 0, -3 }, 58, { 175, 16 } },
+        { "rowCount", "rowCount", &TDotMatrixItem::SetRowCount, { 5, 0, -3 }, 7, { 16, 22 } },
+        { "colWidth", "colWidth", &TDotMatrixItem::SetColWidth, { 2, 0, -1 }, 4, { 26, 16 } },
+        { "rowHeight", "rowHeight", &TDotMatrixItem::SetRowHeight, { 2, 0, -1 }, 4, { 16, 26 } },
+        { "colCountTooLarge", "colCount", &TDotMatrixItem::SetColCount, { MaxControlExtent }, 6, { 19, 16 } },
+        { "offsetX", "offsetX", &TDotMatrixItem::SetOffsetX, { 0 }, -1, { 16, 16 } },
+        { "offsetY", "offsetY", &TDotMatrixItem::SetOffsetY, { 0 }, 3, { 16, 16 } },
+        { "backGroundColor", "backGroundColor", &TDotMatrixItem::SetBackGroundColor, { clGreen }, clRed, { 16, 16 } },
+        { "gridColor", "gridColor", &TDotMatrixItem::SetGridColor, { clBlack }, clWhite, { 16, 16 } },
+        { "spotColor", "spotColor", &TDotMatrixItem::SetSpotColor, { clLime }, clBlue, { 16, 16 } },
+    };
+}
+
+class ItemProperty : public ::testing::TestWithParam<PropertyCase>
+{
+};
+
+}
+
+TEST_P(ItemProperty, IgnoresWhatTheWidgetIgnoresAndNotifiesOnceOnAChange)
+{
+    const PropertyCase& c = GetParam();
+    TDotMatrixItem item;
+    const QMetaProperty property = item.metaObject()->property(item.metaObject()->indexOfProperty(c.property));
+    ASSERT_TRUE(property.hasNotifySignal()) << c.property;
+    QSignalSpy notified(&item, property.notifySignal());
+    for (int value : c.ignored) {
+        c.set(item, value);
+        EXPECT_EQ(notified.count(), 0) << "value " << value;
+        EXPECT_EQ(SizeOf(item), QSize(16, 16)) << "value " << value;
+    }
+    const QVariant before = property.read(&item);
+    c.set(item, c.taken);
+    EXPECT_EQ(notified.count(), 1);
+    EXPECT_NE(property.read(&item), before);
+    EXPECT_EQ(SizeOf(item), c.sizeAfter);
+    EXPECT_EQ(ImplicitSizeOf(item), c.sizeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ItemProperty, ::testing::ValuesIn(PropertyCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DotMatrixItem, ColoursReadAndWriteAsQmlColours)
+{
+    TDotMatrixItem item;
+    EXPECT_EQ(item.property("spotColor").value<QColor>(), QColor(0, 255, 0));
+    ASSERT_TRUE(item.setProperty("backGroundColor", QColor(0x11, 0x22, 0x33)));
+    EXPECT_EQ(item.BackGroundColor(), RGBToColor(0x11, 0x22, 0x33));
+    // The panel's colours are opaque: alpha is dropped, so a colour that
+    // differs in alpha only is the value already stored.
+    QSignalSpy notified(&item, &TDotMatrixItem::backGroundColorChanged);
+    ASSERT_TRUE(item.setProperty("backGroundColor", QColor(0x11, 0x22, 0x33, 0x80)));
+    EXPECT_EQ(notified.count(), 0);
+}
+
+TEST(DotMatrixItem, VisibleAreaFollowsTheWidgetsRule)
+{
+    TDotMatrixItem item;
+    item.SetColCount(58);
+    item.SetRowCount(7);
+    std::vector<std::uint8_t> banner(204 * 7);
+    item.SetData(banner.data(), 204, 7);
+    EXPECT_EQ(item.LastVisibleCol(), 57);
+    EXPECT_EQ(item.LastVisibleRow(), 6);
+    item.SetOffsetX(2);
+    EXPECT_EQ(item.LastVisibleCol(), 55);
+    item.SetData(banner.data(), 10, 7);
+    EXPECT_EQ(item.LastVisibleCol(), 9);
+}
+
+namespace {
+
+struct SnapCase
+{
+    const char* name;
+    qreal width;
+    qreal height;
+    int colCount;
+    int rowCount;
+    QSize size;
+};
+
+void PrintTo(const SnapCase& c, std::ostream* os) { *os << c.name; }
+
+// The widget's cases on its 58 x 7 panel of 4 x 4 spots (291 x 36).
+const SnapCase SnapCases[] = {
+    { "wider", 300, 36, 60, 7, { 301, 36 } },
+    { "slightlyWider", 294, 36, 58, 7, { 291, 36 } },
+    { "exactMultipleGainsAColumn", 295, 36, 59, 7, { 296, 36 } },
+    { "quotientZeroIsIgnored", 3, 36, 58, 7, { 291, 36 } },
+    { "taller", 291, 50, 58, 10, { 291, 51 } },
+    { "fractional", 300.7, 36.2, 60, 7, { 301, 36 } },
+};
+
+class SizeSetFromOutside : public ::testing::TestWithParam<SnapCase>
+{
+};
+
+}
+
+TEST_P(SizeSetFromOutside, SnapsBackBeforeTheNextFrame)
+{
+    const SnapCase& c = GetParam();
+    QuickScene scene("panel_scene.qml");
+    TDotMatrixItem* panel = scene.Panel();
+    panel->SetColWidth(4);
+    panel->SetRowHeight(4);
+    panel->SetColCount(58);
+    panel->SetRowCount(7);
+    panel->setSize(QSizeF(c.width, c.height));
+    scene.Frame();
+    EXPECT_EQ(panel->ColCount(), c.colCount);
+    EXPECT_EQ(panel->RowCount(), c.rowCount);
+    EXPECT_EQ(SizeOf(*panel), c.size);
+    EXPECT_EQ(ImplicitSizeOf(*panel), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SizeSetFromOutside, ::testing::ValuesIn(SnapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DotMatrixItem, ACountSetAfterAnOutsideSizeWinsAsOnTheWidget)
+{
+    QuickScene scene("panel_scene.qml");
+    TDotMatrixItem* panel = scene.Panel();
+    panel->setWidth(300);
+    panel->SetColCount(10);
+    EXPECT_EQ(SizeOf(*panel), QSize(31, 16));
+    scene.Frame();
+    EXPECT_EQ(panel->ColCount(), 10);
+    EXPECT_EQ(SizeOf(*panel), QSize(31, 16));
+}
+
+namespace {
+
+// A panel state applied alike to the widget and the item.
+struct LookCase
+{
+    const char* name;
+    int colCount;
+    int rowCount;
+    int colWidth;
+    int rowHeight;
+    int offsetX;
+    int offsetY;
+    TColor backGround;
+    TColor grid;
+    TColor spot;
+    std::int32_t dataWidth;
+    std::int32_t dataHeight;
+    std::vector<std::uint8_t> scrolls;
+    // Every this many data values gets a colour of its own; 0: none.
+    int valueColourEvery;
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+// Spots lit in no pattern, with bytes other than 1 among them.
+Bytes Scattered(std::int32_t width, std::int32_t height)
+{
+    std::mt19937 random(std::uint32_t(width * 131 + height));
+    Bytes bytes(std::size_t(width) * std::size_t(height));
+    for (std::uint8_t& byte : bytes)
+        byte = random() % 3 == 0 ? std::uint8_t(1 + random() % 255) : 0;
+    return bytes;
+}
+
+const TColor Amber = RGBToColor(255, 176, 0);
+const TColor Brown = RGBToColor(48, 24, 0);
+
+const LookCase LookCases[] = {
+    { "defaultNothingBound", 5, 5, 2, 2, 0, 0, clGreen, clBlack, clLime, 0, 0, {}, 0 },
+    { "threeByTwo", 3, 2, 2, 2, 0, 0, clGreen, clBlack, clLime, 3, 2, {}, 0 },
+    { "demoPanelWithABanner", 58, 7, 4, 4, 0, 0, clGreen, clBlack, clLime, 204, 7, {}, 0 },
+    { "singlePixelSpots", 40, 12, 1, 1, 0, 0, Brown, clGray, Amber, 40, 12, {}, 0 },
+    { "wideSpots", 9, 3, 7, 3, 0, 0, clNavy, clWhite, clYellow, 9, 3, {}, 0 },
+    { "matrixSmallerThanGrid", 20, 9, 3, 3, 0, 0, clGreen, clBlack, clLime, 12, 5, {}, 0 },
+    { "offsets", 20, 6, 3, 3, 2, 1, clGreen, clBlack, clLime, 30, 9, {}, 0 },
+    { "offsetsPastTheMatrix", 20, 6, 3, 3, 25, 4, clGreen, clBlack, clLime, 30, 9, {}, 0 },
+    { "negativeOffsets", 20, 6, 3, 3, -3, -2, clGreen, clBlack, clLime, 30, 9, {}, 0 },
+    { "gridLikeBackground", 16, 5, 2, 2, 0, 0, clGreen, clGreen, clLime, 16, 5, {}, 0 },
+    { "scrolledLeft", 58, 7, 4, 4, 0, 0, clGreen, clBlack, clLime, 204, 7, { 0, 0, 0 }, 0 },
+    { "scrolledRight", 58, 7, 4, 4, 0, 0, clGreen, clBlack, clLime, 204, 7, { 1, 1 }, 0 },
+    { "scrolledUp", 30, 8, 3, 3, 0, 0, Brown, clBlack, Amber, 30, 8, { 2 }, 0 },
+    { "scrolledDown", 30, 8, 3, 3, 1, 1, Brown, clBlack, Amber, 30, 8, { 3, 3, 3 }, 0 },
+    { "valueColours", 30, 8, 3, 3, 0, 0, clBlack, clGray, clWhite, 30, 8, {}, 3 },
+    { "valueColoursScrolled", 30, 8, 3, 3, 0, 1, clBlack, clGray, clWhite, 40, 8, { 0, 3, 0 }, 2 },
+    { "scrolledEveryWayWithAnUnknownCode", 25, 6, 2, 2, 0, 0, clGreen, clBlack, clLime, 25, 6, { 0, 2, 1, 3, 3, 7 }, 0 },
+};
+
+class SameLook : public ::testing::TestWithParam<LookCase>
+{
+};
+
+template <class Panel>
+void Apply(Panel& panel, const LookCase& c, std::uint8_t* data)
+{
+    panel.SetColWidth(c.colWidth);
+    panel.SetRowHeight(c.rowHeight);
+    panel.SetColCount(c.colCount);
+    panel.SetRowCount(c.rowCount);
+    panel.SetOffsetX(c.offsetX);
+    panel.SetOffsetY(c.offsetY);
+    panel.SetBackGroundColor(c.backGround);
+    panel.SetGridColor(c.grid);
+    panel.SetSpotColor(c.spot);
+    for (int value = 1; c.valueColourEvery > 0 && value <= 255; value += c.valueColourEvery)
+        panel.SetValueColor(value, RGBToColor(value, 255 - value, value * 7));
+    if (c.dataWidth > 0)
+        panel.SetData(data, c.dataWidth, c.dataHeight);
+}
+
+// The first pixel where two areas differ, or an empty string.
+std::string FirstDifference(const QImage& a, const QRect& areaA, const QImage& b, const QRect& areaB)
+{
+    if (areaA.size() != areaB.size())
+        return "sizes differ";
+    for (int y = 0; y < areaA.height(); ++y) {
+        for (int x = 0; x < areaA.width(); ++x) {
+            const QRgb pa = a.pixel(areaA.left() + x, areaA.top() + y);
+            const QRgb pb = b.pixel(areaB.left() + x, areaB.top() + y);
+            if (pa != pb)
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + QColor(pa).name().toStdString() + " against "
+                    + QColor(pb).name().toStdString();
+        }
+    }
+    return {};
+}
+
+}
+
+TEST_P(SameLook, ItemAndWidgetShowTheSamePixels)
+{
+    const LookCase& c = GetParam();
+    // Each panel has its own copy, as scrolling rewrites it.
+    Bytes widgetBytes = Scattered(c.dataWidth, c.dataHeight);
+    Bytes itemBytes = widgetBytes;
+
+    HostWindow host(QSize(400, 200));
+    auto* widget = new TPanneau(nullptr);
+    widget->SetParent(host.Widget());
+    widget->SetLeft(7);
+    widget->SetTop(5);
+    Apply(*widget, c, widgetBytes.data());
+
+    QuickScene scene("panel_scene.qml");
+    TDotMatrixItem* item = scene.Panel();
+    Apply(*item, c, itemBytes.data());
+
+    host.Settle();
+    scene.Frame();
+    for (std::uint8_t code : c.scrolls) {
+        widget->ScrollData(code);
+        item->ScrollData(code);
+    }
+    host.Settle();
+    scene.Frame();
+    ASSERT_EQ(itemBytes, widgetBytes);
+
+    // Compared in device pixels, so that the same table also runs at a
+    // device pixel ratio other than 1.
+    const qreal scale = host.Widget()->devicePixelRatioF();
+    ASSERT_EQ(scene.View().effectiveDevicePixelRatio(), scale);
+    const QRect widgetArea = DeviceRect(widget->geometry(), scale);
+    const QRect itemArea = DeviceRect(QRect(7, 5, int(item->width()), int(item->height())), scale);
+    ASSERT_EQ(itemArea.size(), widgetArea.size());
+    EXPECT_EQ(FirstDifference(scene.Screen(), itemArea, host.Screen(), widgetArea), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, SameLook, ::testing::ValuesIn(LookCases), [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Counts the polishes, where the item paints in full; a scroll step must
+// not ask for one.
+class SpyDotMatrix : public TDotMatrixItem
+{
+public:
+    int Polishes { 0 };
+
+protected:
+    void updatePolish() override
+    {
+        ++Polishes;
+        TDotMatrixItem::updatePolish();
+    }
+};
+
+}
+
+TEST(DotMatrixItem, AScrollStepRedrawsTheSpotsAloneAndShowsInTheNextFrame)
+{
+    QuickScene scene("panel_scene.qml");
+    auto* spy = new SpyDotMatrix;
+    spy->setParent(scene.View().rootObject());
+    spy->setParentItem(scene.View().rootObject());
+    spy->setPosition(QPointF(100, 50));
+    spy->SetColCount(4);
+    spy->SetRowCount(1);
+    Bytes bytes = { 1, 0, 0, 0 };
+    spy->SetData(bytes.data(), 4, 1);
+    scene.Frame();
+    const int polishes = spy->Polishes;
+    ASSERT_GT(polishes, 0);
+
+    spy->ScrollData(1);
+    scene.Frame();
+    EXPECT_EQ(spy->Polishes, polishes);
+    const QImage screen = scene.Screen();
+    // Spot 1 of the 2 x 2 spots is lit now, spot 0 is not.
+    EXPECT_EQ(screen.pixel(100 + 4, 50 + 1), ColorToRgb(clLime));
+    EXPECT_EQ(screen.pixel(100 + 1, 50 + 1), ColorToRgb(clGreen));
+}
+
+TEST(DotMatrixItem, ShowsItsTextAsTheFontRendersIt)
+{
+    TDotMatrixItem item;
+    item.SetText("PANNEAU 1.0");
+    const TDotMatrix expected = TDotFont::Standard().Render("PANNEAU 1.0");
+    ASSERT_EQ(item.DataWidth(), expected.Width());
+    ASSERT_EQ(item.DataHeight(), expected.Height());
+    EXPECT_TRUE(std::equal(expected.Data(), expected.Data() + expected.Width() * expected.Height(), item.Data()));
+
+    TDotFont tiny(2, 2);
+    tiny.AddGlyph(U'A', { "#.", ".#" });
+    item.SetFont(tiny);
+    EXPECT_EQ(item.Text(), "PANNEAU 1.0");
+    EXPECT_EQ(item.DataHeight(), 2);
+
+    // A matrix bound from C++ takes the place of the text.
+    Bytes bytes(4);
+    item.SetData(bytes.data(), 2, 2);
+    EXPECT_EQ(item.Text(), "");
+    EXPECT_EQ(item.Data(), bytes.data());
+}
+
+TEST(DotMatrixItem, NothingBoundScrollsNothing)
+{
+    TDotMatrixItem item;
+    Bytes bytes = { 1, 2, 3 };
+    item.ScrollData(0);
+    item.SetData(nullptr, 3, 1);
+    item.ScrollData(0);
+    item.SetData(bytes.data(), 3, 1);
+    item.ScrollData(0);
+    EXPECT_EQ(bytes, (Bytes { 2, 3, 1 }));
+}
+
+namespace {
+
+// What the item handed the scene graph in the last frame.
+class NodeSpy : public TDotMatrixItem
+{
+public:
+    QSGNode* Node { nullptr };
+    int Syncs { 0 };
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override
+    {
+        ++Syncs;
+        Node = TDotMatrixItem::updatePaintNode(node, data);
+        return Node;
+    }
+};
+
+// The texture or the image that the node shows, to tell one picture from the next.
+const void* Picture(QSGNode* node)
+{
+    if (auto* texture = dynamic_cast<QSGSimpleTextureNode*>(node))
+        return texture->texture();
+    return node;
+}
+
+}
+
+// Runs on the software scene graph and, as dotmatrix_item_rhi_test, on a
+// GPU scene graph with Qt's null graphics backend, which draws nothing but
+// takes textures as a GPU would.
+TEST(SceneGraphNode, ShowsTheWholeItemAndTakesANewPictureOnlyAfterAChange)
+{
+    QuickScene scene("panel_scene.qml");
+    auto* spy = new NodeSpy;
+    spy->setParent(scene.View().rootObject());
+    spy->setParentItem(scene.View().rootObject());
+    spy->SetColCount(6);
+    Bytes bytes = { 1, 0, 0, 1, 0, 1 };
+    spy->SetData(bytes.data(), 6, 1);
+    scene.Frame();
+    ASSERT_NE(spy->Node, nullptr);
+    const QRectF whole(0, 0, 19, 16);
+    const bool software = scene.View().rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (software) {
+        auto* painted = dynamic_cast<QSGRenderNode*>(spy->Node);
+        ASSERT_NE(painted, nullptr);
+        EXPECT_EQ(painted->rect(), whole);
+    } else {
+        auto* texture = dynamic_cast<QSGSimpleTextureNode*>(spy->Node);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->rect(), whole);
+        EXPECT_EQ(texture->texture()->textureSize(), DeviceRect(whole.toRect(), scene.View().effectiveDevicePixelRatio()).size());
+    }
+
+    const void* first = Picture(spy->Node);
+    const int syncs = spy->Syncs;
+    scene.Frame();
+    EXPECT_EQ(Picture(spy->Node), first) << "a frame with nothing changed";
+    spy->ScrollData(0);
+    scene.Frame();
+    EXPECT_GT(spy->Syncs, syncs);
+    if (!software) {
+        EXPECT_NE(Picture(spy->Node), first);
+    }
+}
