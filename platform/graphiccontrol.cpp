@@ -79,6 +79,8 @@ TGraphicControl::TGraphicControl(TComponent* owner)
 TGraphicControl::~TGraphicControl()
 {
     EndRun();
+    if (FTargetHost)
+        FTargetHost->removeEventFilter(this);
 }
 
 void TGraphicControl::Paint()
@@ -103,27 +105,61 @@ void TGraphicControl::TakeDirectSurface()
 bool TGraphicControl::BeginWindowRun()
 {
     QWidget* host = window();
+    const bool aimed = FTarget.Valid && host == FTargetHost && host->backingStore() == FTarget.Store
+        && host->windowHandle() == FTarget.Handle;
+    if (!aimed && !AimAtWindow(host))
+        return false;
+    if (!FTarget.Handle->isExposed())
+        return false;
+    // Between beginPaint and endPaint the store's pixels may be written:
+    // beginPaint waits until the window system has stopped reading them,
+    // and resizes the store if the window's size changed.
+    QBackingStore* store = FTarget.Store;
+    store->beginPaint(FTarget.Painted);
+    if (store->paintDevice() != FTarget.Device || static_cast<QImage*>(FTarget.Device)->constBits() != FTarget.Bits) {
+        if (!AimAtWindow(host)) {
+            store->endPaint();
+            return false;
+        }
+    }
+    FCanvas->Bind(&FWindowView, FTarget.Visible);
+    FRun = RunTarget::Window;
+    return true;
+}
+
+bool TGraphicControl::AimAtWindow(QWidget* host)
+{
+    FTarget = WindowTarget();
     QBackingStore* store = host->backingStore();
     QWindow* handle = host->windowHandle();
-    if (!store || !handle || !handle->isExposed() || devicePixelRatioF() != 1 || !IsPlainWindowImage(store->paintDevice()))
+    if (!store || !handle || devicePixelRatioF() != 1)
         return false;
+    QPaintDevice* device = store->paintDevice();
     const QRegion visible = visibleRegion();
-    if (visible.isEmpty())
-        return false;
     const QPoint offset = mapTo(host, QPoint(0, 0));
-    // Between beginPaint and endPaint the store's pixels may be written:
-    // beginPaint waits until the window system has stopped reading them.
-    store->beginPaint(visible.translated(offset));
-    if (!ShareWindowPixels(store->paintDevice(), QRect(offset, size()), FWindowView)) {
-        store->endPaint();
+    if (visible.isEmpty() || !ShareWindowPixels(device, QRect(offset, size()), FWindowView))
         return false;
+    if (FTargetHost != host) {
+        // What the previous window still waits for is dropped: the control
+        // has left it, and Qt repaints the place it left.
+        FPendingFlush = QRect();
+        if (FTargetHost)
+            FTargetHost->removeEventFilter(this);
+        host->installEventFilter(this);
+        FTargetHost = host;
     }
-    FCanvas->Bind(&FWindowView, visible);
-    FRun = RunTarget::Window;
-    FRunHost = host;
-    FRunStore = store;
-    FRunOffset = offset;
+    FTarget = { true, store, handle, device, static_cast<QImage*>(device)->constBits(), offset, visible, visible.translated(offset) };
     return true;
+}
+
+bool TGraphicControl::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window repaints when something in it has moved, shown, hidden
+    // or changed its stacking, any of which may change the control's
+    // visible part.
+    if (watched == FTargetHost && event->type() == QEvent::UpdateRequest)
+        FTarget.Valid = false;
+    return TControl::eventFilter(watched, event);
 }
 
 void TGraphicControl::EndRun()
@@ -134,19 +170,9 @@ void TGraphicControl::EndRun()
     FCanvas->Unbind();
     if (FRun == RunTarget::Surface) {
         FPendingPresent |= drawn;
-    } else {
-        FWindowView = QImage();
-        if (FRunHost && FRunHost->backingStore() == FRunStore) {
-            FRunStore->endPaint();
-            // What an earlier window still waits for is dropped: the
-            // control has left it, and Qt repaints the place it left.
-            if (FFlushHost != FRunHost)
-                FPendingFlush = QRect();
-            FFlushHost = FRunHost;
-            FPendingFlush |= drawn.translated(FRunOffset);
-        }
-        FRunHost = nullptr;
-        FRunStore = nullptr;
+    } else if (FTargetHost && FTargetHost->backingStore() == FTarget.Store) {
+        FTarget.Store->endPaint();
+        FPendingFlush |= drawn.translated(FTarget.Offset);
     }
     FRun = RunTarget::None;
 }
@@ -172,13 +198,19 @@ void TGraphicControl::timerEvent(QTimerEvent* event)
 
 void TGraphicControl::FlushWindow()
 {
-    const QRect pending = std::exchange(FPendingFlush, QRect());
-    if (pending.isEmpty() || !FFlushHost)
+    if (FPendingFlush.isEmpty())
         return;
-    QBackingStore* store = FFlushHost->backingStore();
-    QWindow* handle = FFlushHost->windowHandle();
-    if (store && handle && handle->isExposed())
-        store->flush(pending, handle);
+    const QRect pending = std::exchange(FPendingFlush, QRect());
+    QWidget* host = FTargetHost;
+    if (!host)
+        return;
+    QBackingStore* store = host->backingStore();
+    QWindow* handle = host->windowHandle();
+    if (!store || !handle || !handle->isExposed())
+        return;
+    if (FFlushRegion.rectCount() != 1 || FFlushRegion.boundingRect() != pending)
+        FFlushRegion = pending;
+    store->flush(FFlushRegion, handle);
 }
 
 void TGraphicControl::PresentSurface()
@@ -253,7 +285,9 @@ bool TGraphicControl::event(QEvent* event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Hide:
+    case QEvent::Show:
         EndRun();
+        FTarget.Valid = false;
         break;
     default:
         break;
@@ -265,8 +299,10 @@ void TGraphicControl::changeEvent(QEvent* event)
 {
     // A run draws on the window the control sat in; out of it, the next
     // drawing has to ask again (and is refused without a parent window).
-    if (event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::ParentChange) {
         EndRun();
+        FTarget.Valid = false;
+    }
     TControl::changeEvent(event);
 }
 
@@ -278,6 +314,7 @@ void TGraphicControl::paintEvent(QPaintEvent* event)
     // A run outside a paint may still be open; it ends here, and what it
     // drew is presented later.
     EndRun();
+    FTarget.Valid = false;
     if (!PaintIntoWindow(region))
         PaintThroughSurface(region);
 }

@@ -46,6 +46,7 @@ protected:
     virtual void Paint();
 
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -67,6 +68,7 @@ private:
     // Called by the canvas at the first drawing operation outside a paint.
     void TakeDirectSurface();
     bool BeginWindowRun();
+    bool AimAtWindow(QWidget* host);
     // Lets go of the canvas and of the window's pixels; what the run drew
     // waits in FPendingFlush or FPendingPresent.
     void EndRun();
@@ -82,18 +84,32 @@ private:
 
     std::unique_ptr<TCanvas> FCanvas;
     RunTarget FRun { RunTarget::None };
-    // While a run draws into the window: the window, its backing store
-    // (between beginPaint and endPaint), where the control's top-left
-    // pixel lies in it, and an image that shares the store's pixels from
-    // there on.
-    QPointer<QWidget> FRunHost;
-    QBackingStore* FRunStore { nullptr };
-    QPoint FRunOffset;
+    // Where runs draw in the window: its backing store, its image (whose
+    // pixels FWindowView shares from the control's top-left pixel on), the
+    // control's offset and its visible part, in control and in window
+    // coordinates. Kept from one run to the next until the control moves,
+    // changes, paints or the window repaints anything, which is when its
+    // place or visible part may have changed.
+    struct WindowTarget
+    {
+        bool Valid { false };
+        QBackingStore* Store { nullptr };
+        QWindow* Handle { nullptr };
+        QPaintDevice* Device { nullptr };
+        const uchar* Bits { nullptr };
+        QPoint Offset;
+        QRegion Visible;
+        QRegion Painted;
+    };
+    WindowTarget FTarget;
+    // The window that FTarget lies in, watched for its repaints.
+    QPointer<QWidget> FTargetHost;
     QImage FWindowView;
-    // Drawn into a window's backing store but not yet flushed to the
-    // screen, in that window's coordinates.
-    QPointer<QWidget> FFlushHost;
+    // Drawn into that window's backing store but not yet flushed to the
+    // screen, in window coordinates; the last region flushed, kept because
+    // a panel flushes the same rectangle on every tick.
     QRect FPendingFlush;
+    QRegion FFlushRegion;
     // The layer's surface where the window cannot be drawn on directly,
     // what was drawn on it outside a paint and not yet presented, and the
     // part known to be opaque.
