@@ -18,13 +18,15 @@ class TControlCanvas;
 // it drew shows on the screen, when the drawing code calls
 // PresentDrawing, or else on the next turn of the event loop.
 //
-// Presenting at once costs what the deferred presentation costs: under a
-// real X server, the demo at a 1 ms interval delivered as many ticks as
-// a bare 1 ms timer either way, at the same CPU (figures in
-// docs/performance.md). Drawing code that knows where its run ends
-// should therefore call PresentDrawing there, so that a caller that
-// draws several times without returning to the event loop shows every
-// step.
+// Presenting at the end of each run costs no more than presenting on the
+// next turn of the event loop: under a real X server (Xvfb), with the
+// demo's panel ticking at a 1 ms interval, ending each run at once took
+// 7 to 11 % of a core and delivered 660 to 750 ticks a second, against
+// 11 to 15 % and 580 to 740 when the presentation waited for the next
+// turn (a bare 1 ms timer: 770 to 850 a second on that loaded machine).
+// Drawing code that knows where its run ends therefore calls
+// PresentDrawing there, so that a caller that draws several times without
+// returning to the event loop shows every step.
 class TGraphicControl : public TControl
 {
     Q_OBJECT
