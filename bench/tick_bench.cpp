@@ -244,7 +244,11 @@ void RegisterTickBenchmarks()
                 ->MinWarmUpTime(warmUp)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
+        // Only the presentation is timed, not the drawing before it: a
+        // short timed total keeps the large panels' untimed drawing from
+        // taking minutes.
         benchmark::RegisterBenchmark(config.Key("present").c_str(), Present, config)
+            ->MinTime(0.02)
             ->MinWarmUpTime(warmUp)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
