@@ -1,5 +1,6 @@
 // Runs the benchmarks on Qt's offscreen platform (unless another is set)
-// and ends with the summary tables; --summary=FILE also writes them there.
+// and ends with the summary tables; --summary=FILE also writes them there,
+// and --summary-heading=TEXT puts a heading above them.
 
 #include "form_bench.h"
 #include "marquee_bench.h"
@@ -26,10 +27,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     std::string summaryFile;
+    std::string summaryHeading;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--summary=", 10) == 0)
             summaryFile = argv[i] + 10;
+        else if (std::strncmp(argv[i], "--summary-heading=", 18) == 0)
+            summaryHeading = argv[i] + 18;
         else
             argv[kept++] = argv[i];
     }
@@ -58,6 +62,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::ostringstream summary;
+    if (!summaryHeading.empty())
+        summary << "\n## " << summaryHeading << "\n";
     PrintTickSummary(summary);
     PrintMarqueeSummary(summary);
 #ifdef PANNEAU_BENCH_QUICK

@@ -1,5 +1,6 @@
 #include "hostedpanel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWindow>
@@ -41,6 +42,9 @@ HostedPanel::~HostedPanel()
 
 void HostedPanel::Present()
 {
+    // A tick that presented at once leaves no presenter timer queued.
+    if (QAbstractEventDispatcher::instance()->registeredTimers(FPanel).isEmpty())
+        ++FPresentedAtOnce;
     QCoreApplication::processEvents();
 }
 

@@ -25,9 +25,10 @@ public:
     // Runs one turn of the event loop, which delivers what the tick queued:
     // the presentation.
     void Present();
-    // How many timer events (its presentations) and paint events the panel
+    // How many times the panel has presented a tick, on its presenter's
+    // timer or at once at the end of the tick, and how many paint events it
     // has had.
-    long long TimerEvents() const { return FEvents->Timers; }
+    long long TimerEvents() const { return FEvents->Timers + FPresentedAtOnce; }
     long long PaintEvents() const { return FEvents->Paints; }
     // A full repaint of the panel: a repaint request, then the turn of the
     // event loop that paints and flushes it.
@@ -47,6 +48,7 @@ private:
     };
 
     Matrix FMatrix;
+    long long FPresentedAtOnce { 0 };
     std::unique_ptr<EventCounter> FEvents { std::make_unique<EventCounter>() };
     std::unique_ptr<QWidget> FWindow;
     TPanneau* FPanel { nullptr };

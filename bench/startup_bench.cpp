@@ -161,19 +161,19 @@ void PrintStartupSummary(std::ostream& out)
     const auto result = FinishedResult("startup/demo-vs-bare-window");
     if (!result)
         return;
-    const double time = result->Counter("x_bare_time");
+    // Start-up is held to the bare window with one label, which loads the
+    // fonts that any window with text needs; memory to the bare window.
+    const double time = result->Counter("demo_ms") / result->Counter("label_ms");
     const double memory = result->Counter("x_bare_memory");
     out << "\n### Start-up and memory against a bare Qt window (medians of 11 starts each)\n\n"
-           "| measure | bare window | demo | demo ÷ bare | target | met |\n"
-           "|---|---:|---:|---:|---|---|\n"
+           "| measure | bare window | bare window with a label | demo | demo ÷ yardstick | target | met |\n"
+           "|---|---:|---:|---:|---:|---|---|\n"
         << "| process start to first painted frame, ms | " << Fixed(result->Counter("bare_ms"), 1) << " | "
-        << Fixed(result->Counter("demo_ms"), 1) << " | " << Fixed(time, 2) << " | ≤ 1.3 | " << (time <= 1.3 ? "met" : "**missed**")
-        << " |\n"
-        << "| peak resident memory, MB | " << Fixed(result->Counter("bare_MB"), 1) << " | " << Fixed(result->Counter("demo_MB"), 1)
-        << " | " << Fixed(memory, 2) << " | ≤ 1.3 | " << (memory <= 1.3 ? "met" : "**missed**") << " |\n"
-        << "\nFor reference, the bare window with one label (Qt then loads its fonts): "
-        << Fixed(result->Counter("label_ms"), 1) << " ms to the first frame (demo ÷ it: "
-        << Fixed(result->Counter("demo_ms") / result->Counter("label_ms"), 2) << "), "
-        << Fixed(result->Counter("label_MB"), 1) << " MB peak (demo ÷ it: "
-        << Fixed(result->Counter("demo_MB") / result->Counter("label_MB"), 2) << ").\n";
+        << Fixed(result->Counter("label_ms"), 1) << " | " << Fixed(result->Counter("demo_ms"), 1) << " | " << Fixed(time, 2)
+        << " (÷ with a label) | ≤ 1.15 | " << (time <= 1.15 ? "met" : "**missed**") << " |\n"
+        << "| peak resident memory, MB | " << Fixed(result->Counter("bare_MB"), 1) << " | " << Fixed(result->Counter("label_MB"), 1)
+        << " | " << Fixed(result->Counter("demo_MB"), 1) << " | " << Fixed(memory, 2) << " (÷ bare) | ≤ 1.2 | "
+        << (memory <= 1.2 ? "met" : "**missed**") << " |\n"
+        << "\nFor reference, demo ÷ bare window: " << Fixed(result->Counter("x_bare_time"), 2) << " in time; demo ÷ the window with a label: "
+        << Fixed(result->Counter("demo_MB") / result->Counter("label_MB"), 2) << " in memory.\n";
 }

@@ -6,6 +6,7 @@
 #include "hostedpanel.h"
 #include "matrices.h"
 #include "plainpanel.h"
+#include "presentedboard.h"
 #include "summary.h"
 #include "tick_bench.h"
 #include "timing.h"
@@ -126,6 +127,13 @@ PlainPanel& PlainFor(const Config& config)
     });
 }
 
+PresentedBoard& BoardFor(const Config& config)
+{
+    return Cached<PresentedBoard>(config.Key("board"), [&] {
+        return std::make_unique<PresentedBoard>(config.Size.ColCount, config.Size.RowCount, config.SpotSize, config.MakeMatrix());
+    });
+}
+
 TickFloor& FloorFor(const Config& config)
 {
     return Cached<TickFloor>(config.Key("floor"), [&] {
@@ -200,17 +208,17 @@ void PaletteTick(benchmark::State& state, Config config)
         SetRatio(state, "x_plain", total / double(state.iterations()), plain->Seconds);
 }
 
-// What getting one tick's changed area into Qt's backing store takes.
+// What presenting one tick takes: ending a drawing run of the panel's
+// spots, which puts them on the window and the screen.
 void Present(benchmark::State& state, Config config)
 {
-    HostedPanel& hosted = PanelFor(config);
-    const long long presentsBefore = hosted.TimerEvents();
+    PresentedBoard& board = BoardFor(config);
     for (auto _ : state) {
-        hosted.Tick(0);
-        state.SetIterationTime(SecondsOf([&] { hosted.Present(); }));
+        board.Draw();
+        state.SetIterationTime(SecondsOf([&] { board.Present(); }));
     }
-    if (hosted.TimerEvents() - presentsBefore != state.iterations())
-        state.SkipWithError("the panel did not present once per tick");
+    if (!board.Shown())
+        state.SkipWithError("the drawn spots did not reach the screen");
 }
 
 void Paint(benchmark::State& state, Config config)
@@ -269,7 +277,11 @@ void RegisterTickBenchmarks()
             ->MinWarmUpTime(warmUp)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
+        // Only the presentation is timed, not the drawing before it: a
+        // short timed total keeps the large panels' untimed drawing from
+        // taking minutes.
         benchmark::RegisterBenchmark(config.Key("present").c_str(), Present, config)
+            ->MinTime(0.02)
             ->MinWarmUpTime(warmUp)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
@@ -314,8 +326,8 @@ void PrintTickSummary(std::ostream& out)
             << (palette ? Fixed(palette->Counter("x_plain"), 2) : std::string("–")) << " |\n";
     }
     out << "\n### Presenting, full repaint, and the plain QPainter widget\n\n"
-           "| panel | spots | spot | tick µs (left) | present µs | full repaint µs | plain widget tick µs | plain ÷ (tick + present) | plain ÷ full repaint | target | met |\n"
-           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n";
+           "| panel | spots | spot | tick µs (left) | present µs | present ÷ tick | full repaint µs | plain widget tick µs | plain ÷ (tick + present) | plain ÷ full repaint | target | met |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n";
     for (const Config& config : Configs()) {
         const auto tick = FinishedResult(config.Key("tick") + "/left");
         const auto present = FinishedResult(config.Key("present"));
@@ -324,9 +336,14 @@ void PrintTickSummary(std::ostream& out)
         if (!tick || !present || !paint || !plain)
             continue;
         const double speedUp = plain->Counter("panel_x_faster");
+        const double presentShare = present->Seconds / tick->Seconds;
+        // Presenting is held to half a tick at the demo's panel only.
+        const bool demoPanel = config.Bytes == Content::Banner;
+        const bool met = speedUp >= 10 && (!demoPanel || presentShare <= 0.5);
         out << "| " << config.Label() << " | " << config.Spots() << " | " << config.SpotSize << " × " << config.SpotSize
-            << " | " << Micros(tick->Seconds) << " | " << Micros(present->Seconds) << " | " << Micros(paint->Seconds) << " | "
-            << Micros(plain->Seconds) << " | " << Fixed(speedUp, 1) << " | " << Fixed(plain->Counter("paint_x_faster"), 2)
-            << " | ≥ 5 (tick + present) | " << (speedUp >= 5 ? "met" : "**missed**") << " |\n";
+            << " | " << Micros(tick->Seconds) << " | " << Micros(present->Seconds) << " | " << Fixed(presentShare, 2) << " | "
+            << Micros(paint->Seconds) << " | " << Micros(plain->Seconds) << " | " << Fixed(speedUp, 1) << " | "
+            << Fixed(plain->Counter("paint_x_faster"), 2) << " | ≥ 10 (tick + present)" << (demoPanel ? "; present ≤ 0.5 × tick" : "")
+            << " | " << (met ? "met" : "**missed**") << " |\n";
     }
 }

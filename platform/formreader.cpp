@@ -10,10 +10,10 @@
 #include <QHash>
 #include <QMetaEnum>
 #include <QMetaProperty>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <utility>
 #include <vector>
 
 EFormReadError::EFormReadError(const QString& source, int line, const QString& component, const QString& property, const QString& problem)
@@ -51,6 +51,87 @@ const QHash<QString, int>& NamedConstants()
         { "bvNone", bvNone }, { "bvLowered", bvLowered }, { "bvRaised", bvRaised }, { "bvSpace", bvSpace },
     };
     return constants;
+}
+
+// The three kinds of line, read by hand: regular expressions would cost
+// the program's start-up their compilation for the one description read.
+class LineScanner
+{
+public:
+    explicit LineScanner(QStringView text) : FText(text) {}
+
+    bool AtEnd() const { return FAt == FText.size(); }
+    // Letters, digits and underscores, and dots too when `dots` is set;
+    // empty when none stand here.
+    QString Word(bool dots = false)
+    {
+        const qsizetype start = FAt;
+        while (FAt < FText.size() && (FText[FAt].isLetterOrNumber() || FText[FAt] == u'_' || (dots && FText[FAt] == u'.')))
+            ++FAt;
+        return FText.mid(start, FAt - start).toString();
+    }
+    // Skips white space; whether there was any.
+    bool Space()
+    {
+        const qsizetype start = FAt;
+        while (FAt < FText.size() && FText[FAt].isSpace())
+            ++FAt;
+        return FAt > start;
+    }
+    bool Take(QStringView token)
+    {
+        if (!FText.mid(FAt).startsWith(token))
+            return false;
+        FAt += token.size();
+        return true;
+    }
+    QString Rest() { return FText.mid(std::exchange(FAt, FText.size())).toString(); }
+
+private:
+    QStringView FText;
+    qsizetype FAt { 0 };
+};
+
+// "form Name: Class" or "component Name: Class".
+bool ScanHeader(QStringView text, QString& kind, QString& name, QString& className)
+{
+    LineScanner line(text);
+    kind = line.Take(u"form") ? QStringLiteral("form") : line.Take(u"component") ? QStringLiteral("component") : QString();
+    if (kind.isEmpty() || !line.Space())
+        return false;
+    name = line.Word();
+    line.Space();
+    if (name.isEmpty() || !line.Take(u":"))
+        return false;
+    line.Space();
+    className = line.Word();
+    return !className.isEmpty() && line.AtEnd();
+}
+
+// "Property = value", the property possibly a path such as Font.Name.
+bool ScanValue(QStringView text, QString& property, QString& value)
+{
+    LineScanner line(text);
+    property = line.Word(true);
+    line.Space();
+    if (property.isEmpty() || !line.Take(u"="))
+        return false;
+    line.Space();
+    value = line.Rest();
+    return !value.isEmpty();
+}
+
+// "Event -> Handler".
+bool ScanBinding(QStringView text, QString& event, QString& handler)
+{
+    LineScanner line(text);
+    event = line.Word();
+    line.Space();
+    if (event.isEmpty() || !line.Take(u"->"))
+        return false;
+    line.Space();
+    handler = line.Word();
+    return !handler.isEmpty() && line.AtEnd();
 }
 
 struct Binding {
@@ -100,26 +181,23 @@ void Reader::ReadLine(int line, const QString& raw)
     if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
         return;
 
-    static const QRegularExpression header(QStringLiteral(R"(^(form|component)\s+(\w+)\s*:\s*(\w+)$)"));
-    static const QRegularExpression value(QStringLiteral(R"(^([\w.]+)\s*=\s*(.+)$)"));
-    static const QRegularExpression binding(QStringLiteral(R"(^(\w+)\s*->\s*(\w+)$)"));
-
-    if (const auto match = header.match(text); match.hasMatch()) {
+    QString first, second, third;
+    if (ScanHeader(text, first, second, third)) {
         ApplyBindings();
         // The bindings were reported at their own lines; the header at its.
         FLine = line;
-        if (match.captured(1) == QLatin1String("form"))
-            BeginForm(match.captured(2), match.captured(3));
+        if (first == QLatin1String("form"))
+            BeginForm(second, third);
         else
-            BeginComponent(match.captured(2), match.captured(3));
-    } else if (const auto match = value.match(text); match.hasMatch()) {
+            BeginComponent(second, third);
+    } else if (ScanValue(text, first, second)) {
         if (!FCurrent)
-            Fail(match.captured(1), QStringLiteral("a value before the form's header"));
-        SetValue(match.captured(1), match.captured(2));
-    } else if (const auto match = binding.match(text); match.hasMatch()) {
+            Fail(first, QStringLiteral("a value before the form's header"));
+        SetValue(first, second);
+    } else if (ScanBinding(text, first, second)) {
         if (!FCurrent)
-            Fail(match.captured(1), QStringLiteral("an event binding before the form's header"));
-        FBindings.push_back({ line, match.captured(1), match.captured(2) });
+            Fail(first, QStringLiteral("an event binding before the form's header"));
+        FBindings.push_back({ line, first, second });
     } else {
         Fail(QString(), QStringLiteral("cannot read '%1'; expected 'form Name: Class', 'component Name: Class', "
                                        "'Property = value' or 'Event -> Handler'").arg(text));

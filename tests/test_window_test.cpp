@@ -1,6 +1,7 @@
 // The test window as the program builds it from its stored description,
 // driven with Qt's test functions.
 
+#include <panneau/application.h>
 #include <panneau/dispatch.h>
 #include <panneau/heap.h>
 #include "main.h"
@@ -381,4 +382,19 @@ TEST_F(TestWindow, DestroyRunsFormDestroyFirst)
     EXPECT_TRUE(matrixReleasedWhilePanelAlive);
 }
 
+}
+
+// Every window of the program shows the icon picture stored with it.
+TEST(ProgramIcon, IsTheStoredPicture)
+{
+    TApplication application;
+    const QImage icon = QApplication::windowIcon().pixmap(32, 32).toImage();
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    const struct
+    {
+        QPoint at;
+        QRgb colour;
+    } pixels[] = { { { 0, 0 }, 0x000000 }, { { 1, 1 }, 0x005000 }, { { 11, 1 }, 0x00FF00 }, { { 31, 31 }, 0x000000 } };
+    for (const auto& pixel : pixels)
+        EXPECT_EQ(icon.pixel(pixel.at) & 0xFFFFFF, pixel.colour) << pixel.at.x() << ", " << pixel.at.y();
 }

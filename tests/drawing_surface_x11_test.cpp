@@ -1,0 +1,31 @@
+// Drawing outside a paint on a real X server, where the screen shows only
+// what the window's backing store has flushed to it.
+
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+// A caller that scrolls several steps without returning to the event loop
+// sees every step on the screen as soon as its drawing run ends.
+TEST(DrawingSurfaceOnX11, EachRunShowsBeforeTheEventLoopTurns)
+{
+    HostWindow host;
+    auto* panel = new TPanneau(nullptr);
+    panel->setParent(host.Widget());
+    panel->SetColCount(4);
+    panel->SetRowCount(1);
+    panel->SetBounds(5, 5, panel->Width(), panel->Height());
+    std::uint8_t data[] = { 1, 0, 0, 0 };
+    panel->SetData(data, 4, 1);
+    host.Settle();
+    const std::string shown[] = { "GBBGSSGBBGBBG", "GBBGBBGSSGBBG", "GBBGBBGBBGSSG" };
+    for (const std::string& expected : shown) {
+        SCOPED_TRACE(expected);
+        panel->ScrollData(1);
+        panel->PresentDrawing();
+        // Grabbing reads the window back from the X server, without
+        // running the event loop.
+        const QImage screen = host.Screen();
+        EXPECT_EQ(PixelMap(screen, QRect(panel->pos() + QPoint(0, 1), QSize(panel->Width(), 1)), *panel).front(), expected);
+    }
+}
