@@ -223,6 +223,9 @@ void TPanneau::ScrollData(std::uint8_t direction)
         return;
     RotateMatrix(FData, FDataWidth, FDataHeight, direction);
     DrawSpots();
+    // The step shows now, not when the caller returns to the event loop, so
+    // that several steps in one handler each reach the screen.
+    PresentDrawing();
 }
 
 void TPanneau::step(TPanneau::ScrollDirection direction)

@@ -22,7 +22,6 @@ TEST(DrawingSurfaceOnX11, EachRunShowsBeforeTheEventLoopTurns)
     for (const std::string& expected : shown) {
         SCOPED_TRACE(expected);
         panel->ScrollData(1);
-        panel->PresentDrawing();
         // Grabbing reads the window back from the X server, without
         // running the event loop.
         const QImage screen = host.Screen();

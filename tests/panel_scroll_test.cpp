@@ -238,19 +238,19 @@ TEST(PanelScroll, WithoutParentTheStepHappensAndTheDrawingFails)
 
 TEST_F(ScrollingPanel, RowBufferRefusedMovesAndDrawsNothing)
 {
+    // A panel outside any window refuses to draw with EInvalidOperation, so
+    // a refused step that tried to draw would raise that instead.
+    TPanneau loose(nullptr);
     Bytes matrix = OneToSix;
-    panel->SetData(matrix.data(), 2, 3);
-    panel->Canvas()->TakeDrawnRect();
+    loose.SetData(matrix.data(), 2, 3);
     HeapFailureInjection refuse(0);
     for (std::uint8_t code : { Up, Down }) {
-        EXPECT_THROW(panel->ScrollData(code), EOutOfMemory) << int(code);
+        EXPECT_THROW(loose.ScrollData(code), EOutOfMemory) << int(code);
         EXPECT_EQ(matrix, OneToSix) << int(code);
-        EXPECT_TRUE(panel->Canvas()->TakeDrawnRect().isEmpty()) << int(code);
     }
-    // Sideways steps need no buffer, and they do draw.
-    EXPECT_NO_THROW(panel->ScrollData(Left));
+    // Sideways steps need no buffer: they move and then try to draw.
+    EXPECT_THROW(loose.ScrollData(Left), EInvalidOperation);
     EXPECT_EQ(matrix, (Bytes { 2, 1, 4, 3, 6, 5 }));
-    EXPECT_FALSE(panel->Canvas()->TakeDrawnRect().isEmpty());
 }
 
 // A 3 x 2 matrix on a panel of 4 x 3 spots in a shown window, with the
