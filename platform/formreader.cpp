@@ -61,12 +61,13 @@ public:
     explicit LineScanner(QStringView text) : FText(text) {}
 
     bool AtEnd() const { return FAt == FText.size(); }
-    // Letters, digits and underscores, and dots too when `dots` is set;
-    // empty when none stand here.
+    // ASCII letters, digits and underscores, and dots too when `dots` is
+    // set; empty when none stand here. Names are C++ identifiers, so a
+    // letter from elsewhere in Unicode ends a name instead of joining it.
     QString Word(bool dots = false)
     {
         const qsizetype start = FAt;
-        while (FAt < FText.size() && (FText[FAt].isLetterOrNumber() || FText[FAt] == u'_' || (dots && FText[FAt] == u'.')))
+        while (FAt < FText.size() && (IsNameChar(FText[FAt]) || (dots && FText[FAt] == u'.')))
             ++FAt;
         return FText.mid(start, FAt - start).toString();
     }
@@ -74,7 +75,7 @@ public:
     bool Space()
     {
         const qsizetype start = FAt;
-        while (FAt < FText.size() && FText[FAt].isSpace())
+        while (FAt < FText.size() && IsBlank(FText[FAt]))
             ++FAt;
         return FAt > start;
     }
@@ -88,6 +89,17 @@ public:
     QString Rest() { return FText.mid(std::exchange(FAt, FText.size())).toString(); }
 
 private:
+    static bool IsNameChar(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    }
+    static bool IsBlank(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return u == u' ' || (u >= u'\t' && u <= u'\r');
+    }
+
     QStringView FText;
     qsizetype FAt { 0 };
 };

@@ -197,6 +197,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenDescription, ::testing::Values(
     BrokenCase { "ADragModeThatIsACursor", "form f: TfrmSample\ncomponent L: TLabel\n  DragMode = crDrag\n", 3, "L", "DragMode" },
     BrokenCase { "AColourForACursor", "form f: TfrmSample\ncomponent L: TLabel\n  Cursor = clLime\n", 3, "L", "Cursor" },
     BrokenCase { "UnknownClassAfterABinding", "form f: TfrmSample\n  OnCreate -> FormCreate\ncomponent L: TLable\n", 3, "L", "" },
+    // Names are ASCII identifiers: a letter from elsewhere ends the name,
+    // so the line is neither a setting nor a binding.
+    BrokenCase { "ANonAsciiLetterInAName", "form f: TfrmSample\n  OnCreate\xe9" " -> FormCreate\n", 2, "f", "" },
     BrokenCase { "AfterAComponentInAField", "form f: TfrmSample\ncomponent Bar: TScrollBar\ncomponent T: TTimer\n  Max = 3\n", 4, "T", "Max" }),
     [](const auto& info) { return std::string(info.param.name); });
 
