@@ -75,7 +75,9 @@ public:
         const QSize size(int(FItem->width()), int(FItem->height()));
         FWindow->resize(size);
         FWindow->contentItem()->setSize(size);
-        FTarget = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        // The format of the offscreen platform's window surfaces, which the
+        // widget draws into.
+        FTarget = QImage(size, QImage::Format_RGB32);
         FWindow->setRenderTarget(QQuickRenderTarget::fromPaintDevice(&FTarget));
         FControl->initialize();
         Frame();

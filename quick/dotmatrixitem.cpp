@@ -19,6 +19,7 @@
 #include <QSGRendererInterface>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -53,16 +54,16 @@ private:
 };
 
 // Shows the item's surface on Qt's software scene graph, which draws with a
-// QPainter: the node keeps a shared reference to the surface's latest image
-// and draws it straight into the window. A texture there would cost a copy
-// of the whole surface into a new pixmap on every frame.
+// QPainter: the node draws the surface's image straight into the window. A
+// texture there would cost a copy of the whole surface into a new pixmap
+// on every frame.
 class PainterNode : public QSGRenderNode
 {
 public:
     explicit PainterNode(QQuickWindow* window) : FWindow(window) {}
-    void Show(const QImage& image, const QRectF& rect)
+    void Show(std::shared_ptr<const QImage> image, const QRectF& rect)
     {
-        FImage = image;
+        FImage = std::move(image);
         FRect = rect;
         markDirty(DirtyMaterial);
     }
@@ -73,19 +74,19 @@ public:
     {
         QSGRendererInterface* renderer = FWindow->rendererInterface();
         auto* painter = static_cast<QPainter*>(renderer->getResource(FWindow, QSGRendererInterface::PainterResource));
-        if (!painter)
+        if (!painter || !FImage)
             return;
         // The clip comes in window coordinates, before the node's transform.
         if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
             painter->setClipRegion(*clip, Qt::IntersectClip);
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
-        painter->drawImage(FRect, FImage);
+        painter->drawImage(FRect, *FImage);
     }
 
 private:
     QQuickWindow* FWindow;
-    QImage FImage;
+    std::shared_ptr<const QImage> FImage;
     QRectF FRect;
 };
 
@@ -516,7 +517,7 @@ TPanelView TDotMatrixItem::View() const
 
 QSGNode* TDotMatrixItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
-    if (FSurface->Latest().isNull()) {
+    if (!FSurface->Latest()) {
         delete oldNode;
         return nullptr;
     }
@@ -524,13 +525,15 @@ QSGNode* TDotMatrixItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
     const QRectF rect(QPointF(0, 0), FSurface->LogicalSize());
     if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
         auto* node = oldNode ? static_cast<PainterNode*>(oldNode) : new PainterNode(window());
+        // A scene graph with a render thread of its own calls this from
+        // there, with the item's thread waiting.
         if (changed)
-            node->Show(FSurface->HoldLatest(), rect);
+            node->Show(FSurface->Share(QThread::currentThread() != thread()), rect);
         return node;
     }
     auto* node = oldNode ? static_cast<TextureNode*>(oldNode) : new TextureNode;
     if (changed)
-        node->Show(window()->createTextureFromImage(FSurface->Latest()));
+        node->Show(window()->createTextureFromImage(*FSurface->Latest()));
     node->setRect(rect);
     return node;
 }

@@ -8,7 +8,8 @@ void TItemSurface::SetSize(const QSize& logical, qreal scale)
         return;
     FSize = logical;
     FScale = scale;
-    FImages[0] = FImages[1] = QImage();
+    FImages[0].reset();
+    FImages[1].reset();
     FHeld = -1;
     FArea = QRegion(QRect(QPoint(0, 0), logical));
     Invalidate();
@@ -17,27 +18,25 @@ void TItemSurface::SetSize(const QSize& logical, qreal scale)
 int TItemSurface::Target()
 {
     const int target = FHeld == FLatest ? 1 - FLatest : FLatest;
-    QImage& image = FImages[target];
-    if (image.isNull()) {
+    std::shared_ptr<QImage>& image = FImages[target];
+    if (!image) {
         // Opaque: the panel covers every pixel of its surface, and the
         // software scene graph copies an opaque image where it would blend
         // one with an alpha channel. The canvas writes opaque pixels, which
         // are the same in either format.
-        image = QImage(DeviceRect(QRect(QPoint(0, 0), FSize), FScale).size(), QImage::Format_RGB32);
-        image.setDevicePixelRatio(FScale);
+        image = std::make_shared<QImage>(DeviceRect(QRect(QPoint(0, 0), FSize), FScale).size(), QImage::Format_RGB32);
+        image->setDevicePixelRatio(FScale);
         FWhole[target] = false;
     }
-    return target;
+    return image->isNull() ? -1 : target;
 }
 
 void TItemSurface::Paint(const TPanelView& view)
 {
-    if (IsEmpty())
+    const int target = IsEmpty() ? -1 : Target();
+    if (target < 0)
         return;
-    const int target = Target();
-    if (FImages[target].isNull())
-        return;
-    FCanvas.Bind(&FImages[target], FArea);
+    FCanvas.Bind(FImages[target].get(), FArea);
     PanelRenderer::PaintPanel(FCanvas, view);
     FCanvas.Unbind();
     FWhole[target] = true;
@@ -46,12 +45,12 @@ void TItemSurface::Paint(const TPanelView& view)
 
 void TItemSurface::DrawSpots(const TPanelView& view)
 {
-    if (IsEmpty())
+    const int target = IsEmpty() ? -1 : Target();
+    if (target < 0)
         return;
-    const int target = Target();
     if (!FWhole[target])
         return Paint(view);
-    FCanvas.Bind(&FImages[target], FArea);
+    FCanvas.Bind(FImages[target].get(), FArea);
     PanelRenderer::DrawSpots(FCanvas, view);
     FCanvas.Unbind();
     FLatest = target;

@@ -6,18 +6,24 @@
 #include <QRegion>
 #include <QSize>
 
+#include <memory>
+
 struct TPanelView;
 
-// The item's picture, kept in two images so that drawing never touches the
-// one that the scene graph holds for its frame: that one would otherwise
-// be copied before the first pixel could change. Drawing goes to the image
-// the scene graph does not hold, which becomes the latest; handing the
-// latest to the scene graph makes it the held one.
+// The item's picture, shared with the scene graph node that shows it.
+//
+// Where the scene graph draws on the item's own thread (Qt's software
+// scene graph by default), nothing draws on the picture while the scene
+// graph reads it, so the item draws on the very image the node shows: no
+// copy, and one image that stays warm in the caches. Where the scene graph
+// draws on a thread of its own, the item may draw while it reads, so the
+// image handed over is set apart and drawing goes to a second one until
+// the next hand-over.
 class TItemSurface
 {
 public:
     // The surface's logical size and device pixel ratio; a change drops
-    // both pictures.
+    // both pictures (a node keeps the image it was given).
     void SetSize(const QSize& logical, qreal scale);
     bool IsEmpty() const { return FSize.isEmpty(); }
     QSizeF LogicalSize() const { return FSize; }
@@ -30,26 +36,27 @@ public:
     // that does not gets the whole panel).
     void DrawSpots(const TPanelView& view);
 
-    // The latest picture, for a scene graph that copies it.
-    const QImage& Latest() const { return FImages[FLatest]; }
-    // The latest picture, for a scene graph that keeps it until its next
-    // frame: drawing goes to the other image from now on.
-    const QImage& HoldLatest()
+    // The latest picture; null before the first paint.
+    const QImage* Latest() const { return FImages[FLatest].get(); }
+    // The latest picture for a node that keeps it. `apart`: the node reads
+    // it on another thread, so drawing goes to the other image from now on.
+    std::shared_ptr<const QImage> Share(bool apart)
     {
-        FHeld = FLatest;
+        FHeld = apart ? FLatest : -1;
         return FImages[FLatest];
     }
 
 private:
-    // The image to draw on, made when it is first needed.
+    // The image to draw on, made when it is first needed; -1 when it
+    // cannot be had.
     int Target();
 
     QSize FSize;
     qreal FScale { 1 };
-    QImage FImages[2];
+    std::shared_ptr<QImage> FImages[2];
     bool FWhole[2] { false, false };
     int FLatest { 0 };
-    // The image the scene graph holds; -1: none.
+    // The image set apart for a node that reads it on another thread; -1: none.
     int FHeld { -1 };
     QRegion FArea;
     TCanvas FCanvas;
