@@ -4,8 +4,8 @@
 
 #include <panneau/control.h>
 #include <panneau/marquee.h>
-#include <panneau/matrixrotation.h>
 #include <panneau/panelgeometry.h>
+#include <panneau/panelnotify.h>
 #include <panneau/panelrenderer.h>
 #include <panneau/panneau.h>
 
@@ -105,6 +105,7 @@ TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)
     , FSurface(std::make_unique<TItemSurface>())
 {
     setFlag(ItemHasContents);
+    SetDefaultColors();
     ApplyWidthRule();
     ApplyHeightRule();
 }
@@ -118,142 +119,38 @@ void TDotMatrixItem::ApplyWidthRule()
 {
     // The grid's width becomes the implicit width, and a width set from
     // outside is dropped, so the item measures its grid again.
-    setImplicitWidth(qreal(Extent(FColCount, FColWidth)));
+    setImplicitWidth(qreal(Extent(ColCount(), ColWidth())));
     resetWidth();
 }
 
 void TDotMatrixItem::ApplyHeightRule()
 {
-    setImplicitHeight(qreal(Extent(FRowCount, FRowHeight)));
+    setImplicitHeight(qreal(Extent(RowCount(), RowHeight())));
     resetHeight();
 }
 
-void TDotMatrixItem::SetColCount(int value)
+void TDotMatrixItem::PanelChanged(TPanelChange change)
 {
-    if (FColCount == value || !IsValidGrid(value, FColWidth, MaxControlExtent))
-        return;
-    FColCount = value;
-    UpdateVisibleArea();
-    ApplyWidthRule();
-    emit colCountChanged(FColCount);
-    if (FMarquee)
+    switch (EffectOf(change)) {
+    case TPanelEffect::Width: ApplyWidthRule(); break;
+    case TPanelEffect::Height: ApplyHeightRule(); break;
+    case TPanelEffect::Picture: Invalidate(); break;
+    }
+    EmitValueChanged(*this, change);
+    if (change == TPanelChange::Data)
+        emit matrixChanged();
+    if ((change == TPanelChange::ColCount || change == TPanelChange::RowCount) && FMarquee)
         FMarquee->TargetResized();
-}
-
-void TDotMatrixItem::SetRowCount(int value)
-{
-    if (FRowCount == value || !IsValidGrid(value, FRowHeight, MaxControlExtent))
-        return;
-    FRowCount = value;
-    UpdateVisibleArea();
-    ApplyHeightRule();
-    emit rowCountChanged(FRowCount);
-    if (FMarquee)
-        FMarquee->TargetResized();
-}
-
-void TDotMatrixItem::SetColWidth(int value)
-{
-    if (FColWidth == value || !IsValidGrid(FColCount, value, MaxControlExtent))
-        return;
-    FColWidth = value;
-    UpdateVisibleArea();
-    ApplyWidthRule();
-    emit colWidthChanged(FColWidth);
-}
-
-void TDotMatrixItem::SetRowHeight(int value)
-{
-    if (FRowHeight == value || !IsValidGrid(FRowCount, value, MaxControlExtent))
-        return;
-    FRowHeight = value;
-    UpdateVisibleArea();
-    ApplyHeightRule();
-    emit rowHeightChanged(FRowHeight);
-}
-
-void TDotMatrixItem::SetOffsetX(int value)
-{
-    if (FOffsetX == value)
-        return;
-    FOffsetX = value;
-    UpdateVisibleArea();
-    Invalidate();
-    emit offsetXChanged(FOffsetX);
-}
-
-void TDotMatrixItem::SetOffsetY(int value)
-{
-    if (FOffsetY == value)
-        return;
-    FOffsetY = value;
-    UpdateVisibleArea();
-    Invalidate();
-    emit offsetYChanged(FOffsetY);
-}
-
-void TDotMatrixItem::SetBackGroundColor(TColor value)
-{
-    if (FBackGroundColor == value)
-        return;
-    FBackGroundColor = value;
-    Invalidate();
-    emit backGroundColorChanged(backGroundColor());
-}
-
-void TDotMatrixItem::SetGridColor(TColor value)
-{
-    if (FGridColor == value)
-        return;
-    FGridColor = value;
-    Invalidate();
-    emit gridColorChanged(gridColor());
-}
-
-void TDotMatrixItem::SetSpotColor(TColor value)
-{
-    if (FSpotColor == value)
-        return;
-    FSpotColor = value;
-    Invalidate();
-    emit spotColorChanged(spotColor());
-}
-
-TColor TDotMatrixItem::ValueColor(int value) const
-{
-    return value == 0 ? FBackGroundColor : FValueColors.Color(value, FSpotColor);
-}
-
-void TDotMatrixItem::SetValueColor(int value, TColor color)
-{
-    if (FValueColors.Set(value, color))
-        Invalidate();
-}
-
-void TDotMatrixItem::ClearValueColor(int value)
-{
-    if (FValueColors.Clear(value))
-        Invalidate();
-}
-
-void TDotMatrixItem::ClearValueColors()
-{
-    if (FValueColors.ClearAll())
-        Invalidate();
 }
 
 void TDotMatrixItem::Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TDotMatrix kept, Source source)
 {
     if (source == Source::Owner && FMarquee)
         FMarquee->Stop();
-    FData = data;
-    FDataWidth = width;
-    FDataHeight = height;
-    // The matrix kept before goes only now that it is no longer bound.
+    // The matrix kept before goes only when this call ends, no longer
+    // bound; the new one is in place before the change is announced.
     std::swap(FKept, kept);
-    UpdateVisibleArea();
-    Invalidate();
-    emit matrixChanged();
+    BindData(data, width, height);
 }
 
 void TDotMatrixItem::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
@@ -394,18 +291,10 @@ void TDotMatrixItem::setText(const QString& value)
     }
 }
 
-void TDotMatrixItem::UpdateVisibleArea()
-{
-    FLastVisibleCol = LastVisible(FColCount, FOffsetX, FDataWidth);
-    FLastVisibleRow = LastVisible(FRowCount, FOffsetY, FDataHeight);
-}
-
 void TDotMatrixItem::ScrollData(std::uint8_t direction)
 {
-    if (!FData)
-        return;
-    RotateMatrix(FData, FDataWidth, FDataHeight, direction);
-    DrawSpots();
+    if (RotateData(direction))
+        DrawSpots();
 }
 
 void TDotMatrixItem::scrollData(int direction)
@@ -421,19 +310,14 @@ void TDotMatrixItem::scrollData(int direction)
     }
 }
 
-bool TDotMatrixItem::IsOnGrid() const
-{
-    return width() == qreal(Extent(FColCount, FColWidth)) && height() == qreal(Extent(FRowCount, FRowHeight));
-}
-
 void TDotMatrixItem::SnapSizeToGrid()
 {
-    if (width() != qreal(Extent(FColCount, FColWidth))) {
-        SetColCount(SnappedCount(WholePixels(width()), FColWidth));
+    if (width() != qreal(Extent(ColCount(), ColWidth()))) {
+        SetColCount(SnappedCount(WholePixels(width()), ColWidth()));
         ApplyWidthRule();
     }
-    if (height() != qreal(Extent(FRowCount, FRowHeight))) {
-        SetRowCount(SnappedCount(WholePixels(height()), FRowHeight));
+    if (height() != qreal(Extent(RowCount(), RowHeight()))) {
+        SetRowCount(SnappedCount(WholePixels(height()), RowHeight()));
         ApplyHeightRule();
     }
 }
@@ -492,27 +376,6 @@ void TDotMatrixItem::DrawSpots()
     FSurface->DrawSpots(View());
     FSurfaceChanged = true;
     update();
-}
-
-TPanelView TDotMatrixItem::View() const
-{
-    TPanelView view;
-    view.ColCount = FColCount;
-    view.RowCount = FRowCount;
-    view.ColWidth = FColWidth;
-    view.RowHeight = FRowHeight;
-    view.OffsetX = FOffsetX;
-    view.OffsetY = FOffsetY;
-    view.Data = FData;
-    view.DataWidth = FDataWidth;
-    view.DataHeight = FDataHeight;
-    view.LastVisibleCol = FLastVisibleCol;
-    view.LastVisibleRow = FLastVisibleRow;
-    view.BackGroundColor = FBackGroundColor;
-    view.GridColor = FGridColor;
-    view.SpotColor = FSpotColor;
-    view.ValueColors = &FValueColors;
-    return view;
 }
 
 QSGNode* TDotMatrixItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)

@@ -2,6 +2,7 @@
 #include "dotfont.h"
 #include <panneau/dotfont.h>
 #include <panneau/heap.h>
+#include "matrix_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,6 @@
 #include <vector>
 
 namespace {
-
-using Picture = std::vector<std::string>;
-
-// A matrix as rows of '#' (1) and '.' (0); other bytes show as digits.
-Picture PictureOf(const TDotMatrix& matrix)
-{
-    Picture rows;
-    for (int r = 0; r < matrix.Height(); ++r) {
-        std::string row;
-        for (int c = 0; c < matrix.Width(); ++c) {
-            const std::uint8_t value = matrix.At(c, r);
-            row += value == 0 ? '.' : value == 1 ? '#' : char('0' + value % 10);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 QString Text(char32_t code)
 {

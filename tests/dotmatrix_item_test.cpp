@@ -397,6 +397,25 @@ TEST(DotMatrixItem, ShowsItsTextAsTheFontRendersIt)
     EXPECT_EQ(item.Data(), bytes.data());
 }
 
+// A QML handler of matrixChanged may show something else at once; the
+// matrix it replaces must not outlive the one the item shows.
+TEST(DotMatrixItem, AMatrixBoundFromAMatrixChangedHandlerStaysBound)
+{
+    TDotMatrixItem item;
+    bool replaced = false;
+    QObject::connect(&item, &TDotMatrixItem::matrixChanged, [&] {
+        if (!std::exchange(replaced, true))
+            item.SetText("B");
+    });
+    item.SetText("A");
+    const TDotMatrix expected = TDotFont::Standard().Render("B");
+    EXPECT_EQ(item.Text(), "B");
+    ASSERT_EQ(item.DataWidth(), expected.Width());
+    ASSERT_EQ(item.DataHeight(), expected.Height());
+    // Under the address sanitizer a freed matrix fails here.
+    EXPECT_TRUE(std::equal(expected.Data(), expected.Data() + expected.Width() * expected.Height(), item.Data()));
+}
+
 TEST(DotMatrixItem, NothingBoundScrollsNothing)
 {
     TDotMatrixItem item;

@@ -1,4 +1,5 @@
 #include <panneau/dotfont.h>
+#include "matrix_picture.h"
 
 #include <QTemporaryDir>
 
@@ -9,20 +10,6 @@
 #include <vector>
 
 namespace {
-
-using Picture = std::vector<std::string>;
-
-Picture PictureOf(const TDotMatrix& matrix)
-{
-    Picture rows;
-    for (int r = 0; r < matrix.Height(); ++r) {
-        std::string row;
-        for (int c = 0; c < matrix.Width(); ++c)
-            row += matrix.At(c, r) ? '#' : '.';
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 const char* const ProportionalFont =
     "\xEF\xBB\xBF"  // a byte-order mark, as some editors write it

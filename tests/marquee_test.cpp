@@ -1,6 +1,7 @@
 #include <panneau/exceptions.h>
 #include <panneau/marquee.h>
 #include <panneau/marqueelayout.h>
+#include "matrix_picture.h"
 #include "window_fixture.h"
 
 #include <QPointer>
@@ -16,19 +17,10 @@
 
 namespace {
 
-using Picture = std::vector<std::string>;
-
-// A matrix as rows of '.' (0) and digits (the byte's last digit).
-Picture PictureOf(const TDotMatrix& matrix)
+// Every byte as its digit, so that the marquee's values show as they are.
+Picture DigitsOf(const TDotMatrix& matrix)
 {
-    Picture rows;
-    for (int r = 0; r < matrix.Height(); ++r) {
-        std::string row;
-        for (int c = 0; c < matrix.Width(); ++c)
-            row += matrix.At(c, r) == 0 ? '.' : char('0' + matrix.At(c, r) % 10);
-        rows.push_back(row);
-    }
-    return rows;
+    return PictureOf(matrix, '1');
 }
 
 TDotMatrix MatrixOf(const Picture& picture)
@@ -77,7 +69,7 @@ TEST_P(MarqueeLayout, PlacesTheTextForItsFirstPass)
     request.Alignment = c.alignment;
     request.Still = c.still;
     const TMarqueeLayout layout = LayOutMarquee(request);
-    EXPECT_EQ(PictureOf(layout.Matrix), c.expected);
+    EXPECT_EQ(DigitsOf(layout.Matrix), c.expected);
     EXPECT_EQ(layout.Period, c.period);
 }
 
@@ -142,7 +134,7 @@ public:
         if (data)
             std::copy(data, data + std::size_t(width) * std::size_t(height), copy.Data());
         FLastBytes.assign(copy.Data(), copy.Data() + std::size_t(copy.Width()) * copy.Height());
-        FLog->Bindings.push_back(PictureOf(copy));
+        FLog->Bindings.push_back(DigitsOf(copy));
     }
 
     void Step(TScrollDirection direction) override
@@ -178,7 +170,7 @@ TEST_F(MarqueeOnFake, BindsEachNewMatrixWholeBeforeLettingTheOldOneGo)
         marquee->SetText(text);
         ASSERT_EQ(log->Bound, marquee->Matrix().Data()) << text;
         // The bytes it had when bound are the whole new layout.
-        EXPECT_EQ(log->Bindings.back(), PictureOf(marquee->Matrix())) << text;
+        EXPECT_EQ(log->Bindings.back(), DigitsOf(marquee->Matrix())) << text;
     }
     EXPECT_EQ(log->Bindings.size(), 4u);
     EXPECT_FALSE(log->OldMatrixTouched);

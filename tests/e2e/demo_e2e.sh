@@ -13,69 +13,15 @@ set -uo pipefail
 
 demo=$1
 probe=$2
-missing=()
-for tool in Xvfb openbox xdotool xprop import convert; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "SKIPPED: the end-to-end test needs ${missing[*]} (scripts/install-deps installs them)"
-    exit 77
-fi
-
-work=$(mktemp -d)
-started=$SECONDS
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-    done
-    wait 2>/dev/null
+source "$(dirname "$0")/x_session.sh"
+require_tools "the end-to-end test" Xvfb openbox xdotool xprop import convert
+on_cleanup() {
     if [ -n "${E2E_KEEP:-}" ]; then
         mkdir -p "$E2E_KEEP" && cp "$work"/*.png "$E2E_KEEP"/ 2>/dev/null
     fi
-    rm -rf "$work"
 }
-trap cleanup EXIT
-# The whole run stays within a bound, whatever hangs.
-trap 'fail "the test took longer than 110 s"' TERM
-(
-    trap 'kill $nap 2>/dev/null; exit 0' TERM
-    sleep 110 &
-    nap=$!
-    wait $nap && kill -TERM $$
-) >/dev/null 2>&1 &
-pids+=($!)
-
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
-step() {
-    echo "[$((SECONDS - started))s] $*"
-}
-
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
-
-step "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 15 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-step "starting openbox on $DISPLAY"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+begin_run 110
+start_x_session 1024x768
 
 step "starting $demo"
 mkdir -p "$work/home" "$work/config"

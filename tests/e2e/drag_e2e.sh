@@ -10,65 +10,16 @@
 set -uo pipefail
 
 program=$1
-missing=()
-for tool in Xvfb openbox xdotool xprop; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "SKIPPED: the drag test needs ${missing[*]} (scripts/install-deps installs them)"
-    exit 77
-fi
-
-work=$(mktemp -d)
-started=$SECONDS
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-    done
-    wait 2>/dev/null
-    rm -rf "$work"
+source "$(dirname "$0")/x_session.sh"
+require_tools "the drag test" Xvfb openbox xdotool xprop
+on_fail() {
+    if [ -f "$work/events" ]; then
+        echo "events:"
+        sed 's/^/  /' "$work/events"
+    fi
 }
-trap cleanup EXIT
-trap 'fail "the test took longer than 60 s"' TERM
-(
-    trap 'kill $nap 2>/dev/null; exit 0' TERM
-    sleep 60 &
-    nap=$!
-    wait $nap && kill -TERM $$
-) >/dev/null 2>&1 &
-pids+=($!)
-
-fail() {
-    echo "FAILED: $*"
-    echo "events:"
-    sed 's/^/  /' "$work/events"
-    exit 1
-}
-step() {
-    echo "[$((SECONDS - started))s] $*"
-}
-wait_for() {
-    local limit=$1
-    shift
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
-
-step "starting Xvfb"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 15 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-step "starting openbox on $DISPLAY"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+begin_run 60
+start_x_session 800x600
 
 step "starting $program"
 "$program" >"$work/events" 2>"$work/program.log" &

@@ -2,20 +2,14 @@
 
 #include <panneau/color.h>
 #include <panneau/graphiccontrol.h>
-#include <panneau/paneldefaults.h>
-#include <panneau/valuecolors.h>
+#include <panneau/panelmodel.h>
 
 #include <QColor>
 #include <QString>
 
-#include <QPoint>
-
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <type_traits>
-
-struct TPanelView;
 
 // A dot-matrix sign board: ColCount x RowCount spots of ColWidth x
 // RowHeight pixels with a one-pixel grid around and between them. A byte
@@ -25,7 +19,10 @@ struct TPanelView;
 // The panel's pixel size follows its grid: ColCount * (ColWidth + 1) + 1
 // wide and RowCount * (RowHeight + 1) + 1 high. A size set from outside is
 // brought back onto the grid at the next paint.
-class TPanneau : public TGraphicControl
+//
+// The values, their setters and the rules they keep are TPanelModel's;
+// the panel resizes, repaints and announces each change.
+class TPanneau : public TGraphicControl, public TPanelModel
 {
     Q_OBJECT
     // The names a stored description sets the panel's values by. Designer
@@ -48,41 +45,6 @@ public:
     explicit TPanneau(QWidget* parent);
     explicit TPanneau(std::nullptr_t) : TPanneau(static_cast<TComponent*>(nullptr)) {}
 
-    int ColCount() const { return FColCount; }
-    int RowCount() const { return FRowCount; }
-    int ColWidth() const { return FColWidth; }
-    int RowHeight() const { return FRowHeight; }
-    int OffsetX() const { return FOffsetX; }
-    int OffsetY() const { return FOffsetY; }
-    TColor BackGroundColor() const { return FBackGroundColor; }
-    TColor GridColor() const { return FGridColor; }
-    TColor SpotColor() const { return FSpotColor; }
-
-    // Counts and spot sizes of 0 or less, or too large for a control's
-    // pixel size, are ignored; a change resizes the panel.
-    void SetColCount(int value);
-    void SetRowCount(int value);
-    void SetColWidth(int value);
-    void SetRowHeight(int value);
-    // The data column and row shown in the first spot column and row.
-    void SetOffsetX(int value);
-    void SetOffsetY(int value);
-    void SetBackGroundColor(TColor value);
-    void SetGridColor(TColor value);
-    void SetSpotColor(TColor value);
-
-    // Colours of their own for data values 1 to 255, for boards of several
-    // colours or brightness levels. Value 0 is always unlit
-    // (BackGroundColor); a value without a colour of its own shows
-    // SpotColor, so a panel given none looks as it always did. ValueColor
-    // tells the colour in which spots of a value show. Values outside 1 to
-    // 255 cannot be given a colour.
-    TColor ValueColor(int value) const;
-    bool HasValueColor(int value) const { return FValueColors.Has(value); }
-    void SetValueColor(int value, TColor color);
-    void ClearValueColor(int value);
-    void ClearValueColors();
-
     // Binds a matrix of width x height bytes, row by row, that the caller
     // keeps alive while it is bound; null unbinds. The panel never copies
     // or frees it.
@@ -93,21 +55,8 @@ public:
     // nothing moved, when an up or down step cannot have its row buffer.
     void ScrollData(std::uint8_t direction);
 
-    std::uint8_t* Data() const { return FData; }
-    std::int32_t DataWidth() const { return FDataWidth; }
-    std::int32_t DataHeight() const { return FDataHeight; }
-    std::int32_t LastDataCol() const { return FLastDataCol; }
-    std::int32_t LastDataRow() const { return FLastDataRow; }
-    std::int32_t LastVisibleCol() const { return FLastVisibleCol; }
-    std::int32_t LastVisibleRow() const { return FLastVisibleRow; }
-
-    // Spots under the mouse, for editors and boards that answer clicks.
-    // SpotAt gives the spot under a pixel of the panel, none on a grid line
-    // or outside the grid; SpotValue the data byte a spot shows, -1 where
-    // it shows none. spotClicked follows OnClick and OnMouseUp when the
-    // left button is released over a spot.
-    std::optional<QPoint> SpotAt(const QPoint& pixel) const;
-    int SpotValue(int col, int row) const;
+    // spotClicked follows OnClick and OnMouseUp when the left button is
+    // released over a spot (SpotAt), with the byte it shows (SpotValue).
 signals:
     void spotClicked(int col, int row, int value);
 protected:
@@ -115,7 +64,7 @@ protected:
 
     // ---- The panel in Qt's spelling ------------------------------------
     // For uic, Designer, Qt bindings and QML. Every member forwards to the
-    // API above, which holds the behaviour; each change of a value is
+    // API above and TPanelModel's, which hold the behaviour; each change of a value is
     // announced once by its ...Changed signal. Colours are QColor here: a
     // system colour reads as what it stands for now, and alpha is dropped.
     Q_PROPERTY(int colCount READ colCount WRITE setColCount NOTIFY colCountChanged)
@@ -189,31 +138,11 @@ signals:
 
 protected:
     void Paint() override;
+    void PanelChanged(TPanelChange change) override;
 
 private:
-    void UpdateVisibleArea();
     void SnapSizeToGrid();
     void ApplyWidthRule();
     void ApplyHeightRule();
-    TPanelView View() const;
     void DrawSpots();
-
-    int FColCount { PanneauDefaults::ColCount };
-    int FRowCount { PanneauDefaults::RowCount };
-    int FColWidth { PanneauDefaults::ColWidth };
-    int FRowHeight { PanneauDefaults::RowHeight };
-    int FOffsetX { 0 };
-    int FOffsetY { 0 };
-    std::uint8_t* FData { nullptr };
-    std::int32_t FLastVisibleCol { 0 };
-    std::int32_t FLastVisibleRow { 0 };
-    std::int32_t FDataWidth { 0 };
-    std::int32_t FLastDataCol { 0 };
-    std::int32_t FDataHeight { 0 };
-    std::int32_t FLastDataRow { 0 };
-    // Colours start at 0 and the constructor sets them through the setters.
-    TColor FBackGroundColor { 0 };
-    TColor FGridColor { 0 };
-    TColor FSpotColor { 0 };
-    TValueColors FValueColors;
 };

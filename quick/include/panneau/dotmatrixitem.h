@@ -4,8 +4,7 @@
 #include <panneau/dotfont.h>
 #include <panneau/dotmatrix.h>
 #include <panneau/marquee.h>
-#include <panneau/paneldefaults.h>
-#include <panneau/valuecolors.h>
+#include <panneau/panelmodel.h>
 
 #include <QColor>
 #include <QQuickItem>
@@ -18,11 +17,11 @@
 #include <type_traits>
 
 class TItemSurface;
-struct TPanelView;
 
 // The dot-matrix panel as a Qt Quick item, QML type DotMatrix in module
-// Panneau 1.0. It keeps the widget's rules (defaults, ignored values, the
-// size that follows the grid and snaps back when set from outside) and
+// Panneau 1.0. It keeps the widget's values and rules, TPanelModel's
+// (defaults, ignored values, the size that follows the grid and snaps back
+// when set from outside), and
 // draws through the same renderer onto a surface of its own, which the
 // scene graph shows as a texture. A scroll step redraws the spots only and
 // reaches the screen in the next frame.
@@ -32,7 +31,7 @@ struct TPanelView;
 // marquee (TMarquee, as on the widget) runs text across it. The data last
 // given wins: binding a matrix, bytes or a text stops the marquee, and the
 // marquee's own matrix replaces the text.
-class TDotMatrixItem : public QQuickItem
+class TDotMatrixItem : public QQuickItem, public TPanelModel
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(DotMatrix)
@@ -54,37 +53,6 @@ class TDotMatrixItem : public QQuickItem
 public:
     explicit TDotMatrixItem(QQuickItem* parent = nullptr);
     ~TDotMatrixItem() override;
-
-    int ColCount() const { return FColCount; }
-    int RowCount() const { return FRowCount; }
-    int ColWidth() const { return FColWidth; }
-    int RowHeight() const { return FRowHeight; }
-    int OffsetX() const { return FOffsetX; }
-    int OffsetY() const { return FOffsetY; }
-    TColor BackGroundColor() const { return FBackGroundColor; }
-    TColor GridColor() const { return FGridColor; }
-    TColor SpotColor() const { return FSpotColor; }
-
-    // Counts and spot sizes of 0 or less, or too large, are ignored; a
-    // change resizes the item onto its grid.
-    void SetColCount(int value);
-    void SetRowCount(int value);
-    void SetColWidth(int value);
-    void SetRowHeight(int value);
-    void SetOffsetX(int value);
-    void SetOffsetY(int value);
-    void SetBackGroundColor(TColor value);
-    void SetGridColor(TColor value);
-    void SetSpotColor(TColor value);
-
-    // Colours of their own for data values 1 to 255, as on the widget:
-    // value 0 is always unlit, a value without a colour of its own shows
-    // SpotColor, and values outside 1 to 255 cannot be given a colour.
-    TColor ValueColor(int value) const;
-    bool HasValueColor(int value) const { return FValueColors.Has(value); }
-    void SetValueColor(int value, TColor color);
-    void ClearValueColor(int value);
-    void ClearValueColors();
 
     // Binds a matrix of width x height bytes, row by row, that the caller
     // keeps alive while it is bound; null unbinds. As with the widget, the
@@ -110,12 +78,6 @@ public:
     // Runs text across the item, made on first use and owned by the item.
     TMarquee* Marquee();
 
-    std::uint8_t* Data() const { return FData; }
-    std::int32_t DataWidth() const { return FDataWidth; }
-    std::int32_t DataHeight() const { return FDataHeight; }
-    std::int32_t LastVisibleCol() const { return FLastVisibleCol; }
-    std::int32_t LastVisibleRow() const { return FLastVisibleRow; }
-
     // ScrollData's direction codes, the widget's TPanneau::ScrollDirection
     // (held equal where the item is built), named for QML as
     // DotMatrix.ScrollLeft and so on.
@@ -125,9 +87,9 @@ public:
 
     // The QML face: colours as QML colours, their alpha dropped as the
     // panel's own colours have none.
-    QColor backGroundColor() const { return ColorToQColor(FBackGroundColor); }
-    QColor gridColor() const { return ColorToQColor(FGridColor); }
-    QColor spotColor() const { return ColorToQColor(FSpotColor); }
+    QColor backGroundColor() const { return ColorToQColor(BackGroundColor()); }
+    QColor gridColor() const { return ColorToQColor(GridColor()); }
+    QColor spotColor() const { return ColorToQColor(SpotColor()); }
     void setBackGroundColor(const QColor& value) { SetBackGroundColor(QColorToColor(value)); }
     void setGridColor(const QColor& value) { SetGridColor(QColorToColor(value)); }
     void setSpotColor(const QColor& value) { SetSpotColor(QColorToColor(value)); }
@@ -177,19 +139,16 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void updatePolish() override;
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void PanelChanged(TPanelChange change) override;
 
 private:
-    void UpdateVisibleArea();
     void ApplyWidthRule();
     void ApplyHeightRule();
-    bool IsOnGrid() const;
     void SnapSizeToGrid();
     // Asks for a full redraw of the surface before the next frame.
     void Invalidate();
     void Paint();
     void DrawSpots();
-    // The state that the renderer draws from.
-    TPanelView View() const;
     class MarqueeTarget;
     // Binds a matrix and takes over `kept` (empty when the matrix is not
     // the item's); the marquee goes on only when it bound the matrix.
@@ -197,23 +156,7 @@ private:
     void Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TDotMatrix kept, Source source);
     void ClearText();
 
-    int FColCount { PanneauDefaults::ColCount };
-    int FRowCount { PanneauDefaults::RowCount };
-    int FColWidth { PanneauDefaults::ColWidth };
-    int FRowHeight { PanneauDefaults::RowHeight };
-    int FOffsetX { PanneauDefaults::OffsetX };
-    int FOffsetY { PanneauDefaults::OffsetY };
-    std::uint8_t* FData { nullptr };
-    std::int32_t FLastVisibleCol { 0 };
-    std::int32_t FLastVisibleRow { 0 };
-    std::int32_t FDataWidth { 0 };
-    std::int32_t FDataHeight { 0 };
-    TColor FBackGroundColor { PanneauDefaults::BackGroundColor };
-    TColor FGridColor { PanneauDefaults::GridColor };
-    TColor FSpotColor { PanneauDefaults::SpotColor };
-    TValueColors FValueColors;
-
-    // A matrix the item owns (bytes from QML, a rendered text); FData
+    // A matrix the item owns (bytes from QML, a rendered text); Data()
     // points into it then.
     TDotMatrix FKept;
     QString FText;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <panneau/panelmodel.h>
+
+// For the hosts of a TPanelModel, which announce its values under the
+// same Qt names (colCountChanged, ..., spotColorChanged): emits the signal
+// of the value that `change` names, with the value as it now is. Changes
+// without a value of their own (value colours, data) emit nothing here.
+template <typename Host>
+void EmitValueChanged(Host& host, TPanelModel::TPanelChange change)
+{
+    using Change = TPanelModel::TPanelChange;
+    switch (change) {
+    case Change::ColCount: emit host.colCountChanged(host.ColCount()); break;
+    case Change::RowCount: emit host.rowCountChanged(host.RowCount()); break;
+    case Change::ColWidth: emit host.colWidthChanged(host.ColWidth()); break;
+    case Change::RowHeight: emit host.rowHeightChanged(host.RowHeight()); break;
+    case Change::OffsetX: emit host.offsetXChanged(host.OffsetX()); break;
+    case Change::OffsetY: emit host.offsetYChanged(host.OffsetY()); break;
+    case Change::BackGroundColor: emit host.backGroundColorChanged(host.backGroundColor()); break;
+    case Change::GridColor: emit host.gridColorChanged(host.gridColor()); break;
+    case Change::SpotColor: emit host.spotColorChanged(host.spotColor()); break;
+    case Change::ValueColors:
+    case Change::Data: break;
+    }
+}
