@@ -2,6 +2,8 @@
 
 #include <panneau/panelmodel.h>
 
+#include <QObject>
+
 // For the hosts of a TPanelModel, which announce its values under the
 // same Qt names (colCountChanged, ..., spotColorChanged): emits the signal
 // of the value that `change` names, with the value as it now is. Changes
