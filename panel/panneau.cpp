@@ -77,10 +77,10 @@ void TPanneau::ScrollData(std::uint8_t direction)
 {
     if (!RotateData(direction))
         return;
-    DrawSpots();
     // The step shows now, not when the caller returns to the event loop, so
     // that several steps in one handler each reach the screen.
-    PresentDrawing();
+    TPresentedDrawing presented(*this);
+    DrawSpots();
 }
 
 void TPanneau::step(TPanneau::ScrollDirection direction)

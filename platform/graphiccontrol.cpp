@@ -98,7 +98,7 @@ void TGraphicControl::TakeDirectSurface()
     }
     // Drawing code that does not end its run itself has it presented on
     // the next turn of the event loop.
-    if (!FPresentTimer.isActive())
+    if (FPresentingScopes == 0 && !FPresentTimer.isActive())
         FPresentTimer.start(0, this);
 }
 

@@ -25,8 +25,12 @@ class TControlCanvas;
 // 11 to 15 % and 580 to 740 when the presentation waited for the next
 // turn (a bare 1 ms timer: 770 to 850 a second on that loaded machine).
 // Drawing code that knows where its run ends therefore calls
-// PresentDrawing there, so that a caller that draws several times without
-// returning to the event loop shows every step.
+// PresentDrawing there, or draws inside a TPresentedDrawing scope, so that
+// a caller that draws several times without returning to the event loop
+// shows every step. The scope also spares the run the fallback for the
+// next turn of the event loop: arming and stopping a timer was about half
+// of a panel tick's fixed cost (1.2 to 1.8 µs a tick at the demo's panel
+// with the scope, 2.1 to 2.2 µs without, offscreen).
 class TGraphicControl : public TControl
 {
     Q_OBJECT
@@ -42,6 +46,26 @@ public:
     // a new run. Does nothing inside a paint request or when nothing was
     // drawn.
     void PresentDrawing();
+
+    // Drawing that shows when the scope ends: the run it opens is
+    // presented by the scope's end (PresentDrawing), so nothing is set
+    // waiting on the event loop for it. Scopes may nest; the outermost
+    // presents.
+    class TPresentedDrawing
+    {
+    public:
+        explicit TPresentedDrawing(TGraphicControl& control) : FControl(control) { ++FControl.FPresentingScopes; }
+        ~TPresentedDrawing()
+        {
+            if (--FControl.FPresentingScopes == 0)
+                FControl.PresentDrawing();
+        }
+        TPresentedDrawing(const TPresentedDrawing&) = delete;
+        TPresentedDrawing& operator=(const TPresentedDrawing&) = delete;
+
+    private:
+        TGraphicControl& FControl;
+    };
 
 protected:
     // Draws the control; the canvas is bound to the area being repainted.
@@ -123,4 +147,7 @@ private:
     // needs no wake-up of the event loop, which a posted event pays for
     // with a system call.
     QBasicTimer FPresentTimer;
+    // Open TPresentedDrawing scopes; while there is one, a run waits for
+    // its end instead of the timer.
+    int FPresentingScopes { 0 };
 };
