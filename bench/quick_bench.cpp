@@ -22,6 +22,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -185,14 +186,18 @@ void ReleaseQuickFixtures()
 
 void PrintQuickSummary(std::ostream& out)
 {
-    out << "\n### The Qt Quick item's tick against the widget's\n\n"
-           "| panel | spots | widget tick + present µs | item tick µs | item frame µs | item tick + frame µs | item ÷ widget |\n"
-           "|---|---:|---:|---:|---:|---:|---:|\n";
+    bool headed = false;
     for (const QuickConfig& config : QuickConfigs) {
         const auto widget = FinishedResult(config.Key("widget"));
         const auto item = FinishedResult(config.Key("item"));
         if (!widget || !item)
             continue;
+        // A run that measured no item (a filter left them out) shows no table.
+        if (!std::exchange(headed, true)) {
+            out << "\n### The Qt Quick item's tick against the widget's\n\n"
+                   "| panel | spots | widget tick + present µs | item tick µs | item frame µs | item tick + frame µs | item ÷ widget |\n"
+                   "|---|---:|---:|---:|---:|---:|---:|\n";
+        }
         out << "| " << config.Name << " (" << config.ColCount << " × " << config.RowCount << ", " << config.SpotSize << " × "
             << config.SpotSize << " px) | " << std::int64_t(config.ColCount) * config.RowCount << " | " << Micros(widget->Seconds)
             << " | " << Fixed(item->Counter("tick_us"), 1) << " | " << Fixed(item->Counter("frame_us"), 1) << " | "
