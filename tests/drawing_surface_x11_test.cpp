@@ -5,19 +5,31 @@
 
 #include <gtest/gtest.h>
 
-// A caller that scrolls several steps without returning to the event loop
-// sees every step on the screen as soon as its drawing run ends.
-TEST(DrawingSurfaceOnX11, EachRunShowsBeforeTheEventLoopTurns)
+namespace {
+
+// A panel of one row of four spots in `host`, shown, with `data` (four
+// bytes) bound.
+TPanneau* OneRowPanel(HostWindow& host, std::uint8_t* data)
 {
-    HostWindow host;
     auto* panel = new TPanneau(nullptr);
     panel->setParent(host.Widget());
     panel->SetColCount(4);
     panel->SetRowCount(1);
     panel->SetBounds(5, 5, panel->Width(), panel->Height());
-    std::uint8_t data[] = { 1, 0, 0, 0 };
     panel->SetData(data, 4, 1);
     host.Settle();
+    return panel;
+}
+
+}
+
+// A caller that scrolls several steps without returning to the event loop
+// sees every step on the screen as soon as its drawing run ends.
+TEST(DrawingSurfaceOnX11, EachRunShowsBeforeTheEventLoopTurns)
+{
+    HostWindow host;
+    std::uint8_t data[] = { 1, 0, 0, 0 };
+    TPanneau* panel = OneRowPanel(host, data);
     const std::string shown[] = { "GBBGSSGBBGBBG", "GBBGBBGSSGBBG", "GBBGBBGBBGSSG" };
     for (const std::string& expected : shown) {
         SCOPED_TRACE(expected);
@@ -35,14 +47,8 @@ TEST(DrawingSurfaceOnX11, EachRunShowsBeforeTheEventLoopTurns)
 TEST(DrawingSurfaceOnX11, NestedStepsShowWhenTheOuterScopeEnds)
 {
     HostWindow host;
-    auto* panel = new TPanneau(nullptr);
-    panel->setParent(host.Widget());
-    panel->SetColCount(4);
-    panel->SetRowCount(1);
-    panel->SetBounds(5, 5, panel->Width(), panel->Height());
     std::uint8_t data[] = { 1, 0, 0, 0 };
-    panel->SetData(data, 4, 1);
-    host.Settle();
+    TPanneau* panel = OneRowPanel(host, data);
     const QRect row(panel->pos() + QPoint(0, 1), QSize(panel->Width(), 1));
     const std::string before = "GSSGBBGBBGBBG";
     ASSERT_EQ(PixelMap(host.Screen(), row, *panel).front(), before);
