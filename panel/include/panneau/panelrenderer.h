@@ -2,6 +2,7 @@
 
 #include <panneau/canvas.h>
 #include <panneau/color.h>
+#include <panneau/paneldefaults.h>
 #include <panneau/valuecolors.h>
 
 #include <cstdint>
@@ -12,12 +13,12 @@
 // (PanelGeometry::IsValidGrid with the host's largest size).
 struct TPanelView
 {
-    int ColCount { 5 };
-    int RowCount { 5 };
-    int ColWidth { 2 };
-    int RowHeight { 2 };
-    int OffsetX { 0 };
-    int OffsetY { 0 };
+    int ColCount { PanneauDefaults::ColCount };
+    int RowCount { PanneauDefaults::RowCount };
+    int ColWidth { PanneauDefaults::ColWidth };
+    int RowHeight { PanneauDefaults::RowHeight };
+    int OffsetX { PanneauDefaults::OffsetX };
+    int OffsetY { PanneauDefaults::OffsetY };
     // The matrix, DataWidth x DataHeight bytes row by row; null: none bound.
     const std::uint8_t* Data { nullptr };
     std::int32_t DataWidth { 0 };
@@ -26,9 +27,9 @@ struct TPanelView
     // negative: none.
     std::int32_t LastVisibleCol { -1 };
     std::int32_t LastVisibleRow { -1 };
-    TColor BackGroundColor { clGreen };
-    TColor GridColor { clBlack };
-    TColor SpotColor { clLime };
+    TColor BackGroundColor { PanneauDefaults::BackGroundColor };
+    TColor GridColor { PanneauDefaults::GridColor };
+    TColor SpotColor { PanneauDefaults::SpotColor };
     // Colours of their own for some data values; null or empty: every
     // value but 0 shows SpotColor.
     const TValueColors* ValueColors { nullptr };
