@@ -8,7 +8,7 @@
 #include "timing.h"
 
 #include <panneau/application.h>
-#include "main.h"
+#include "testform.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -24,7 +24,7 @@ void Check(bool condition, const char* what)
         Fail(what);
 }
 
-void CheckDots(const TDotMatrix& matrix, int height)
+void CheckDots(const TByteMatrix& matrix, int height)
 {
     Check(matrix.Height() == height, "a rendered line is not the font's height");
     const std::uint8_t* data = matrix.Data();
@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const TDotFont font = TDotFont::Parse(text);
         Check(!font.Characters().empty(), "an accepted font without glyphs");
         for (char32_t code : font.Characters()) {
-            const TDotMatrix glyph = font.Render(QString::fromUcs4(&code, 1));
+            const TByteMatrix glyph = font.Render(QString::fromUcs4(&code, 1));
             CheckDots(glyph, font.Height());
             if (font.GetPitch() == TDotFont::Pitch::Fixed)
                 Check(glyph.Width() == font.Width() + font.Spacing(), "a glyph of a fixed font at another width");
         }
         const QString line = QString::fromUtf8(text.data(), qsizetype(size));
-        const TDotMatrix rendered = font.Render(line);
+        const TByteMatrix rendered = font.Render(line);
         CheckDots(rendered, font.Height());
         Check(rendered.Width() == font.TextWidth(line), "Render and TextWidth disagree");
     } catch (const EDotFontError& error) {

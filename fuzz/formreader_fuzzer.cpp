@@ -14,7 +14,7 @@
 #include <panneau/form.h>
 #include <panneau/formreader.h>
 #include <panneau/label.h>
-#include <panneau/panel.h>
+#include <panneau/bevelpanel.h>
 #include <panneau/panneau.h>
 #include <panneau/scrollbar.h>
 #include <panneau/speedbutton.h>

@@ -158,7 +158,7 @@ private:
     {
         const int before = (FPanel.get()->*getter)();
         (FPanel.get()->*setter)(value);
-        const bool valid = PanelGeometry::IsValidGrid(count, spot, MaxControlExtent);
+        const bool valid = PanelGeometry::IsValidGrid(count, spot, PanelGeometry::MaxPanelExtent);
         Check((FPanel.get()->*getter)() == (valid ? value : before), "a count or size setter took a value it must ignore");
         FVisibleAreaComputed |= valid && value != before;
     }

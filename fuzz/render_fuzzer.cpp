@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     const TDotFont& standard = TDotFont::Standard();
     const std::uint8_t lit = size > 0 ? bytes[0] : 1;
-    const TDotMatrix matrix = standard.Render(text, lit);
+    const TByteMatrix matrix = standard.Render(text, lit);
     Check(matrix.Height() == 7, "the standard font is 7 rows high");
     Check(matrix.Width() % 6 == 0, "the standard font's cells are 6 columns wide");
     Check(matrix.Width() == standard.TextWidth(text), "Render and TextWidth disagree");
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         }
     }
 
-    const TDotMatrix narrow = proportional->Render(text);
+    const TByteMatrix narrow = proportional->Render(text);
     Check(narrow.Height() == 3, "the proportional font is 3 rows high");
     Check(narrow.Width() == proportional->TextWidth(text), "proportional Render and TextWidth disagree");
     return 0;

@@ -1,15 +1,12 @@
 #include <panneau/panneau.h>
 
 #include <panneau/dispatch.h>
-#include <panneau/panelgeometry.h>
 #include <panneau/panelnotify.h>
 #include <panneau/panelrenderer.h>
 
 #include <exception>
 
 #include <QMouseEvent>
-
-using namespace PanelGeometry;
 
 TPanneau::TPanneau(TComponent* owner)
     : TGraphicControl(owner)
@@ -25,41 +22,14 @@ TPanneau::TPanneau(QWidget* parent)
     setParent(parent);
 }
 
-void TPanneau::ApplyWidthRule()
+void TPanneau::Announce(TPanelChange change)
 {
-    SetWidth(int(Extent(ColCount(), ColWidth())));
-}
-
-void TPanneau::ApplyHeightRule()
-{
-    SetHeight(int(Extent(RowCount(), RowHeight())));
-}
-
-void TPanneau::PanelChanged(TPanelChange change)
-{
-    switch (EffectOf(change)) {
-    case TPanelEffect::Width: ApplyWidthRule(); break;
-    case TPanelEffect::Height: ApplyHeightRule(); break;
-    case TPanelEffect::Picture: Invalidate(); break;
-    }
     EmitValueChanged(*this, change);
 }
 
 void TPanneau::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
 {
     BindData(data, width, height);
-}
-
-void TPanneau::SnapSizeToGrid()
-{
-    if (Width() != Extent(ColCount(), ColWidth())) {
-        SetColCount(SnappedCount(Width(), ColWidth()));
-        ApplyWidthRule();
-    }
-    if (Height() != Extent(RowCount(), RowHeight())) {
-        SetRowCount(SnappedCount(Height(), RowHeight()));
-        ApplyHeightRule();
-    }
 }
 
 void TPanneau::Paint()

@@ -2,7 +2,7 @@
 
 #include <panneau/colordialog.h>
 #include <panneau/label.h>
-#include <panneau/panel.h>
+#include <panneau/bevelpanel.h>
 #include <panneau/scrollbar.h>
 #include <panneau/speedbutton.h>
 #include <panneau/timer.h>

@@ -2,23 +2,20 @@
 
 #include "itemsurface.h"
 
-#include <panneau/control.h>
+#include "dotmatrixtarget.h"
+#include "surfacenodes.h"
+
 #include <panneau/marquee.h>
 #include <panneau/panelgeometry.h>
 #include <panneau/panelnotify.h>
 #include <panneau/panelrenderer.h>
-#include <panneau/panneau.h>
 
-#include <QPainter>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlFile>
 #include <QQmlInfo>
 #include <QQuickWindow>
-#include <QSGRenderNode>
 #include <QSGRendererInterface>
-#include <QSGSimpleTextureNode>
-#include <QSGTexture>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -28,77 +25,6 @@
 #include <utility>
 
 using namespace PanelGeometry;
-
-static_assert(int(TDotMatrixItem::ScrollLeft) == int(TPanneau::ScrollLeft) && int(TDotMatrixItem::ScrollRight) == int(TPanneau::ScrollRight)
-                  && int(TDotMatrixItem::ScrollUp) == int(TPanneau::ScrollUp) && int(TDotMatrixItem::ScrollDown) == int(TPanneau::ScrollDown),
-              "the item and the widget take the same direction codes");
-
-namespace {
-
-// Shows the item's surface on scene graphs that draw with the GPU: the
-// surface becomes a texture, which the node keeps and drops for the next
-// one, the same way on every Qt version (older nodes never free a texture
-// they replace, newer ones free it when they own it).
-class TextureNode : public QSGSimpleTextureNode
-{
-public:
-    TextureNode() { setFiltering(QSGTexture::Nearest); }
-    void Show(QSGTexture* texture)
-    {
-        setTexture(texture);
-        FTexture.reset(texture);
-    }
-
-private:
-    std::unique_ptr<QSGTexture> FTexture;
-};
-
-// Shows the item's surface on Qt's software scene graph, which draws with a
-// QPainter: the node draws the surface's image straight into the window. A
-// texture there would cost a copy of the whole surface into a new pixmap
-// on every frame.
-class PainterNode : public QSGRenderNode
-{
-public:
-    explicit PainterNode(QQuickWindow* window) : FWindow(window) {}
-    void Show(std::shared_ptr<const QImage> image, const QRectF& rect)
-    {
-        FImage = std::move(image);
-        FRect = rect;
-        markDirty(DirtyMaterial);
-    }
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering | OpaqueRendering; }
-    QRectF rect() const override { return FRect; }
-    void render(const RenderState* state) override
-    {
-        QSGRendererInterface* renderer = FWindow->rendererInterface();
-        auto* painter = static_cast<QPainter*>(renderer->getResource(FWindow, QSGRendererInterface::PainterResource));
-        if (!painter || !FImage)
-            return;
-        // The clip comes in window coordinates, before the node's transform.
-        if (const QRegion* clip = state->clipRegion(); clip && !clip->isEmpty())
-            painter->setClipRegion(*clip, Qt::IntersectClip);
-        painter->setTransform(matrix()->toTransform());
-        painter->setOpacity(inheritedOpacity());
-        painter->drawImage(FRect, *FImage);
-    }
-
-private:
-    QQuickWindow* FWindow;
-    std::shared_ptr<const QImage> FImage;
-    QRectF FRect;
-};
-
-// A length of the item in whole pixels, as the widget's size would be.
-int WholePixels(qreal length)
-{
-    if (!(length > 0))
-        return 0;
-    return length >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(length);
-}
-
-}
 
 TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)
     : QQuickItem(parent)
@@ -115,27 +41,22 @@ TDotMatrixItem::~TDotMatrixItem()
     FMarquee.reset();
 }
 
-void TDotMatrixItem::ApplyWidthRule()
+void TDotMatrixItem::TakeWidth(int width)
 {
     // The grid's width becomes the implicit width, and a width set from
     // outside is dropped, so the item measures its grid again.
-    setImplicitWidth(qreal(Extent(ColCount(), ColWidth())));
+    setImplicitWidth(qreal(width));
     resetWidth();
 }
 
-void TDotMatrixItem::ApplyHeightRule()
+void TDotMatrixItem::TakeHeight(int height)
 {
-    setImplicitHeight(qreal(Extent(RowCount(), RowHeight())));
+    setImplicitHeight(qreal(height));
     resetHeight();
 }
 
-void TDotMatrixItem::PanelChanged(TPanelChange change)
+void TDotMatrixItem::Announce(TPanelChange change)
 {
-    switch (EffectOf(change)) {
-    case TPanelEffect::Width: ApplyWidthRule(); break;
-    case TPanelEffect::Height: ApplyHeightRule(); break;
-    case TPanelEffect::Picture: Invalidate(); break;
-    }
     EmitValueChanged(*this, change);
     if (change == TPanelChange::Data)
         emit matrixChanged();
@@ -143,7 +64,7 @@ void TDotMatrixItem::PanelChanged(TPanelChange change)
         FMarquee->TargetResized();
 }
 
-void TDotMatrixItem::Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TDotMatrix kept, Source source)
+void TDotMatrixItem::Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TByteMatrix kept, Source source)
 {
     if (source == Source::Owner && FMarquee)
         FMarquee->Stop();
@@ -156,10 +77,10 @@ void TDotMatrixItem::Bind(std::uint8_t* data, std::int32_t width, std::int32_t h
 void TDotMatrixItem::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
 {
     ClearText();
-    Bind(data, width, height, TDotMatrix(), Source::Owner);
+    Bind(data, width, height, TByteMatrix(), Source::Owner);
 }
 
-void TDotMatrixItem::SetMatrix(TDotMatrix matrix)
+void TDotMatrixItem::SetMatrix(TByteMatrix matrix)
 {
     ClearText();
     std::uint8_t* data = matrix.Data();
@@ -172,7 +93,7 @@ void TDotMatrixItem::SetText(const QString& value)
 {
     if (FText == value)
         return;
-    TDotMatrix rendered = FFont.Render(value);
+    TByteMatrix rendered = FFont.Render(value);
     FText = value;
     std::uint8_t* data = rendered.Data();
     const std::int32_t width = rendered.Width();
@@ -203,35 +124,10 @@ void TDotMatrixItem::SetFont(const TDotFont& font)
     }
 }
 
-// Lets the marquee drive the item: it binds the matrices it makes and
-// steps the item as it would step a widget.
-class TDotMatrixItem::MarqueeTarget final : public TMarqueeTarget
-{
-public:
-    explicit MarqueeTarget(TDotMatrixItem& item) : FItem(item) {}
-
-    void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override
-    {
-        // Unbinding leaves alone a matrix that someone else bound since.
-        if (!data && FItem.Data() != FBound)
-            return;
-        FItem.ClearText();
-        FItem.Bind(data, width, height, TDotMatrix(), Source::Marquee);
-        FBound = data;
-    }
-    void Step(TScrollDirection direction) override { FItem.ScrollData(std::uint8_t(direction)); }
-    int VisibleCols() const override { return FItem.ColCount(); }
-    int VisibleRows() const override { return FItem.RowCount(); }
-
-private:
-    TDotMatrixItem& FItem;
-    std::uint8_t* FBound { nullptr };
-};
-
 TMarquee* TDotMatrixItem::Marquee()
 {
     if (!FMarquee) {
-        FMarquee = std::make_unique<TMarquee>(std::make_unique<MarqueeTarget>(*this));
+        FMarquee = std::make_unique<TMarquee>(std::make_unique<TDotMatrixTarget>(*this));
         FMarquee->SetFont(FFont);
     }
     return FMarquee.get();
@@ -255,7 +151,7 @@ void TDotMatrixItem::setBytes(const QVariant& bytes, int width, int height)
         return;
     }
     try {
-        TDotMatrix matrix(width, height);
+        TByteMatrix matrix(width, height);
         if (matrix.Data())
             std::memcpy(matrix.Data(), given.constData(), std::size_t(width) * std::size_t(height));
         SetMatrix(std::move(matrix));
@@ -297,12 +193,12 @@ void TDotMatrixItem::ScrollData(std::uint8_t direction)
         DrawSpots();
 }
 
-void TDotMatrixItem::scrollData(int direction)
+void TDotMatrixItem::step(Panneau::ScrollDirection direction)
 {
     try {
-        ScrollData(std::uint8_t(direction));
+        ScrollData(direction);
     } catch (const std::exception& error) {
-        const QString message = QStringLiteral("scrollData: %1").arg(QString::fromUtf8(error.what()));
+        const QString message = QStringLiteral("step: %1").arg(QString::fromUtf8(error.what()));
         if (QQmlEngine* engine = qmlEngine(this))
             engine->throwError(message);
         else
@@ -310,19 +206,7 @@ void TDotMatrixItem::scrollData(int direction)
     }
 }
 
-void TDotMatrixItem::SnapSizeToGrid()
-{
-    if (width() != qreal(Extent(ColCount(), ColWidth()))) {
-        SetColCount(SnappedCount(WholePixels(width()), ColWidth()));
-        ApplyWidthRule();
-    }
-    if (height() != qreal(Extent(RowCount(), RowHeight()))) {
-        SetRowCount(SnappedCount(WholePixels(height()), RowHeight()));
-        ApplyHeightRule();
-    }
-}
-
-void TDotMatrixItem::Invalidate()
+void TDotMatrixItem::Redraw()
 {
     FNeedsPaint = true;
     FSurface->Invalidate();
@@ -335,7 +219,7 @@ void TDotMatrixItem::geometryChange(const QRectF& newGeometry, const QRectF& old
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        Invalidate();
+        Redraw();
 }
 
 void TDotMatrixItem::itemChange(ItemChange change, const ItemChangeData& value)
@@ -343,7 +227,7 @@ void TDotMatrixItem::itemChange(ItemChange change, const ItemChangeData& value)
     // A new window may have another pixel ratio, and the surface has not
     // been drawn for it.
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
-        Invalidate();
+        Redraw();
     QQuickItem::itemChange(change, value);
 }
 
@@ -387,14 +271,14 @@ QSGNode* TDotMatrixItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
     const bool changed = std::exchange(FSurfaceChanged, false) || !oldNode;
     const QRectF rect(QPointF(0, 0), FSurface->LogicalSize());
     if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
-        auto* node = oldNode ? static_cast<PainterNode*>(oldNode) : new PainterNode(window());
+        auto* node = oldNode ? static_cast<TSurfacePainterNode*>(oldNode) : new TSurfacePainterNode(window());
         // A scene graph with a render thread of its own calls this from
         // there, with the item's thread waiting.
         if (changed)
             node->Show(FSurface->Share(QThread::currentThread() != thread()), rect);
         return node;
     }
-    auto* node = oldNode ? static_cast<TextureNode*>(oldNode) : new TextureNode;
+    auto* node = oldNode ? static_cast<TSurfaceTextureNode*>(oldNode) : new TSurfaceTextureNode;
     if (changed)
         node->Show(window()->createTextureFromImage(*FSurface->Latest()));
     node->setRect(rect);

@@ -9,7 +9,7 @@
 // Prints the resident size at checkpoints and fails when it grew by more
 // than the allowance between tick 10 000 and the end.
 
-#include "main.h"
+#include "testform.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "banner.h"
 
-#include "dotfont.h"
+#include "bannerfont.h"
 #include <panneau/exceptions.h>
 #include <panneau/heap.h>
 

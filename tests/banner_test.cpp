@@ -1,5 +1,5 @@
 #include "banner.h"
-#include "dotfont.h"
+#include "bannerfont.h"
 #include <panneau/exceptions.h>
 #include <panneau/heap.h>
 

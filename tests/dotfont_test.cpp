@@ -1,5 +1,5 @@
 #include "banner.h"
-#include "dotfont.h"
+#include "bannerfont.h"
 #include <panneau/dotfont.h>
 #include <panneau/heap.h>
 #include "matrix_picture.h"
@@ -32,7 +32,7 @@ TEST(StandardFont, SpaceAndCapitalsAreTheBannerFontsGlyphs)
 {
     for (int g = 0; g < GlyphCount; ++g) {
         const char32_t code = g == 0 ? U' ' : char32_t('A' + g - 1);
-        const TDotMatrix matrix = TDotFont::Standard().Render(Text(code));
+        const TByteMatrix matrix = TDotFont::Standard().Render(Text(code));
         ASSERT_EQ(matrix.Width(), GlyphWidth) << char(code);
         ASSERT_EQ(matrix.Height(), GlyphHeight) << char(code);
         const std::vector<std::uint8_t> expected(DotFont.begin() + g * GlyphSize, DotFont.begin() + (g + 1) * GlyphSize);
@@ -46,7 +46,7 @@ TEST(StandardFont, RendersCapitalsAsTheBannerBuilderDoes)
         std::uint8_t* data = nullptr;
         std::int32_t width = 0, height = 0;
         BuildBanner(text, data, width, height);
-        const TDotMatrix matrix = TDotFont::Standard().Render(QString::fromStdString(text));
+        const TByteMatrix matrix = TDotFont::Standard().Render(QString::fromStdString(text));
         EXPECT_EQ(matrix.Width(), width) << text;
         EXPECT_EQ(matrix.Height(), height) << text;
         if (data)
@@ -214,13 +214,13 @@ TEST(DotFont, ProportionalGlyphsKeepTheirOwnWidths)
 
 TEST(DotFont, RenderSetsLitDotsToTheGivenValue)
 {
-    const TDotMatrix matrix = SmallFont().Render("A", 7);
+    const TByteMatrix matrix = SmallFont().Render("A", 7);
     EXPECT_EQ(PictureOf(matrix), (Picture { "777.", "7.7.", "7.7." }));
 }
 
 TEST(DotFont, EmptyTextKeepsTheFontsHeightWithNoBytes)
 {
-    const TDotMatrix matrix = TDotFont::Standard().Render("");
+    const TByteMatrix matrix = TDotFont::Standard().Render("");
     EXPECT_EQ(matrix.Width(), 0);
     EXPECT_EQ(matrix.Height(), 7);
     EXPECT_EQ(matrix.Data(), nullptr);

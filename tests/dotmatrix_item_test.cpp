@@ -66,7 +66,7 @@ std::vector<PropertyCase> PropertyCases()
         { "rowCount", "rowCount", &TDotMatrixItem::SetRowCount, { 5, 0, -3 }, 7, { 16, 22 } },
         { "colWidth", "colWidth", &TDotMatrixItem::SetColWidth, { 2, 0, -1 }, 4, { 26, 16 } },
         { "rowHeight", "rowHeight", &TDotMatrixItem::SetRowHeight, { 2, 0, -1 }, 4, { 16, 26 } },
-        { "colCountTooLarge", "colCount", &TDotMatrixItem::SetColCount, { MaxControlExtent }, 6, { 19, 16 } },
+        { "colCountTooLarge", "colCount", &TDotMatrixItem::SetColCount, { PanelGeometry::MaxPanelExtent }, 6, { 19, 16 } },
         { "offsetX", "offsetX", &TDotMatrixItem::SetOffsetX, { 0 }, -1, { 16, 16 } },
         { "offsetY", "offsetY", &TDotMatrixItem::SetOffsetY, { 0 }, 3, { 16, 16 } },
         { "backGroundColor", "backGroundColor", &TDotMatrixItem::SetBackGroundColor, { clGreen }, clRed, { 16, 16 } },
@@ -379,7 +379,7 @@ TEST(DotMatrixItem, ShowsItsTextAsTheFontRendersIt)
 {
     TDotMatrixItem item;
     item.SetText("PANNEAU 1.0");
-    const TDotMatrix expected = TDotFont::Standard().Render("PANNEAU 1.0");
+    const TByteMatrix expected = TDotFont::Standard().Render("PANNEAU 1.0");
     ASSERT_EQ(item.DataWidth(), expected.Width());
     ASSERT_EQ(item.DataHeight(), expected.Height());
     EXPECT_TRUE(std::equal(expected.Data(), expected.Data() + expected.Width() * expected.Height(), item.Data()));
@@ -408,7 +408,7 @@ TEST(DotMatrixItem, AMatrixBoundFromAMatrixChangedHandlerStaysBound)
             item.SetText("B");
     });
     item.SetText("A");
-    const TDotMatrix expected = TDotFont::Standard().Render("B");
+    const TByteMatrix expected = TDotFont::Standard().Render("B");
     EXPECT_EQ(item.Text(), "B");
     ASSERT_EQ(item.DataWidth(), expected.Width());
     ASSERT_EQ(item.DataHeight(), expected.Height());

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<int> Bytes(const TDotMatrix& matrix)
+std::vector<int> Bytes(const TByteMatrix& matrix)
 {
     return std::vector<int>(matrix.Data(), matrix.Data() + std::size_t(matrix.Width()) * matrix.Height());
 }
@@ -38,7 +38,7 @@ TEST(ImageMatrix, PixelsTakeTheIndexOfTheNearestPaletteColour)
         { "half-transparent red is still red", QColor(255, 0, 0, 128), 1 },
     };
     for (const Case& c : cases) {
-        const TDotMatrix matrix = ImageToMatrix(Row({ c.pixel }), palette);
+        const TByteMatrix matrix = ImageToMatrix(Row({ c.pixel }), palette);
         EXPECT_EQ(Bytes(matrix), std::vector<int> { c.index }) << c.name;
     }
 }
@@ -49,7 +49,7 @@ TEST(ImageMatrix, KeepsTheImagesRowsAndColumns)
     image.fill(Qt::black);
     image.setPixelColor(2, 0, Qt::white);
     image.setPixelColor(0, 1, Qt::white);
-    const TDotMatrix matrix = ImageToLitMatrix(image);
+    const TByteMatrix matrix = ImageToLitMatrix(image);
     EXPECT_EQ(matrix.Width(), 3);
     EXPECT_EQ(matrix.Height(), 2);
     EXPECT_EQ(Bytes(matrix), (std::vector<int> { 0, 0, 1, 1, 0, 0 }));

@@ -18,14 +18,14 @@
 namespace {
 
 // Every byte as its digit, so that the marquee's values show as they are.
-Picture DigitsOf(const TDotMatrix& matrix)
+Picture DigitsOf(const TByteMatrix& matrix)
 {
     return PictureOf(matrix, '1');
 }
 
-TDotMatrix MatrixOf(const Picture& picture)
+TByteMatrix MatrixOf(const Picture& picture)
 {
-    TDotMatrix matrix(std::int32_t(picture.front().size()), std::int32_t(picture.size()));
+    TByteMatrix matrix(std::int32_t(picture.front().size()), std::int32_t(picture.size()));
     for (int r = 0; r < matrix.Height(); ++r) {
         for (int c = 0; c < matrix.Width(); ++c)
             matrix.Set(c, r, picture[std::size_t(r)][std::size_t(c)] == '.' ? 0 : std::uint8_t(picture[std::size_t(r)][std::size_t(c)] - '0'));
@@ -33,7 +33,7 @@ TDotMatrix MatrixOf(const Picture& picture)
     return matrix;
 }
 
-constexpr TScrollDirection Left = TPanneau::ScrollLeft, Right = TPanneau::ScrollRight, Up = TPanneau::ScrollUp, Down = TPanneau::ScrollDown;
+constexpr Panneau::ScrollDirection Left = TPanneau::ScrollLeft, Right = TPanneau::ScrollRight, Up = TPanneau::ScrollUp, Down = TPanneau::ScrollDown;
 
 struct LayoutCase
 {
@@ -58,7 +58,7 @@ class MarqueeLayout : public ::testing::TestWithParam<LayoutCase>
 TEST_P(MarqueeLayout, PlacesTheTextForItsFirstPass)
 {
     const LayoutCase& c = GetParam();
-    const TDotMatrix text = MatrixOf(c.text);
+    const TByteMatrix text = MatrixOf(c.text);
     TMarqueeLayoutRequest request;
     request.Text = &text;
     request.Trailing = c.trailing;
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarqueeLayout, ::testing::Values(
 
 TEST(MarqueeLayoutLimits, AGapTooLargeForAMatrixIsRefused)
 {
-    const TDotMatrix text = MatrixOf({ "1" });
+    const TByteMatrix text = MatrixOf({ "1" });
     TMarqueeLayoutRequest request;
     request.Text = &text;
     request.Cols = 10;
@@ -130,14 +130,14 @@ public:
         if (FLog->Bound && !FLastBytes.empty())
             FLog->OldMatrixTouched |= !std::equal(FLastBytes.begin(), FLastBytes.end(), FLog->Bound);
         FLog->Bound = data;
-        TDotMatrix copy(width, height);
+        TByteMatrix copy(width, height);
         if (data)
             std::copy(data, data + std::size_t(width) * std::size_t(height), copy.Data());
         FLastBytes.assign(copy.Data(), copy.Data() + std::size_t(copy.Width()) * copy.Height());
         FLog->Bindings.push_back(DigitsOf(copy));
     }
 
-    void Step(TScrollDirection direction) override
+    void Step(Panneau::ScrollDirection direction) override
     {
         if (FLog->FailSteps)
             throw EOutOfMemory();
@@ -229,9 +229,9 @@ TEST_F(MarqueeOnFake, TurningBackKeepsTheTextTurningAcrossLaysItOutAgain)
     EXPECT_EQ(log->Bindings.size(), bindings + 1);
     // Running up, a pass is the font's 7 rows and a gap of the target's 7.
     EXPECT_EQ(marquee->PassLength(), 14);
-    marquee->SetDirection(TScrollDirection(4));
-    marquee->setDirection(TScrollDirection(-1));
-    marquee->setDirection(TScrollDirection(258));
+    marquee->SetDirection(Panneau::ScrollDirection(4));
+    marquee->setDirection(Panneau::ScrollDirection(-1));
+    marquee->setDirection(Panneau::ScrollDirection(258));
     EXPECT_EQ(marquee->Direction(), Up);
     ASSERT_EQ(turned.count(), 2);
     EXPECT_EQ(turned[1][0].toInt(), Up);
@@ -250,7 +250,7 @@ TEST_F(MarqueeOnFake, SettersSignalOnceAndIgnoreEqualOrInvalidValues)
     const Property properties[] = {
         { "text", QString("SALE"), QVariant() },
         { "interval", 20, 0 },
-        { "direction", QVariant::fromValue(TPanneau::ScrollDown), QVariant::fromValue(TScrollDirection(9)) },
+        { "direction", QVariant::fromValue(TPanneau::ScrollDown), QVariant::fromValue(Panneau::ScrollDirection(9)) },
         { "gap", 4, -2 },
         { "alignment", QVariant::fromValue(Qt::Alignment(Qt::AlignRight)), QVariant() },
         { "motion", QVariant::fromValue(TMarquee::StillWhenFits), QVariant() },
@@ -382,7 +382,7 @@ protected:
     }
 
     // The matrix as the panel shows it: its first 12 columns and 7 rows.
-    Picture Shown(const TDotMatrix& matrix) const
+    Picture Shown(const TByteMatrix& matrix) const
     {
         Picture rows;
         for (const std::string& row : PictureOf(matrix)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <panneau/dotmatrix.h>
+#include <panneau/bytematrix.h>
 
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 // expects: '.' for 0, `one` for 1 and the last digit of larger bytes.
 using Picture = std::vector<std::string>;
 
-inline Picture PictureOf(const TDotMatrix& matrix, char one = '#')
+inline Picture PictureOf(const TByteMatrix& matrix, char one = '#')
 {
     Picture rows;
     for (int r = 0; r < matrix.Height(); ++r) {

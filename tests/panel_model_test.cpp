@@ -106,7 +106,7 @@ TEST_F(FormPanel, IgnoredValuesChangeNothing)
 {
     // 0 and less are invalid, and so is anything whose pixel size a
     // control cannot take (it would also overflow 32-bit arithmetic).
-    const int invalid[] = { 0, -3, INT32_MIN, INT32_MAX, MaxControlExtent };
+    const int invalid[] = { 0, -3, INT32_MIN, INT32_MAX, PanelGeometry::MaxPanelExtent };
     for (const char* property : { "ColCount", "RowCount", "ColWidth", "RowHeight" }) {
         for (int value : invalid) {
             const int before = panel.property(property).toInt();

@@ -4,7 +4,7 @@
 #include <panneau/application.h>
 #include <panneau/dispatch.h>
 #include <panneau/heap.h>
-#include "main.h"
+#include "testform.h"
 #include "modal_helper.h"
 #include "window_fixture.h"
 

@@ -140,7 +140,7 @@ Item {
             compare(panel.dataWidth, 0)
         }
 
-        function test_scrollData_moves_the_picture_data() {
+        function test_step_moves_the_picture_data() {
             return [
                 { tag: "left", direction: DotMatrix.ScrollLeft, col: 0, row: 1 },
                 { tag: "right", direction: DotMatrix.ScrollRight, col: 2, row: 1 },
@@ -150,12 +150,12 @@ Item {
             ]
         }
 
-        function test_scrollData_moves_the_picture(data) {
+        function test_step_moves_the_picture(data) {
             const panel = makePanel({ colCount: 3, rowCount: 3 })
             panel.setBytes([0, 0, 0, 0, 1, 0, 0, 0, 0], 3, 3)
             waitForRendering(panel)
             compare(spotColour(panel, 1, 1), panel.spotColor)
-            panel.scrollData(data.direction)
+            panel.step(data.direction)
             waitForRendering(panel)
             compare(spotColour(panel, data.col, data.row), panel.spotColor)
             if (data.col !== 1 || data.row !== 1)

@@ -2,14 +2,14 @@
 
 #include <panneau/color.h>
 #include <panneau/graphiccontrol.h>
-#include <panneau/panelmodel.h>
+#include <panneau/panelgeometry.h>
+#include <panneau/panelstate.h>
 
 #include <QColor>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 // A dot-matrix sign board: ColCount x RowCount spots of ColWidth x
 // RowHeight pixels with a one-pixel grid around and between them. A byte
@@ -20,9 +20,9 @@
 // wide and RowCount * (RowHeight + 1) + 1 high. A size set from outside is
 // brought back onto the grid at the next paint.
 //
-// The values, their setters and the rules they keep are TPanelModel's;
+// The values, their setters and the rules they keep are TPanelState's;
 // the panel resizes, repaints and announces each change.
-class TPanneau : public TGraphicControl, public TPanelModel
+class TPanneau : public TGraphicControl, public TPanelState
 {
     Q_OBJECT
     // The names a stored description sets the panel's values by. Designer
@@ -63,10 +63,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
     // ---- The panel in Qt's spelling ------------------------------------
-    // For uic, Designer, Qt bindings and QML. Every member forwards to the
-    // API above and TPanelModel's, which hold the behaviour; each change of a value is
-    // announced once by its ...Changed signal. Colours are QColor here: a
-    // system colour reads as what it stands for now, and alpha is dropped.
+    // For uic, Designer, Qt bindings and QML: the members are TPanelState's,
+    // shared with the Qt Quick item; here are what moc needs of this class.
+    // Each change of a value is announced once by its ...Changed signal.
     Q_PROPERTY(int colCount READ colCount WRITE setColCount NOTIFY colCountChanged)
     Q_PROPERTY(int rowCount READ rowCount WRITE setRowCount NOTIFY rowCountChanged)
     Q_PROPERTY(int colWidth READ colWidth WRITE setColWidth NOTIFY colWidthChanged)
@@ -78,43 +77,6 @@ protected:
     Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
 
 public:
-    // ScrollData's direction codes.
-    enum ScrollDirection : int { ScrollLeft = 0, ScrollRight = 1, ScrollUp = 2, ScrollDown = 3 };
-    Q_ENUM(ScrollDirection)
-
-    int colCount() const { return ColCount(); }
-    int rowCount() const { return RowCount(); }
-    int colWidth() const { return ColWidth(); }
-    int rowHeight() const { return RowHeight(); }
-    int offsetX() const { return OffsetX(); }
-    int offsetY() const { return OffsetY(); }
-    QColor backGroundColor() const { return ColorToQColor(BackGroundColor()); }
-    QColor gridColor() const { return ColorToQColor(GridColor()); }
-    QColor spotColor() const { return ColorToQColor(SpotColor()); }
-
-    void setColCount(int value) { SetColCount(value); }
-    void setRowCount(int value) { SetRowCount(value); }
-    void setColWidth(int value) { SetColWidth(value); }
-    void setRowHeight(int value) { SetRowHeight(value); }
-    void setOffsetX(int value) { SetOffsetX(value); }
-    void setOffsetY(int value) { SetOffsetY(value); }
-    void setBackGroundColor(const QColor& color) { SetBackGroundColor(QColorToColor(color)); }
-    void setGridColor(const QColor& color) { SetGridColor(QColorToColor(color)); }
-    void setSpotColor(const QColor& color) { SetSpotColor(QColorToColor(color)); }
-    // A bare number would be Qt's 0xAARRGGBB to QColor but a TColor
-    // (0x00BBGGRR) to SetSpotColor: it is refused here rather than guessed.
-    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-    void setBackGroundColor(Number) = delete;
-    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-    void setGridColor(Number) = delete;
-    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-    void setSpotColor(Number) = delete;
-
-    QColor valueColor(int value) const { return ColorToQColor(ValueColor(value)); }
-    void setValueColor(int value, const QColor& color) { SetValueColor(value, QColorToColor(color)); }
-    void clearValueColor(int value) { ClearValueColor(value); }
-    void clearValueColors() { ClearValueColors(); }
-
     void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
 
 public slots:
@@ -138,11 +100,15 @@ signals:
 
 protected:
     void Paint() override;
-    void PanelChanged(TPanelChange change) override;
+    void TakeWidth(int width) override { SetWidth(width); }
+    void TakeHeight(int height) override { SetHeight(height); }
+    void Redraw() override { Invalidate(); }
+    void Announce(TPanelChange change) override;
+    double HostWidth() const override { return Width(); }
+    double HostHeight() const override { return Height(); }
 
 private:
-    void SnapSizeToGrid();
-    void ApplyWidthRule();
-    void ApplyHeightRule();
     void DrawSpots();
 };
+
+static_assert(PanelGeometry::MaxPanelExtent <= MaxControlExtent, "a panel's largest size fits a control");

@@ -2,9 +2,9 @@
 
 #include <panneau/color.h>
 #include <panneau/dotfont.h>
-#include <panneau/dotmatrix.h>
+#include <panneau/bytematrix.h>
 #include <panneau/marquee.h>
-#include <panneau/panelmodel.h>
+#include <panneau/panelstate.h>
 
 #include <QColor>
 #include <QQuickItem>
@@ -14,12 +14,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 
 class TItemSurface;
 
 // The dot-matrix panel as a Qt Quick item, QML type DotMatrix in module
-// Panneau 1.0. It keeps the widget's values and rules, TPanelModel's
+// Panneau 1.0. It keeps the widget's values and rules, TPanelState's
 // (defaults, ignored values, the size that follows the grid and snaps back
 // when set from outside), and
 // draws through the same renderer onto a surface of its own, which the
@@ -31,16 +30,19 @@ class TItemSurface;
 // marquee (TMarquee, as on the widget) runs text across it. The data last
 // given wins: binding a matrix, bytes or a text stops the marquee, and the
 // marquee's own matrix replaces the text.
-class TDotMatrixItem : public QQuickItem, public TPanelModel
+class TDotMatrixItem : public QQuickItem, public TPanelState
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(DotMatrix)
-    Q_PROPERTY(int colCount READ ColCount WRITE SetColCount NOTIFY colCountChanged)
-    Q_PROPERTY(int rowCount READ RowCount WRITE SetRowCount NOTIFY rowCountChanged)
-    Q_PROPERTY(int colWidth READ ColWidth WRITE SetColWidth NOTIFY colWidthChanged)
-    Q_PROPERTY(int rowHeight READ RowHeight WRITE SetRowHeight NOTIFY rowHeightChanged)
-    Q_PROPERTY(int offsetX READ OffsetX WRITE SetOffsetX NOTIFY offsetXChanged)
-    Q_PROPERTY(int offsetY READ OffsetY WRITE SetOffsetY NOTIFY offsetYChanged)
+    // DotMatrix.ScrollLeft and the other directions.
+    QML_EXTENDED_NAMESPACE(Panneau)
+    // The panel's values in Qt's spelling, TPanelState's members.
+    Q_PROPERTY(int colCount READ colCount WRITE setColCount NOTIFY colCountChanged)
+    Q_PROPERTY(int rowCount READ rowCount WRITE setRowCount NOTIFY rowCountChanged)
+    Q_PROPERTY(int colWidth READ colWidth WRITE setColWidth NOTIFY colWidthChanged)
+    Q_PROPERTY(int rowHeight READ rowHeight WRITE setRowHeight NOTIFY rowHeightChanged)
+    Q_PROPERTY(int offsetX READ offsetX WRITE setOffsetX NOTIFY offsetXChanged)
+    Q_PROPERTY(int offsetY READ offsetY WRITE setOffsetY NOTIFY offsetYChanged)
     Q_PROPERTY(QColor backGroundColor READ backGroundColor WRITE setBackGroundColor NOTIFY backGroundColorChanged)
     Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY gridColorChanged)
     Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
@@ -65,7 +67,7 @@ public:
     void ScrollData(std::uint8_t direction);
 
     // Shows `matrix`, which the item keeps from now on.
-    void SetMatrix(TDotMatrix matrix);
+    void SetMatrix(TByteMatrix matrix);
     // A line of text in Font(), from the top left spot on. Throws
     // EOutOfMemory, showing what it showed, when the text is too long to
     // render.
@@ -78,36 +80,17 @@ public:
     // Runs text across the item, made on first use and owned by the item.
     TMarquee* Marquee();
 
-    // ScrollData's direction codes, the widget's TPanneau::ScrollDirection
-    // (held equal where the item is built), named for QML as
-    // DotMatrix.ScrollLeft and so on.
-    enum ScrollDirection { ScrollLeft = 0, ScrollRight = 1, ScrollUp = 2, ScrollDown = 3 };
-    Q_ENUM(ScrollDirection)
     void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
 
-    // The QML face: colours as QML colours, their alpha dropped as the
-    // panel's own colours have none.
-    QColor backGroundColor() const { return ColorToQColor(BackGroundColor()); }
-    QColor gridColor() const { return ColorToQColor(GridColor()); }
-    QColor spotColor() const { return ColorToQColor(SpotColor()); }
-    void setBackGroundColor(const QColor& value) { SetBackGroundColor(QColorToColor(value)); }
-    void setGridColor(const QColor& value) { SetGridColor(QColorToColor(value)); }
-    void setSpotColor(const QColor& value) { SetSpotColor(QColorToColor(value)); }
-    // A bare number would be Qt's 0xAARRGGBB to QColor but a TColor
-    // (0x00BBGGRR) to SetSpotColor: it is refused here rather than guessed.
-    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-    void setBackGroundColor(Number) = delete;
-    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-    void setGridColor(Number) = delete;
-    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-    void setSpotColor(Number) = delete;
-    Q_INVOKABLE QColor valueColor(int value) const { return ColorToQColor(ValueColor(value)); }
-    Q_INVOKABLE void setValueColor(int value, const QColor& color) { SetValueColor(value, QColorToColor(color)); }
-    Q_INVOKABLE void clearValueColor(int value) { ClearValueColor(value); }
-    Q_INVOKABLE void clearValueColors() { ClearValueColors(); }
-    // ScrollData for QML: an error of the step (memory running out) is
-    // raised in the calling script rather than thrown through the engine.
-    Q_INVOKABLE void scrollData(int direction);
+    // For QML, over TPanelState's members of the same names.
+    Q_INVOKABLE QColor valueColor(int value) const { return TPanelState::valueColor(value); }
+    Q_INVOKABLE void setValueColor(int value, const QColor& color) { TPanelState::setValueColor(value, color); }
+    Q_INVOKABLE void clearValueColor(int value) { TPanelState::clearValueColor(value); }
+    Q_INVOKABLE void clearValueColors() { TPanelState::clearValueColors(); }
+    // ScrollData for QML, as the widget's step: an error of the step
+    // (memory running out) is raised in the calling script rather than
+    // thrown through the engine.
+    Q_INVOKABLE void step(Panneau::ScrollDirection direction);
     // Shows a copy of `bytes` (an array of numbers or an ArrayBuffer) as a
     // matrix of width x height; fewer bytes than that bind nothing.
     Q_INVOKABLE void setBytes(const QVariant& bytes, int width, int height);
@@ -139,26 +122,27 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void updatePolish() override;
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
-    void PanelChanged(TPanelChange change) override;
+    void TakeWidth(int width) override;
+    void TakeHeight(int height) override;
+    // Asks for a full redraw of the surface before the next frame.
+    void Redraw() override;
+    void Announce(TPanelChange change) override;
+    double HostWidth() const override { return width(); }
+    double HostHeight() const override { return height(); }
 
 private:
-    void ApplyWidthRule();
-    void ApplyHeightRule();
-    void SnapSizeToGrid();
-    // Asks for a full redraw of the surface before the next frame.
-    void Invalidate();
     void Paint();
     void DrawSpots();
-    class MarqueeTarget;
+    friend class TDotMatrixTarget;
     // Binds a matrix and takes over `kept` (empty when the matrix is not
     // the item's); the marquee goes on only when it bound the matrix.
     enum class Source { Owner, Marquee };
-    void Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TDotMatrix kept, Source source);
+    void Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TByteMatrix kept, Source source);
     void ClearText();
 
     // A matrix the item owns (bytes from QML, a rendered text); Data()
     // points into it then.
-    TDotMatrix FKept;
+    TByteMatrix FKept;
     QString FText;
     TDotFont FFont { TDotFont::Standard() };
     QUrl FFontSource;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <panneau/dotfont.h>
-#include <panneau/dotmatrix.h>
-#include <panneau/panneau.h>
+#include <panneau/bytematrix.h>
+#include <panneau/scrolldirection.h>
 
 #include <QObject>
 #include <QString>
@@ -11,13 +11,12 @@
 #include <cstdint>
 #include <memory>
 
-// The panel's direction codes: 0 left, 1 right, 2 up, 3 down.
-using TScrollDirection = TPanneau::ScrollDirection;
+class TPanneau;
 
 // What a marquee drives: a display that borrows a matrix and rotates it.
-// TMarquee comes with an adapter for TPanneau; another host (a Qt Quick
-// item, a test double) implements these few operations and hands itself
-// to TMarquee's constructor.
+// The widget's library adapts TPanneau and the Qt Quick module its item;
+// any other host (a test double, a board of real LEDs) implements these
+// few operations and hands itself to TMarquee's constructor.
 class TMarqueeTarget
 {
 public:
@@ -29,7 +28,7 @@ public:
     virtual void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept = 0;
     // Rotates the bound matrix one step in `direction` (0 left, 1 right,
     // 2 up, 3 down) and shows it. May throw; the marquee reports it.
-    virtual void Step(TScrollDirection direction) = 0;
+    virtual void Step(Panneau::ScrollDirection direction) = 0;
     // The spots the target shows, across and down, which the text is laid
     // out for. When they change, the host calls TMarquee::TargetResized
     // (the marquee also notices at its next tick).
@@ -56,7 +55,7 @@ class TMarquee : public QObject
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
-    Q_PROPERTY(TPanneau::ScrollDirection direction READ direction WRITE setDirection NOTIFY directionChanged)
+    Q_PROPERTY(Panneau::ScrollDirection direction READ direction WRITE setDirection NOTIFY directionChanged)
     Q_PROPERTY(int gap READ gap WRITE setGap NOTIFY gapChanged)
     Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
     Q_PROPERTY(MotionMode motion READ motion WRITE setMotion NOTIFY motionChanged)
@@ -70,7 +69,8 @@ public:
     // text leaves the panel before it comes in again.
     static constexpr int FullWidthGap = -1;
 
-    // A marquee on `panel`, owned by the panel unless given another parent.
+    // A marquee on `panel`, owned by the panel unless given another parent
+    // (these two come with the widget's library).
     explicit TMarquee(TPanneau* panel);
     TMarquee(TPanneau* panel, QObject* parent);
     // A marquee on any other target, which it owns.
@@ -89,8 +89,8 @@ public:
     void SetInterval(int value);
     // Codes outside 0 to 3 are ignored. Turning back along the same axis
     // keeps the text where it is; turning to the other axis starts it anew.
-    TScrollDirection Direction() const { return FDirection; }
-    void SetDirection(TScrollDirection value);
+    Panneau::ScrollDirection Direction() const { return FDirection; }
+    void SetDirection(Panneau::ScrollDirection value);
     // Blank columns between the end of the text and its next start (rows
     // when it runs up or down), or FullWidthGap (the default); values
     // below FullWidthGap are ignored.
@@ -118,7 +118,7 @@ public:
 
     // The matrix bound to the target, and the steps of one pass (0 while
     // the text stands still).
-    const TDotMatrix& Matrix() const { return FMatrix; }
+    const TByteMatrix& Matrix() const { return FMatrix; }
     std::int32_t PassLength() const { return FPassLength; }
 
     // Qt's spelling, for Designer forms, QML and Qt code.
@@ -126,8 +126,8 @@ public:
     void setText(const QString& value) { SetText(value); }
     int interval() const { return Interval(); }
     void setInterval(int value) { SetInterval(value); }
-    TPanneau::ScrollDirection direction() const { return Direction(); }
-    void setDirection(TPanneau::ScrollDirection value) { SetDirection(value); }
+    Panneau::ScrollDirection direction() const { return Direction(); }
+    void setDirection(Panneau::ScrollDirection value) { SetDirection(value); }
     int gap() const { return Gap(); }
     void setGap(int value) { SetGap(value); }
     Qt::Alignment alignment() const { return Alignment(); }
@@ -142,7 +142,7 @@ public:
 signals:
     void textChanged(const QString& text);
     void intervalChanged(int interval);
-    void directionChanged(TPanneau::ScrollDirection direction);
+    void directionChanged(Panneau::ScrollDirection direction);
     void gapChanged(int gap);
     void alignmentChanged(Qt::Alignment alignment);
     void motionChanged(TMarquee::MotionMode motion);
@@ -154,9 +154,9 @@ signals:
     void errorOccurred(const QString& message);
 
 private:
-    bool Show(const TDotMatrix& rendered, int trailing);
+    bool Show(const TByteMatrix& rendered, int trailing);
     bool Relayout();
-    bool IsStill(const TDotMatrix& rendered, int trailing, int cols) const;
+    bool IsStill(const TByteMatrix& rendered, int trailing, int cols) const;
     void UpdateTimer();
     void Report(const char* message);
     // A tick that failed: the marquee stops, and says why.
@@ -165,10 +165,10 @@ private:
     std::unique_ptr<TMarqueeTarget> FTarget;
     TDotFont FFont { TDotFont::Standard() };
     QString FText;
-    TDotMatrix FRendered;
-    TDotMatrix FMatrix;
+    TByteMatrix FRendered;
+    TByteMatrix FMatrix;
     int FInterval { 50 };
-    TScrollDirection FDirection { TPanneau::ScrollLeft };
+    Panneau::ScrollDirection FDirection { Panneau::ScrollLeft };
     int FGap { FullWidthGap };
     Qt::Alignment FAlignment { Qt::AlignLeft | Qt::AlignVCenter };
     MotionMode FMotion { AlwaysRun };

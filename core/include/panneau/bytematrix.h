@@ -10,14 +10,14 @@
 // The panel borrows the bytes, so the matrix must outlive the binding.
 // Moving a matrix keeps its bytes where they are, so a moved-to matrix can
 // stay bound.
-class TDotMatrix
+class TByteMatrix
 {
 public:
-    TDotMatrix() = default;
+    TByteMatrix() = default;
     // A matrix of unlit bytes. A size of 0 or less gives an empty matrix
     // (no bytes, null Data) that keeps the other size; throws EOutOfMemory when the bytes cannot be had or would number
     // more than a 32-bit count can hold.
-    TDotMatrix(std::int32_t width, std::int32_t height);
+    TByteMatrix(std::int32_t width, std::int32_t height);
 
     std::int32_t Width() const { return FWidth; }
     std::int32_t Height() const { return FHeight; }
@@ -32,13 +32,13 @@ public:
 
     // Copies `source` with its top-left byte at (col, row) of this matrix;
     // what falls outside this matrix is left out.
-    void Paste(const TDotMatrix& source, std::int32_t col, std::int32_t row);
+    void Paste(const TByteMatrix& source, std::int32_t col, std::int32_t row);
 
-    friend bool operator==(const TDotMatrix& a, const TDotMatrix& b)
+    friend bool operator==(const TByteMatrix& a, const TByteMatrix& b)
     {
         return a.FWidth == b.FWidth && a.FHeight == b.FHeight && a.FBytes == b.FBytes;
     }
-    friend bool operator!=(const TDotMatrix& a, const TDotMatrix& b) { return !(a == b); }
+    friend bool operator!=(const TByteMatrix& a, const TByteMatrix& b) { return !(a == b); }
 
 private:
     std::size_t Index(std::int32_t col, std::int32_t row) const

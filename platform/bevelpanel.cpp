@@ -1,4 +1,4 @@
-#include <panneau/panel.h>
+#include <panneau/bevelpanel.h>
 
 #include <QPainter>
 

@@ -195,7 +195,7 @@ std::int64_t TDotFont::TextWidth(const QString& text) const
     return width;
 }
 
-TDotMatrix TDotFont::Render(const QString& text, std::uint8_t lit) const
+TByteMatrix TDotFont::Render(const QString& text, std::uint8_t lit) const
 {
     const std::vector<const Glyph*> glyphs = GlyphsFor(text);
     std::int64_t width = 0;
@@ -203,7 +203,7 @@ TDotMatrix TDotFont::Render(const QString& text, std::uint8_t lit) const
         width += glyph->Width + FSpacing;
     if (width > std::numeric_limits<std::int32_t>::max())
         throw EOutOfMemory();
-    TDotMatrix matrix(std::int32_t(width), FHeight);
+    TByteMatrix matrix(std::int32_t(width), FHeight);
     std::int32_t left = 0;
     for (const Glyph* glyph : glyphs) {
         const std::uint8_t* dot = glyph->Dots.data();

@@ -46,8 +46,8 @@ std::int64_t Modulo(std::int64_t value, std::int64_t period)
 
 TMarqueeLayout LayOutMarquee(const TMarqueeLayoutRequest& request)
 {
-    static const TDotMatrix noText;
-    const TDotMatrix& text = request.Text ? *request.Text : noText;
+    static const TByteMatrix noText;
+    const TByteMatrix& text = request.Text ? *request.Text : noText;
     const std::int32_t cols = std::max(request.Cols, 0);
     const std::int32_t rows = std::max(request.Rows, 0);
     const std::int32_t ink = text.Width() > 0 ? std::max(text.Width() - request.Trailing, 0) : 0;
@@ -55,7 +55,7 @@ TMarqueeLayout LayOutMarquee(const TMarqueeLayoutRequest& request)
     TMarqueeLayout layout;
     // An empty text has nothing to run, however wide its gap.
     if (request.Still || request.Direction > 3 || text.IsEmpty()) {
-        layout.Matrix = TDotMatrix(cols, rows);
+        layout.Matrix = TByteMatrix(cols, rows);
         layout.Matrix.Paste(text, AlignX(ink, cols, request.Alignment), AlignY(text.Height(), rows, request.Alignment));
         return layout;
     }
@@ -82,12 +82,12 @@ TMarqueeLayout LayOutMarquee(const TMarqueeLayoutRequest& request)
 
     layout.Period = CheckedSize(period);
     if (across) {
-        layout.Matrix = TDotMatrix(CheckedSize(total), rows);
+        layout.Matrix = TByteMatrix(CheckedSize(total), rows);
         const std::int32_t top = AlignY(text.Height(), rows, request.Alignment);
         for (std::int64_t at = first; at < total; at += period)
             layout.Matrix.Paste(text, std::int32_t(at), top);
     } else {
-        layout.Matrix = TDotMatrix(cols, CheckedSize(total));
+        layout.Matrix = TByteMatrix(cols, CheckedSize(total));
         const std::int32_t left = AlignX(ink, cols, request.Alignment);
         for (std::int64_t at = first; at < total; at += period)
             layout.Matrix.Paste(text, left, std::int32_t(at));

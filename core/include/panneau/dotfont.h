@@ -1,6 +1,6 @@
 #pragma once
 
-#include <panneau/dotmatrix.h>
+#include <panneau/bytematrix.h>
 #include <panneau/exceptions.h>
 
 #include <QString>
@@ -96,7 +96,7 @@ public:
     // One line of text as a matrix Height() rows high: each glyph followed
     // by Spacing() blank columns, the last one too, lit dots set to `lit`.
     // Throws EOutOfMemory when the line would be too wide for a matrix.
-    TDotMatrix Render(const QString& text, std::uint8_t lit = 1) const;
+    TByteMatrix Render(const QString& text, std::uint8_t lit = 1) const;
     // The width Render gives the text, without rendering it.
     std::int64_t TextWidth(const QString& text) const;
 

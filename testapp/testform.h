@@ -3,7 +3,7 @@
 #include <panneau/colordialog.h>
 #include <panneau/form.h>
 #include <panneau/label.h>
-#include <panneau/panel.h>
+#include <panneau/bevelpanel.h>
 #include <panneau/panneau.h>
 #include <panneau/scrollbar.h>
 #include <panneau/speedbutton.h>

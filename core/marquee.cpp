@@ -2,89 +2,7 @@
 
 #include <panneau/dispatch.h>
 #include <panneau/marqueelayout.h>
-#include <panneau/panneau.h>
 
-#include <QEvent>
-#include <QPointer>
-
-#include <functional>
-
-namespace {
-
-// Drives a TPanneau. The panel is reached through a guarded pointer and a
-// type check: a marquee owned by its panel is destroyed while the panel's
-// QWidget part deletes its children, when the TPanneau part is already
-// gone and must not be called.
-class TPanneauTarget final : public QObject, public TMarqueeTarget
-{
-public:
-    TPanneauTarget(TPanneau* panel, std::function<void()> resized)
-        : FPanel(panel)
-        , FResized(std::move(resized))
-    {
-        // The panel resizes whenever its counts change, so its resize
-        // events tell the marquee when to lay the text out again.
-        if (panel)
-            panel->installEventFilter(this);
-    }
-
-    void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override
-    {
-        TPanneau* panel = Panel();
-        if (!panel)
-            return;
-        // Unbinding leaves alone a matrix that someone else bound since.
-        if (!data && panel->Data() != FBound)
-            return;
-        panel->SetData(data, width, height);
-        FBound = data;
-    }
-
-    void Step(TScrollDirection direction) override
-    {
-        if (TPanneau* panel = Panel())
-            panel->ScrollData(direction);
-    }
-
-    int VisibleCols() const override
-    {
-        const TPanneau* panel = Panel();
-        return panel ? panel->ColCount() : 0;
-    }
-
-    int VisibleRows() const override
-    {
-        const TPanneau* panel = Panel();
-        return panel ? panel->RowCount() : 0;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize && watched == FPanel)
-            FResized();
-        return false;
-    }
-
-private:
-    TPanneau* Panel() const { return qobject_cast<TPanneau*>(FPanel.data()); }
-
-    QPointer<QObject> FPanel;
-    std::function<void()> FResized;
-    std::uint8_t* FBound { nullptr };
-};
-
-}
-
-TMarquee::TMarquee(TPanneau* panel)
-    : TMarquee(panel, panel)
-{
-}
-
-TMarquee::TMarquee(TPanneau* panel, QObject* parent)
-    : TMarquee(std::make_unique<TPanneauTarget>(panel, [this] { TargetResized(); }), parent)
-{
-}
 
 TMarquee::TMarquee(std::unique_ptr<TMarqueeTarget> target, QObject* parent)
     : QObject(parent)
@@ -103,7 +21,7 @@ TMarquee::~TMarquee()
     FTarget->BindMatrix(nullptr, 0, 0);
 }
 
-bool TMarquee::IsStill(const TDotMatrix& rendered, int trailing, int cols) const
+bool TMarquee::IsStill(const TByteMatrix& rendered, int trailing, int cols) const
 {
     const std::int64_t ink = rendered.Width() > 0 ? std::max(rendered.Width() - trailing, 0) : 0;
     return FMotion == StillWhenFits && ink <= cols;
@@ -112,7 +30,7 @@ bool TMarquee::IsStill(const TDotMatrix& rendered, int trailing, int cols) const
 // Lays out `rendered` for the target, binds the result, and only then lets
 // the old matrix go. On failure nothing changes and the failure is
 // reported.
-bool TMarquee::Show(const TDotMatrix& rendered, int trailing)
+bool TMarquee::Show(const TByteMatrix& rendered, int trailing)
 {
     try {
         const int cols = FTarget->VisibleCols();
@@ -156,7 +74,7 @@ void TMarquee::SetText(const QString& value)
 {
     if (FText == value)
         return;
-    TDotMatrix rendered;
+    TByteMatrix rendered;
     try {
         rendered = FFont.Render(value);
     } catch (const std::exception& error) {
@@ -178,7 +96,7 @@ void TMarquee::SetFont(const TDotFont& font)
         // The copy comes first: once the new matrix is bound, nothing that
         // could fail is left to do.
         TDotFont copy = font;
-        TDotMatrix rendered = copy.Render(FText);
+        TByteMatrix rendered = copy.Render(FText);
         if (!Show(rendered, copy.Spacing()))
             return;
         FFont = std::move(copy);
@@ -197,12 +115,12 @@ void TMarquee::SetInterval(int value)
     emit intervalChanged(FInterval);
 }
 
-void TMarquee::SetDirection(TScrollDirection value)
+void TMarquee::SetDirection(Panneau::ScrollDirection value)
 {
     if (FDirection == value || value < 0 || value > 3)
         return;
     const bool sameAxis = (FDirection <= 1) == (value <= 1);
-    const TScrollDirection old = FDirection;
+    const Panneau::ScrollDirection old = FDirection;
     FDirection = value;
     if (sameAxis) {
         // The matrix serves both ways along an axis: the text turns back

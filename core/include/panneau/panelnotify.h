@@ -1,17 +1,17 @@
 #pragma once
 
-#include <panneau/panelmodel.h>
+#include <panneau/panelstate.h>
 
 #include <QObject>
 
-// For the hosts of a TPanelModel, which announce its values under the
+// For the hosts of a TPanelState, which announce its values under the
 // same Qt names (colCountChanged, ..., spotColorChanged): emits the signal
 // of the value that `change` names, with the value as it now is. Changes
 // without a value of their own (value colours, data) emit nothing here.
 template <typename Host>
-void EmitValueChanged(Host& host, TPanelModel::TPanelChange change)
+void EmitValueChanged(Host& host, TPanelState::TPanelChange change)
 {
-    using Change = TPanelModel::TPanelChange;
+    using Change = TPanelState::TPanelChange;
     switch (change) {
     case Change::ColCount: emit host.colCountChanged(host.ColCount()); break;
     case Change::RowCount: emit host.rowCountChanged(host.RowCount()); break;

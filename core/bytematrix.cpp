@@ -1,4 +1,4 @@
-#include <panneau/dotmatrix.h>
+#include <panneau/bytematrix.h>
 
 #include <panneau/exceptions.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <new>
 
-TDotMatrix::TDotMatrix(std::int32_t width, std::int32_t height)
+TByteMatrix::TByteMatrix(std::int32_t width, std::int32_t height)
 {
     if (width <= 0 || height <= 0) {
         // An empty line of text keeps its height, as the panel's own
@@ -28,7 +28,7 @@ TDotMatrix::TDotMatrix(std::int32_t width, std::int32_t height)
     FHeight = height;
 }
 
-void TDotMatrix::Paste(const TDotMatrix& source, std::int32_t col, std::int32_t row)
+void TByteMatrix::Paste(const TByteMatrix& source, std::int32_t col, std::int32_t row)
 {
     // In 64 bits: a paste far outside must not wrap around into the matrix.
     const std::int64_t left = std::max<std::int64_t>(col, 0);

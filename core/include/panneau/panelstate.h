@@ -2,25 +2,35 @@
 
 #include <panneau/color.h>
 #include <panneau/paneldefaults.h>
+#include <panneau/scrolldirection.h>
 #include <panneau/valuecolors.h>
 
+#include <QColor>
 #include <QPoint>
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 struct TPanelView;
 
-// The values of a dot-matrix panel and the rules that keep them, whatever
+// The state of a dot-matrix panel and the rules that keep it, whatever
 // shows the panel: the grid, the data window onto a borrowed matrix and
 // the colours. A setter ignores an equal or unusable value; otherwise it
 // stores it, works out the visible area again where that depends on it,
-// and tells its host through PanelChanged, which resizes, draws and
-// announces the change the host's own way. The widget (TPanneau) and the
-// Qt Quick item (TDotMatrixItem) are the two hosts.
-class TPanelModel
+// and has its host take the grid's new size (TakeWidth, TakeHeight) or
+// draw again (Redraw), then announce the change (Announce). The widget
+// (TPanneau) and the Qt Quick item (TDotMatrixItem) are the two hosts.
+class TPanelState
 {
 public:
+    // ScrollData's direction codes, named on every host.
+    using ScrollDirection = Panneau::ScrollDirection;
+    static constexpr ScrollDirection ScrollLeft = Panneau::ScrollLeft;
+    static constexpr ScrollDirection ScrollRight = Panneau::ScrollRight;
+    static constexpr ScrollDirection ScrollUp = Panneau::ScrollUp;
+    static constexpr ScrollDirection ScrollDown = Panneau::ScrollDown;
+
     int ColCount() const { return FColCount; }
     int RowCount() const { return FRowCount; }
     int ColWidth() const { return FColWidth; }
@@ -100,18 +110,73 @@ public:
         }
     }
 
+    // ---- The panel in Qt's spelling ------------------------------------
+    // For uic, Designer, QML and Qt code, the same on every host; each host
+    // declares its Q_PROPERTY lines and ...Changed signals over these.
+    // Colours are QColor here: a system colour reads as what it stands for
+    // now, and alpha is dropped.
+    int colCount() const { return ColCount(); }
+    int rowCount() const { return RowCount(); }
+    int colWidth() const { return ColWidth(); }
+    int rowHeight() const { return RowHeight(); }
+    int offsetX() const { return OffsetX(); }
+    int offsetY() const { return OffsetY(); }
+    QColor backGroundColor() const { return ColorToQColor(BackGroundColor()); }
+    QColor gridColor() const { return ColorToQColor(GridColor()); }
+    QColor spotColor() const { return ColorToQColor(SpotColor()); }
+
+    void setColCount(int value) { SetColCount(value); }
+    void setRowCount(int value) { SetRowCount(value); }
+    void setColWidth(int value) { SetColWidth(value); }
+    void setRowHeight(int value) { SetRowHeight(value); }
+    void setOffsetX(int value) { SetOffsetX(value); }
+    void setOffsetY(int value) { SetOffsetY(value); }
+    void setBackGroundColor(const QColor& color) { SetBackGroundColor(QColorToColor(color)); }
+    void setGridColor(const QColor& color) { SetGridColor(QColorToColor(color)); }
+    void setSpotColor(const QColor& color) { SetSpotColor(QColorToColor(color)); }
+    // A bare number would be Qt's 0xAARRGGBB to QColor but a TColor
+    // (0x00BBGGRR) to SetSpotColor: it is refused here rather than guessed.
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setBackGroundColor(Number) = delete;
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setGridColor(Number) = delete;
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setSpotColor(Number) = delete;
+
+    QColor valueColor(int value) const { return ColorToQColor(ValueColor(value)); }
+    void setValueColor(int value, const QColor& color) { SetValueColor(value, QColorToColor(color)); }
+    void clearValueColor(int value) { ClearValueColor(value); }
+    void clearValueColors() { ClearValueColors(); }
+    // ---- end of the panel in Qt's spelling -----------------------------
+
 protected:
     // Counts and spot sizes start at the defaults, stored as they are;
     // the colours start at 0, so that the host's constructor sets them
     // through the setters with the host's own side effects.
-    TPanelModel() = default;
-    TPanelModel(const TPanelModel&) = delete;
-    TPanelModel& operator=(const TPanelModel&) = delete;
-    ~TPanelModel() = default;
+    TPanelState() = default;
+    TPanelState(const TPanelState&) = delete;
+    TPanelState& operator=(const TPanelState&) = delete;
+    ~TPanelState() = default;
 
-    // Called after every change a setter makes, once, with the new value
-    // in place.
-    virtual void PanelChanged(TPanelChange change) = 0;
+    // What the host does for a change, called once per change with the new
+    // value in place: it takes the grid's width or height as its own size
+    // (ApplyWidthRule, ApplyHeightRule), or draws again; then it announces
+    // the change in its own way.
+    virtual void TakeWidth(int width) = 0;
+    virtual void TakeHeight(int height) = 0;
+    virtual void Redraw() = 0;
+    virtual void Announce(TPanelChange change) = 0;
+    // The host's size as it stands now, which may be off the grid when it
+    // was set from outside.
+    virtual double HostWidth() const = 0;
+    virtual double HostHeight() const = 0;
+
+    // The size rule: the host takes the grid's pixel width or height.
+    void ApplyWidthRule();
+    void ApplyHeightRule();
+    // Brings a size set from outside back onto the grid, columns and width
+    // first, then rows and height; hosts call it before they paint.
+    void SnapSizeToGrid();
 
     // Sets the default colours through the setters, background first;
     // for the host's constructor.
@@ -131,6 +196,7 @@ protected:
 
 private:
     void UpdateVisibleArea();
+    void PanelChanged(TPanelChange change);
 
     int FColCount { PanneauDefaults::ColCount };
     int FRowCount { PanneauDefaults::RowCount };

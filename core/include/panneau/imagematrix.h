@@ -1,6 +1,6 @@
 #pragma once
 
-#include <panneau/dotmatrix.h>
+#include <panneau/bytematrix.h>
 
 #include <QColor>
 #include <QImage>
@@ -15,7 +15,7 @@
 // so a palette { Qt::black, Qt::red, Qt::yellow } turns black into unlit
 // spots. Throws std::invalid_argument for a palette of no colours or of
 // more than 256.
-TDotMatrix ImageToMatrix(const QImage& image, const QList<QColor>& palette);
+TByteMatrix ImageToMatrix(const QImage& image, const QList<QColor>& palette);
 
 // Which pixels light their spot when an image is read by brightness.
 enum class TLitPixels { Bright, Dark };
@@ -23,4 +23,4 @@ enum class TLitPixels { Bright, Dark };
 // Each pixel becomes 1 (lit) or 0 by its luminance (qGray, 0 to 255):
 // with TLitPixels::Bright a pixel at or above `threshold` is lit, with
 // TLitPixels::Dark one below it (for dark drawings on a light ground).
-TDotMatrix ImageToLitMatrix(const QImage& image, int threshold = 128, TLitPixels lit = TLitPixels::Bright);
+TByteMatrix ImageToLitMatrix(const QImage& image, int threshold = 128, TLitPixels lit = TLitPixels::Bright);

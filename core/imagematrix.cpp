@@ -9,12 +9,12 @@ constexpr int OpaqueEnough = 128;
 
 // Reads the image once in a known 32-bit layout, whatever it was stored in.
 template <class ToByte>
-TDotMatrix Convert(const QImage& image, ToByte toByte)
+TByteMatrix Convert(const QImage& image, ToByte toByte)
 {
     if (image.isNull())
         return {};
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
-    TDotMatrix matrix(pixels.width(), pixels.height());
+    TByteMatrix matrix(pixels.width(), pixels.height());
     for (int y = 0; y < pixels.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         for (int x = 0; x < pixels.width(); ++x) {
@@ -27,7 +27,7 @@ TDotMatrix Convert(const QImage& image, ToByte toByte)
 
 }
 
-TDotMatrix ImageToMatrix(const QImage& image, const QList<QColor>& palette)
+TByteMatrix ImageToMatrix(const QImage& image, const QList<QColor>& palette)
 {
     if (palette.isEmpty() || palette.size() > 256)
         throw std::invalid_argument("a palette holds 1 to 256 colours");
@@ -51,7 +51,7 @@ TDotMatrix ImageToMatrix(const QImage& image, const QList<QColor>& palette)
     });
 }
 
-TDotMatrix ImageToLitMatrix(const QImage& image, int threshold, TLitPixels lit)
+TByteMatrix ImageToLitMatrix(const QImage& image, int threshold, TLitPixels lit)
 {
     return Convert(image, [&](QRgb pixel) {
         const bool bright = qGray(pixel) >= threshold;

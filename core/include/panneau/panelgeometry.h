@@ -12,6 +12,10 @@
 // line before it; `spot` is a spot's width (or height) in pixels.
 namespace PanelGeometry {
 
+// The largest pixel length a panel may measure on any host: a widget's
+// largest size (QWIDGETSIZE_MAX), which an item's size keeps to as well.
+constexpr int MaxPanelExtent = (1 << 24) - 1;
+
 // Pixel length of `count` cells with a grid line on both outer edges.
 constexpr std::int64_t Extent(std::int64_t count, std::int64_t spot)
 {
@@ -89,6 +93,15 @@ constexpr Span DataSpan(std::int32_t lastVisible, std::int32_t offset, std::int3
     if (first > last)
         return { 0, -1 };
     return { std::int32_t(first), std::int32_t(last) };
+}
+
+// A length in whole pixels, as a widget's size would be: the fraction
+// dropped, nothing below 0 and nothing above INT_MAX.
+constexpr int WholePixels(double length)
+{
+    if (!(length > 0))
+        return 0;
+    return length >= double(INT32_MAX) ? INT32_MAX : int(length);
 }
 
 // The count that size snapping derives from a pixel length.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <panneau/dotmatrix.h>
+#include <panneau/bytematrix.h>
 
 #include <Qt>
 #include <cstdint>
@@ -12,7 +12,7 @@
 struct TMarqueeLayout
 {
     // At least cols x rows bytes, ready to bind; rotated one step per tick.
-    TDotMatrix Matrix;
+    TByteMatrix Matrix;
     // Steps after which the matrix is back as it started: one pass of the
     // text. 0 when the text stands still (and when there is no text).
     std::int32_t Period { 0 };
@@ -22,7 +22,7 @@ struct TMarqueeLayoutRequest
 {
     // The rendered text, and the blank columns it ends with (the font's
     // spacing), which alignment leaves out.
-    const TDotMatrix* Text { nullptr };
+    const TByteMatrix* Text { nullptr };
     std::int32_t Trailing { 0 };
     // The spots the target shows.
     std::int32_t Cols { 0 };

@@ -1,6 +1,5 @@
-#include <panneau/panelmodel.h>
+#include <panneau/panelstate.h>
 
-#include <panneau/control.h>
 #include <panneau/matrixrotation.h>
 #include <panneau/panelgeometry.h>
 #include <panneau/panelrenderer.h>
@@ -16,43 +15,75 @@ std::int32_t LastIndex(std::int32_t size)
 
 }
 
-void TPanelModel::SetColCount(int value)
+void TPanelState::PanelChanged(TPanelChange change)
 {
-    if (FColCount == value || !IsValidGrid(value, FColWidth, MaxControlExtent))
+    switch (EffectOf(change)) {
+    case TPanelEffect::Width: ApplyWidthRule(); break;
+    case TPanelEffect::Height: ApplyHeightRule(); break;
+    case TPanelEffect::Picture: Redraw(); break;
+    }
+    Announce(change);
+}
+
+void TPanelState::ApplyWidthRule()
+{
+    TakeWidth(int(Extent(ColCount(), ColWidth())));
+}
+
+void TPanelState::ApplyHeightRule()
+{
+    TakeHeight(int(Extent(RowCount(), RowHeight())));
+}
+
+void TPanelState::SnapSizeToGrid()
+{
+    if (HostWidth() != double(Extent(ColCount(), ColWidth()))) {
+        SetColCount(SnappedCount(WholePixels(HostWidth()), ColWidth()));
+        ApplyWidthRule();
+    }
+    if (HostHeight() != double(Extent(RowCount(), RowHeight()))) {
+        SetRowCount(SnappedCount(WholePixels(HostHeight()), RowHeight()));
+        ApplyHeightRule();
+    }
+}
+
+void TPanelState::SetColCount(int value)
+{
+    if (FColCount == value || !IsValidGrid(value, FColWidth, MaxPanelExtent))
         return;
     FColCount = value;
     UpdateVisibleArea();
     PanelChanged(TPanelChange::ColCount);
 }
 
-void TPanelModel::SetRowCount(int value)
+void TPanelState::SetRowCount(int value)
 {
-    if (FRowCount == value || !IsValidGrid(value, FRowHeight, MaxControlExtent))
+    if (FRowCount == value || !IsValidGrid(value, FRowHeight, MaxPanelExtent))
         return;
     FRowCount = value;
     UpdateVisibleArea();
     PanelChanged(TPanelChange::RowCount);
 }
 
-void TPanelModel::SetColWidth(int value)
+void TPanelState::SetColWidth(int value)
 {
-    if (FColWidth == value || !IsValidGrid(FColCount, value, MaxControlExtent))
+    if (FColWidth == value || !IsValidGrid(FColCount, value, MaxPanelExtent))
         return;
     FColWidth = value;
     UpdateVisibleArea();
     PanelChanged(TPanelChange::ColWidth);
 }
 
-void TPanelModel::SetRowHeight(int value)
+void TPanelState::SetRowHeight(int value)
 {
-    if (FRowHeight == value || !IsValidGrid(FRowCount, value, MaxControlExtent))
+    if (FRowHeight == value || !IsValidGrid(FRowCount, value, MaxPanelExtent))
         return;
     FRowHeight = value;
     UpdateVisibleArea();
     PanelChanged(TPanelChange::RowHeight);
 }
 
-void TPanelModel::SetOffsetX(int value)
+void TPanelState::SetOffsetX(int value)
 {
     if (FOffsetX == value)
         return;
@@ -61,7 +92,7 @@ void TPanelModel::SetOffsetX(int value)
     PanelChanged(TPanelChange::OffsetX);
 }
 
-void TPanelModel::SetOffsetY(int value)
+void TPanelState::SetOffsetY(int value)
 {
     if (FOffsetY == value)
         return;
@@ -70,7 +101,7 @@ void TPanelModel::SetOffsetY(int value)
     PanelChanged(TPanelChange::OffsetY);
 }
 
-void TPanelModel::SetBackGroundColor(TColor value)
+void TPanelState::SetBackGroundColor(TColor value)
 {
     if (FBackGroundColor == value)
         return;
@@ -78,7 +109,7 @@ void TPanelModel::SetBackGroundColor(TColor value)
     PanelChanged(TPanelChange::BackGroundColor);
 }
 
-void TPanelModel::SetGridColor(TColor value)
+void TPanelState::SetGridColor(TColor value)
 {
     if (FGridColor == value)
         return;
@@ -86,7 +117,7 @@ void TPanelModel::SetGridColor(TColor value)
     PanelChanged(TPanelChange::GridColor);
 }
 
-void TPanelModel::SetSpotColor(TColor value)
+void TPanelState::SetSpotColor(TColor value)
 {
     if (FSpotColor == value)
         return;
@@ -94,37 +125,37 @@ void TPanelModel::SetSpotColor(TColor value)
     PanelChanged(TPanelChange::SpotColor);
 }
 
-void TPanelModel::SetDefaultColors()
+void TPanelState::SetDefaultColors()
 {
     SetBackGroundColor(PanneauDefaults::BackGroundColor);
     SetGridColor(PanneauDefaults::GridColor);
     SetSpotColor(PanneauDefaults::SpotColor);
 }
 
-TColor TPanelModel::ValueColor(int value) const
+TColor TPanelState::ValueColor(int value) const
 {
     return value == 0 ? FBackGroundColor : FValueColors.Color(value, FSpotColor);
 }
 
-void TPanelModel::SetValueColor(int value, TColor color)
+void TPanelState::SetValueColor(int value, TColor color)
 {
     if (FValueColors.Set(value, color))
         PanelChanged(TPanelChange::ValueColors);
 }
 
-void TPanelModel::ClearValueColor(int value)
+void TPanelState::ClearValueColor(int value)
 {
     if (FValueColors.Clear(value))
         PanelChanged(TPanelChange::ValueColors);
 }
 
-void TPanelModel::ClearValueColors()
+void TPanelState::ClearValueColors()
 {
     if (FValueColors.ClearAll())
         PanelChanged(TPanelChange::ValueColors);
 }
 
-void TPanelModel::BindData(std::uint8_t* data, std::int32_t width, std::int32_t height)
+void TPanelState::BindData(std::uint8_t* data, std::int32_t width, std::int32_t height)
 {
     FData = data;
     FDataWidth = width;
@@ -135,7 +166,7 @@ void TPanelModel::BindData(std::uint8_t* data, std::int32_t width, std::int32_t 
     PanelChanged(TPanelChange::Data);
 }
 
-bool TPanelModel::RotateData(std::uint8_t direction)
+bool TPanelState::RotateData(std::uint8_t direction)
 {
     if (!FData)
         return false;
@@ -143,13 +174,13 @@ bool TPanelModel::RotateData(std::uint8_t direction)
     return true;
 }
 
-void TPanelModel::UpdateVisibleArea()
+void TPanelState::UpdateVisibleArea()
 {
     FLastVisibleCol = LastVisible(FColCount, FOffsetX, FDataWidth);
     FLastVisibleRow = LastVisible(FRowCount, FOffsetY, FDataHeight);
 }
 
-TPanelView TPanelModel::View() const
+TPanelView TPanelState::View() const
 {
     TPanelView view;
     view.ColCount = FColCount;
@@ -170,12 +201,12 @@ TPanelView TPanelModel::View() const
     return view;
 }
 
-std::optional<QPoint> TPanelModel::SpotAt(const QPoint& pixel) const
+std::optional<QPoint> TPanelState::SpotAt(const QPoint& pixel) const
 {
     return PanelGeometry::SpotAt(pixel, FColCount, FRowCount, FColWidth, FRowHeight);
 }
 
-int TPanelModel::SpotValue(int col, int row) const
+int TPanelState::SpotValue(int col, int row) const
 {
     if (!FData || col < 0 || row < 0)
         return -1;

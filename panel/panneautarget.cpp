@@ -1,0 +1,68 @@
+#include "panneautarget.h"
+
+#include <panneau/panneau.h>
+
+#include <QEvent>
+
+TPanneauTarget::TPanneauTarget(TPanneau* panel, std::function<void()> resized)
+    : FPanel(panel)
+    , FResized(std::move(resized))
+{
+    // The panel resizes whenever its counts change, so its resize events
+    // tell the marquee when to lay the text out again.
+    if (panel)
+        panel->installEventFilter(this);
+}
+
+void TPanneauTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept
+{
+    TPanneau* panel = Panel();
+    if (!panel)
+        return;
+    // Unbinding leaves alone a matrix that someone else bound since.
+    if (!data && panel->Data() != FBound)
+        return;
+    panel->SetData(data, width, height);
+    FBound = data;
+}
+
+void TPanneauTarget::Step(Panneau::ScrollDirection direction)
+{
+    if (TPanneau* panel = Panel())
+        panel->ScrollData(direction);
+}
+
+int TPanneauTarget::VisibleCols() const
+{
+    const TPanneau* panel = Panel();
+    return panel ? panel->ColCount() : 0;
+}
+
+int TPanneauTarget::VisibleRows() const
+{
+    const TPanneau* panel = Panel();
+    return panel ? panel->RowCount() : 0;
+}
+
+bool TPanneauTarget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == FPanel)
+        FResized();
+    return false;
+}
+
+TPanneau* TPanneauTarget::Panel() const
+{
+    return qobject_cast<TPanneau*>(FPanel.data());
+}
+
+// The marquee's constructors for a widget, which the core declares.
+TMarquee::TMarquee(TPanneau* panel)
+    : TMarquee(panel, panel)
+{
+}
+
+TMarquee::TMarquee(TPanneau* panel, QObject* parent)
+    : TMarquee(std::make_unique<TPanneauTarget>(panel, [this] { TargetResized(); }), parent)
+{
+}

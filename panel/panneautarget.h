@@ -1,0 +1,35 @@
+#pragma once
+
+#include <panneau/marquee.h>
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+
+// Lets a marquee drive a TPanneau. The panel is reached through a guarded
+// pointer and a type check: a marquee owned by its panel is destroyed while
+// the panel's QWidget part deletes its children, when the TPanneau part is
+// already gone and must not be called.
+class TPanneauTarget final : public QObject, public TMarqueeTarget
+{
+public:
+    // `resized` runs whenever the panel's size changes.
+    TPanneauTarget(TPanneau* panel, std::function<void()> resized);
+
+    void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override;
+    void Step(Panneau::ScrollDirection direction) override;
+    int VisibleCols() const override;
+    int VisibleRows() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TPanneau* Panel() const;
+
+    QPointer<QObject> FPanel;
+    std::function<void()> FResized;
+    std::uint8_t* FBound { nullptr };
+};
