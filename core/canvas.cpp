@@ -1,5 +1,7 @@
 #include <panneau/canvas.h>
 
+#include "canvasfill_p.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -61,6 +63,16 @@ QRect DeviceRect(const QRect& logical, qreal scale)
     return QRect(left, top, right - left, bottom - top);
 }
 
+void TCanvas::FillRect(const TRect& rect)
+{
+    // The common case, a rectangle wholly inside a rectangular clip at a
+    // device pixel ratio of 1, is written at once, row by row.
+    if (FDirect.Holds(rect))
+        TCanvasFill::FillDirect(*this, rect, FBrush.Pixel());
+    else
+        FillRectClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, FBrush.Pixel());
+}
+
 void TCanvas::FillDevice(QRect deviceRect, QRgb pixel)
 {
     uchar* const bits = FBits;
@@ -90,7 +102,7 @@ void TCanvas::FillRectClipped(int rectLeft, int rectTop, int rectRight, int rect
     const TRect rect { rectLeft, rectTop, rectRight, rectBottom };
     EnsureSurface();
     if (FDirect.Holds(rect)) {
-        FillDirect(rect, pixel);
+        TCanvasFill::FillDirect(*this, rect, pixel);
         return;
     }
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top)

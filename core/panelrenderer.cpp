@@ -1,5 +1,7 @@
 #include <panneau/panelrenderer.h>
 
+#include "canvasfill_p.h"
+
 #include <panneau/panelgeometry.h>
 
 #include <QtEndian>
@@ -50,7 +52,7 @@ void FillSpots(TCanvas& canvas, const TPanelView& view, Span cols, Span rows, Pi
     const std::int64_t firstRow = std::int64_t(view.OffsetY) + rows.First;
     const std::int32_t rowCount = rows.Last - rows.First + 1;
     const std::int32_t colCount = cols.Last - cols.First + 1;
-    canvas.FillRects({ first.Left, first.Top, last.Right, last.Bottom }, colWidth, rowHeight, [&](auto& filler) {
+    TCanvasFill::FillRects(canvas, { first.Left, first.Top, last.Right, last.Bottom }, colWidth, rowHeight, [&](auto& filler) {
         const int pitchX = colWidth + 1;
         const int pitchY = rowHeight + 1;
         int top = first.Top;
