@@ -60,13 +60,14 @@ void PrintTo(const PropertyCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<PropertyCase> PropertyCases()
 {
-    // Starting from the default 5 x 5 spots of 2 x 2 pixels.
+    // Starting from the default 5 x 5 spots of 2 x 2 pixels. Which values
+    // are ignored is the core's rule; here, that an ignored one reaches
+    // neither the signal nor the size, and a taken one both.
     return {
-        { "colCount", "colCount", &TDotMatrixItem::SetColCount, { 5, 0, -3 }, 58, { 175, 16 } },
-        { "rowCount", "rowCount", &TDotMatrixItem::SetRowCount, { 5, 0, -3 }, 7, { 16, 22 } },
-        { "colWidth", "colWidth", &TDotMatrixItem::SetColWidth, { 2, 0, -1 }, 4, { 26, 16 } },
-        { "rowHeight", "rowHeight", &TDotMatrixItem::SetRowHeight, { 2, 0, -1 }, 4, { 16, 26 } },
-        { "colCountTooLarge", "colCount", &TDotMatrixItem::SetColCount, { PanelGeometry::MaxPanelExtent }, 6, { 19, 16 } },
+        { "colCount", "colCount", &TDotMatrixItem::SetColCount, { 5, 0 }, 58, { 175, 16 } },
+        { "rowCount", "rowCount", &TDotMatrixItem::SetRowCount, { 5, 0 }, 7, { 16, 22 } },
+        { "colWidth", "colWidth", &TDotMatrixItem::SetColWidth, { 2, 0 }, 4, { 26, 16 } },
+        { "rowHeight", "rowHeight", &TDotMatrixItem::SetRowHeight, { 2, 0 }, 4, { 16, 26 } },
         { "offsetX", "offsetX", &TDotMatrixItem::SetOffsetX, { 0 }, -1, { 16, 16 } },
         { "offsetY", "offsetY", &TDotMatrixItem::SetOffsetY, { 0 }, 3, { 16, 16 } },
         { "backGroundColor", "backGroundColor", &TDotMatrixItem::SetBackGroundColor, { clGreen }, clRed, { 16, 16 } },
@@ -117,21 +118,6 @@ TEST(DotMatrixItem, ColoursReadAndWriteAsQmlColours)
     EXPECT_EQ(notified.count(), 0);
 }
 
-TEST(DotMatrixItem, VisibleAreaFollowsTheWidgetsRule)
-{
-    TDotMatrixItem item;
-    item.SetColCount(58);
-    item.SetRowCount(7);
-    std::vector<std::uint8_t> banner(204 * 7);
-    item.SetData(banner.data(), 204, 7);
-    EXPECT_EQ(item.LastVisibleCol(), 57);
-    EXPECT_EQ(item.LastVisibleRow(), 6);
-    item.SetOffsetX(2);
-    EXPECT_EQ(item.LastVisibleCol(), 55);
-    item.SetData(banner.data(), 10, 7);
-    EXPECT_EQ(item.LastVisibleCol(), 9);
-}
-
 namespace {
 
 struct SnapCase
@@ -146,12 +132,11 @@ struct SnapCase
 
 void PrintTo(const SnapCase& c, std::ostream* os) { *os << c.name; }
 
-// The widget's cases on its 58 x 7 panel of 4 x 4 spots (291 x 36).
+// On the demo's 58 x 7 panel of 4 x 4 spots (291 x 36). The rule's cases
+// are the core's; here, that the item applies it before a frame, its own
+// fractional size included.
 const SnapCase SnapCases[] = {
     { "wider", 300, 36, 60, 7, { 301, 36 } },
-    { "slightlyWider", 294, 36, 58, 7, { 291, 36 } },
-    { "exactMultipleGainsAColumn", 295, 36, 59, 7, { 296, 36 } },
-    { "quotientZeroIsIgnored", 3, 36, 58, 7, { 291, 36 } },
     { "taller", 291, 50, 58, 10, { 291, 51 } },
     { "fractional", 300.7, 36.2, 60, 7, { 301, 36 } },
 };

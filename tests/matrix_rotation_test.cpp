@@ -18,20 +18,23 @@ TEST(MatrixRotation, EachCodeMovesTheMatrixOneStep)
 {
     // 1 2 3
     // 4 5 6
+    // 7 8 9
+    // Three rows and columns, so that up and down (or left and right)
+    // swapped would give other bytes.
     const struct
     {
         std::uint8_t code;
         Bytes after;
     } cases[] = {
-        { 0, { 2, 3, 1, 5, 6, 4 } },
-        { 1, { 3, 1, 2, 6, 4, 5 } },
-        { 2, { 4, 5, 6, 1, 2, 3 } },
-        { 3, { 4, 5, 6, 1, 2, 3 } },
-        { 4, { 1, 2, 3, 4, 5, 6 } },
+        { 0, { 2, 3, 1, 5, 6, 4, 8, 9, 7 } },
+        { 1, { 3, 1, 2, 6, 4, 5, 9, 7, 8 } },
+        { 2, { 4, 5, 6, 7, 8, 9, 1, 2, 3 } },
+        { 3, { 7, 8, 9, 1, 2, 3, 4, 5, 6 } },
+        { 4, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
     };
     for (const auto& c : cases) {
-        Bytes matrix = { 1, 2, 3, 4, 5, 6 };
-        RotateMatrix(matrix.data(), 3, 2, c.code);
+        Bytes matrix = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+        RotateMatrix(matrix.data(), 3, 3, c.code);
         EXPECT_EQ(matrix, c.after) << "code " << int(c.code);
     }
 }

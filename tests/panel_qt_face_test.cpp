@@ -215,25 +215,26 @@ TEST(PanelQtFace, DirectionsAreAQtEnumWithTheByteCodes)
 // directly or through the step slot.
 TEST(PanelQtFace, ScrollDataTakesADirection)
 {
-    struct DirectionCase { TPanneau::ScrollDirection Direction; std::array<std::uint8_t, 6> After; };
+    // Three rows and columns, so that a swapped pair of directions fails.
+    struct DirectionCase { TPanneau::ScrollDirection Direction; std::array<std::uint8_t, 9> After; };
     const DirectionCase cases[] = {
-        { TPanneau::ScrollLeft, { 2, 3, 1, 5, 6, 4 } },
-        { TPanneau::ScrollRight, { 3, 1, 2, 6, 4, 5 } },
-        { TPanneau::ScrollUp, { 4, 5, 6, 1, 2, 3 } },
-        { TPanneau::ScrollDown, { 4, 5, 6, 1, 2, 3 } },
+        { TPanneau::ScrollLeft, { 2, 3, 1, 5, 6, 4, 8, 9, 7 } },
+        { TPanneau::ScrollRight, { 3, 1, 2, 6, 4, 5, 9, 7, 8 } },
+        { TPanneau::ScrollUp, { 4, 5, 6, 7, 8, 9, 1, 2, 3 } },
+        { TPanneau::ScrollDown, { 7, 8, 9, 1, 2, 3, 4, 5, 6 } },
     };
     HostWindow host;
     auto* panel = new TPanneau(host.Widget());
     host.Settle();
     for (const DirectionCase& c : cases) {
         SCOPED_TRACE(int(c.Direction));
-        std::array<std::uint8_t, 6> byEnum = { 1, 2, 3, 4, 5, 6 };
-        panel->SetData(byEnum.data(), 3, 2);
+        std::array<std::uint8_t, 9> byEnum = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+        panel->SetData(byEnum.data(), 3, 3);
         panel->ScrollData(c.Direction);
         EXPECT_EQ(byEnum, c.After);
 
-        std::array<std::uint8_t, 6> bySlot = { 1, 2, 3, 4, 5, 6 };
-        panel->SetData(bySlot.data(), 3, 2);
+        std::array<std::uint8_t, 9> bySlot = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+        panel->SetData(bySlot.data(), 3, 3);
         QSignalSpy failures(panel, &TPanneau::scrollFailed);
         QMetaObject::invokeMethod(panel, "step", Q_ARG(TPanneau::ScrollDirection, c.Direction));
         EXPECT_EQ(bySlot, c.After);

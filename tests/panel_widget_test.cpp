@@ -15,7 +15,7 @@ QSize SizeOf(const TPanneau& panel) { return QSize(panel.Width(), panel.Height()
 
 }
 
-TEST(PanelModel, NewPanelHasItsDefaults)
+TEST(PanelWidget, NewPanelHasItsDefaults)
 {
     TPanneau panel(nullptr);
     EXPECT_EQ(panel.ColCount(), 5);
@@ -33,7 +33,7 @@ TEST(PanelModel, NewPanelHasItsDefaults)
     EXPECT_EQ(panel.DragMode(), dmManual);
 }
 
-TEST(PanelModel, StoredValuesAppliedByNameInOrderPassThroughTheListedSizes)
+TEST(PanelWidget, StoredValuesAppliedByNameInOrderPassThroughTheListedSizes)
 {
     TPanneau panel(nullptr);
     struct Step { const char* property; int value; QSize sizeAfter; };
@@ -70,59 +70,12 @@ protected:
     std::uint8_t banner[204 * 7] {};
 };
 
-TEST_F(FormPanel, VisibleAreaFollowsBindingAndOffsets)
-{
-    panel.SetData(banner, 204, 7);
-    EXPECT_EQ(panel.LastDataCol(), 203);
-    EXPECT_EQ(panel.LastDataRow(), 6);
-    EXPECT_EQ(panel.LastVisibleCol(), 57);
-    EXPECT_EQ(panel.LastVisibleRow(), 6);
-
-    panel.SetOffsetX(2);
-    EXPECT_EQ(panel.LastVisibleCol(), 55);
-    panel.SetOffsetX(0);
-
-    panel.SetData(banner, 10, 7);
-    EXPECT_EQ(panel.LastVisibleCol(), 9);
-
-    panel.SetData(nullptr, 204, 7);
-    EXPECT_EQ(panel.LastVisibleCol(), 57);
-    EXPECT_EQ(panel.LastVisibleRow(), 6);
-
-    panel.SetData(banner, 0, 7);
-    EXPECT_EQ(panel.LastVisibleCol(), -1);
-    EXPECT_EQ(panel.LastDataCol(), -1);
-}
-
 TEST_F(FormPanel, SpotSizeChangesResizeOneDirectionOnly)
 {
     panel.SetColWidth(2);
     EXPECT_EQ(SizeOf(panel), QSize(175, 36));
     panel.SetRowHeight(3);
     EXPECT_EQ(SizeOf(panel), QSize(175, 29));
-}
-
-TEST_F(FormPanel, IgnoredValuesChangeNothing)
-{
-    // 0 and less are invalid, and so is anything whose pixel size a
-    // control cannot take (it would also overflow 32-bit arithmetic).
-    const int invalid[] = { 0, -3, INT32_MIN, INT32_MAX, PanelGeometry::MaxPanelExtent };
-    for (const char* property : { "ColCount", "RowCount", "ColWidth", "RowHeight" }) {
-        for (int value : invalid) {
-            const int before = panel.property(property).toInt();
-            panel.setProperty(property, value);
-            EXPECT_EQ(panel.property(property).toInt(), before) << property << " = " << value;
-            EXPECT_EQ(SizeOf(panel), QSize(291, 36)) << property << " = " << value;
-        }
-    }
-}
-
-TEST_F(FormPanel, NegativeOffsetsAreTaken)
-{
-    panel.SetData(banner, 204, 7);
-    panel.SetOffsetX(-1);
-    EXPECT_EQ(panel.OffsetX(), -1);
-    EXPECT_EQ(panel.LastVisibleCol(), 58);  // min(58 + 1, 204) - 1
 }
 
 class RepaintRequests : public ::testing::Test
@@ -197,7 +150,8 @@ TEST_F(RepaintRequests, RequestsAreDeferredToTheEventLoop)
 TEST(PanelSnapping, SizeSetFromOutsideReturnsToTheGridAtTheNextPaint)
 {
     struct Case { int width; int colCount; int widthAfter; };
-    const Case cases[] = { { 300, 60, 301 }, { 294, 58, 291 }, { 295, 59, 296 }, { 3, 58, 291 } };
+    // The rule's cases are the core's; here, that the widget applies it.
+    const Case cases[] = { { 300, 60, 301 }, { 294, 58, 291 } };
     for (const Case& c : cases) {
         HostWindow host;
         auto* panel = new TPanneau(nullptr);
