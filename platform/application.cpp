@@ -1,5 +1,6 @@
 #include <panneau/application.h>
 
+#include "xpmimage.h"
 #include <panneau/dispatch.h>
 #include <panneau/form.h>
 
@@ -10,48 +11,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <cstdio>
-#include <vector>
 
 TApplication* Application = nullptr;
-
-namespace {
-
-// The strings of an XPM picture (its C source form) decoded as QImage's
-// built-in reader takes them; a null image when the text is not XPM or
-// has fewer strings than its header announces.
-QImage DecodeXpm(const QByteArray& text)
-{
-    if (!text.startsWith("/* XPM */"))
-        return QImage();
-    std::vector<QByteArray> strings;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (text[at] == '/' && at + 1 < text.size() && text[at + 1] == '*') {
-            const qsizetype end = text.indexOf("*/", at + 2);
-            if (end < 0)
-                break;
-            at = end + 1;
-        } else if (text[at] == '"') {
-            const qsizetype end = text.indexOf('"', at + 1);
-            if (end < 0)
-                return QImage();
-            strings.push_back(text.mid(at + 1, end - at - 1));
-            at = end;
-        }
-    }
-    // width height colours characters-per-pixel
-    const QList<QByteArray> header = strings.empty() ? QList<QByteArray>() : strings.front().simplified().split(' ');
-    bool heightOk = false, coloursOk = false;
-    const qsizetype height = header.size() >= 4 ? header[1].toLongLong(&heightOk) : 0;
-    const qsizetype colours = header.size() >= 4 ? header[2].toLongLong(&coloursOk) : 0;
-    if (!heightOk || !coloursOk || height < 1 || colours < 1 || qsizetype(strings.size()) < 1 + colours + height)
-        return QImage();
-    std::vector<const char*> lines;
-    for (const QByteArray& line : strings)
-        lines.push_back(line.constData());
-    return QImage(lines.data());
-}
-
-}
 
 TApplication::TApplication()
     : TComponent(nullptr)
@@ -103,6 +64,14 @@ int TApplication::Run()
     }
     DestroyForms();
     return exitCode;
+}
+
+void TApplication::Adopt(TForm* form)
+{
+    if (FMainForm)
+        return;
+    FMainForm = form;
+    QObject::connect(form, &TForm::closed, form, [this] { Terminate(); });
 }
 
 void TApplication::Terminate()

@@ -10,6 +10,12 @@
 
 namespace {
 
+// The component that a drag host is: each of them is a control.
+TComponent* ComponentOf(TDragHost* host)
+{
+    return dynamic_cast<TComponent*>(host);
+}
+
 bool ToMouseButton(Qt::MouseButton button, TMouseButton& result)
 {
     switch (button) {
@@ -33,32 +39,6 @@ QRect ControlRect(int left, int top, int width, int height)
     return QRect(edge(left, w), edge(top, h), w, h);
 }
 
-}
-
-Qt::CursorShape CursorShapeOf(TCursor cursor)
-{
-    switch (cursor) {
-    case crNone: return Qt::BlankCursor;
-    case crCross: return Qt::CrossCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    case crSizeNESW: return Qt::SizeBDiagCursor;
-    case crSizeNS: return Qt::SizeVerCursor;
-    case crSizeNWSE: return Qt::SizeFDiagCursor;
-    case crSizeWE: return Qt::SizeHorCursor;
-    case crUpArrow: return Qt::UpArrowCursor;
-    case crHourGlass: return Qt::WaitCursor;
-    case crDrag: return Qt::DragMoveCursor;
-    case crNoDrop:
-    case crNo: return Qt::ForbiddenCursor;
-    case crHSplit: return Qt::SplitHCursor;
-    case crVSplit: return Qt::SplitVCursor;
-    case crMultiDrag: return Qt::DragCopyCursor;
-    case crAppStart: return Qt::BusyCursor;
-    case crHelp: return Qt::WhatsThisCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    case crSizeAll: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
-    }
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
@@ -166,6 +146,36 @@ bool TControl::Dragging() const
 {
     const TDragSession* drag = TDragSession::Current();
     return drag && drag->Source() == this;
+}
+
+QWidget* TControl::DragWidget()
+{
+    return this;
+}
+
+// A control takes the source only if it has a handler that says so, and
+// the handler's answer counts only if it returned.
+bool TControl::WouldTakeDrag(TDragHost* source, QPoint at, TDragState state)
+{
+    if (!OnDragOver)
+        return false;
+    bool accept = true;
+    bool answered = false;
+    SafeDispatch([&] {
+        OnDragOver(this, ComponentOf(source), at.x(), at.y(), state, accept);
+        answered = true;
+    });
+    return answered && accept;
+}
+
+void TControl::TakeDrop(TDragHost& source, QPoint at)
+{
+    SafeDispatch([&] { if (OnDragDrop) OnDragDrop(this, ComponentOf(&source), at.x(), at.y()); });
+}
+
+void TControl::DragEnded(TDragHost* target, QPoint at)
+{
+    SafeDispatch([&] { if (OnEndDrag) OnEndDrag(this, ComponentOf(target), at.x(), at.y()); });
 }
 
 bool TControl::event(QEvent* event)

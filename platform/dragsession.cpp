@@ -1,7 +1,6 @@
 #include "dragsession.h"
 
-#include <panneau/control.h>
-#include <panneau/dispatch.h>
+#include <panneau/cursorshape.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -13,13 +12,13 @@ namespace {
 TDragSession* CurrentSession = nullptr;
 QPoint LastPointer;
 
-// The control under a point of the screen: the widget there or the
-// nearest of its parents that is a control.
-TControl* ControlAt(QPoint global)
+// The host under a point of the screen: the widget there or the nearest
+// of its parents that is a host.
+TDragHost* HostAt(QPoint global)
 {
     for (QWidget* widget = QApplication::widgetAt(global); widget; widget = widget->parentWidget())
-        if (auto* control = qobject_cast<TControl*>(widget))
-            return control;
+        if (auto* host = dynamic_cast<TDragHost*>(widget))
+            return host;
     return nullptr;
 }
 
@@ -40,7 +39,7 @@ void TDragSession::NotePointer(QPoint global)
     LastPointer = global;
 }
 
-void TDragSession::Begin(TControl* source, int threshold)
+void TDragSession::Begin(TDragHost* source, int threshold)
 {
     if (CurrentSession)
         return;
@@ -51,7 +50,7 @@ void TDragSession::Begin(TControl* source, int threshold)
 
 // Owned by the application, so that a drag left over when the program
 // ends goes with it.
-TDragSession::TDragSession(TControl* source, int threshold)
+TDragSession::TDragSession(TDragHost* source, int threshold)
     : QObject(qApp)
     , FSource(source)
     , FStart(LastPointer)
@@ -59,8 +58,8 @@ TDragSession::TDragSession(TControl* source, int threshold)
     , FThreshold(threshold)
 {
     qApp->installEventFilter(this);
-    source->grabMouse();
-    source->grabKeyboard();
+    source->DragWidget()->grabMouse();
+    source->DragWidget()->grabKeyboard();
 }
 
 void TDragSession::Start()
@@ -133,9 +132,9 @@ bool TDragSession::eventFilter(QObject* watched, QEvent* event)
 
 void TDragSession::Follow(QPoint global)
 {
-    TControl* over = ControlAt(global);
+    TDragHost* over = HostAt(global);
     if (over != FTarget) {
-        if (TControl* left = FTarget) {
+        if (TDragHost* left = FTarget) {
             FTarget = nullptr;
             FAccepted = false;
             Ask(left, global, dsDragLeave);
@@ -152,20 +151,9 @@ void TDragSession::Follow(QPoint global)
         ShowPointer();
 }
 
-// A control takes the source only if it has a handler that says so, and
-// the handler's answer counts only if it returned.
-bool TDragSession::Ask(TControl* target, QPoint global, TDragState state)
+bool TDragSession::Ask(TDragHost* target, QPoint global, TDragState state)
 {
-    if (!target->OnDragOver)
-        return false;
-    const QPoint at = target->mapFromGlobal(global);
-    bool accept = true;
-    bool answered = false;
-    SafeDispatch([&] {
-        target->OnDragOver(target, FSource, at.x(), at.y(), state, accept);
-        answered = true;
-    });
-    return answered && accept;
+    return target->WouldTakeDrag(FSource, target->DragWidget()->mapFromGlobal(global), state);
 }
 
 void TDragSession::ShowPointer()
@@ -178,8 +166,8 @@ void TDragSession::Finish(bool drop)
 {
     if (FDetached)
         return;
-    const QPointer<TControl> source = FSource;
-    const QPointer<TControl> target = FTarget;
+    const THostPointer source = FSource;
+    const THostPointer target = FTarget;
     const bool accepted = FAccepted;
     const QPoint global = FPointer;
     // Everything the drag holds goes first, so that the handlers below
@@ -187,16 +175,14 @@ void TDragSession::Finish(bool drop)
     Detach();
     if (target)
         Ask(target, global, dsDragLeave);
-    TControl* dropTarget = drop && accepted && target ? target.data() : nullptr;
-    if (dropTarget && source) {
-        const QPoint at = dropTarget->mapFromGlobal(global);
-        SafeDispatch([&] { if (dropTarget->OnDragDrop) dropTarget->OnDragDrop(dropTarget, source, at.x(), at.y()); });
-    }
+    TDragHost* dropTarget = drop && accepted ? static_cast<TDragHost*>(target) : nullptr;
+    if (dropTarget && source)
+        dropTarget->TakeDrop(*source, dropTarget->DragWidget()->mapFromGlobal(global));
     if (source) {
         if (!target)
             dropTarget = nullptr;
-        const QPoint at = (dropTarget ? static_cast<QWidget*>(dropTarget) : source.data())->mapFromGlobal(global);
-        SafeDispatch([&] { if (source->OnEndDrag) source->OnEndDrag(source, dropTarget, at.x(), at.y()); });
+        QWidget* const frame = dropTarget ? dropTarget->DragWidget() : source.Widget();
+        source->DragEnded(dropTarget, frame->mapFromGlobal(global));
     }
 }
 
@@ -208,9 +194,9 @@ void TDragSession::Detach()
     if (CurrentSession == this)
         CurrentSession = nullptr;
     qApp->removeEventFilter(this);
-    if (FSource) {
-        FSource->releaseMouse();
-        FSource->releaseKeyboard();
+    if (QWidget* source = FSource.Widget()) {
+        source->releaseMouse();
+        source->releaseKeyboard();
     }
     if (FStarted)
         QApplication::restoreOverrideCursor();

@@ -1,16 +1,16 @@
 #pragma once
 
+#include <panneau/draghost.h>
 #include <panneau/events.h>
 
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
-
-class TControl;
+#include <QWidget>
 
 // The drag of one control onto others, of which the program has at most
 // one at a time. It holds the mouse and the keyboard while it lasts, asks
-// every control that the pointer passes whether it would take the source,
+// every host that the pointer passes whether it would take the source,
 // shows the pointer that the answer calls for, and ends with a drop or a
 // cancel. A drag that waits for the pointer to move past its threshold
 // leaves the mouse to the controls until it starts.
@@ -21,11 +21,11 @@ public:
     static TDragSession* Current();
     // Starts dragging `source` once the pointer has moved `threshold`
     // pixels from where it is now; 0 starts at once.
-    static void Begin(TControl* source, int threshold);
+    static void Begin(TDragHost* source, int threshold);
     // Where the layer last saw the pointer, in screen coordinates.
     static void NotePointer(QPoint global);
 
-    TControl* Source() const { return FSource; }
+    TDragHost* Source() const { return FSource; }
     bool Started() const { return FStarted; }
     // Drops the source where the pointer is, or cancels; a drag that has
     // not started yet just ends.
@@ -37,16 +37,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TDragSession(TControl* source, int threshold);
+    // A host that reads as null once its widget is gone.
+    class THostPointer
+    {
+    public:
+        THostPointer(TDragHost* host = nullptr) : FHost(host), FWidget(host ? host->DragWidget() : nullptr) {}
+        operator TDragHost*() const { return FWidget ? FHost : nullptr; }
+        TDragHost* operator->() const { return *this; }
+        QWidget* Widget() const { return FWidget; }
+
+    private:
+        TDragHost* FHost;
+        QPointer<QWidget> FWidget;
+    };
+
+    TDragSession(TDragHost* source, int threshold);
     void Start();
     void Follow(QPoint global);
-    bool Ask(TControl* target, QPoint global, TDragState state);
+    bool Ask(TDragHost* target, QPoint global, TDragState state);
     void ShowPointer();
     void Finish(bool drop);
     void Detach();
 
-    QPointer<TControl> FSource;
-    QPointer<TControl> FTarget;
+    THostPointer FSource;
+    THostPointer FTarget;
     QPoint FStart;
     QPoint FPointer;
     int FThreshold;

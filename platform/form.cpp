@@ -1,6 +1,5 @@
 #include <panneau/form.h>
 
-#include <panneau/application.h>
 #include <panneau/control.h>
 #include <panneau/dispatch.h>
 #include <panneau/font.h>
@@ -110,7 +109,7 @@ void TForm::InitializeForm()
 
 void TForm::LoadDescription(const QString& source, const QString& text)
 {
-    ReadFormDescription(this, source, text);
+    ReadFormDescription(this, this, source, text);
     ApplyTabOrder();
     SafeDispatch([this] { if (OnCreate) OnCreate(this); });
 }
@@ -158,8 +157,8 @@ void TForm::showEvent(QShowEvent* event)
 void TForm::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted() && Application && Application->MainForm() == this)
-        Application->Terminate();
+    if (event->isAccepted())
+        emit closed();
 }
 
 Qt::WindowStates TForm::ForbiddenStates() const

@@ -1,11 +1,11 @@
 #include <panneau/formreader.h>
 
+#include "formlines.h"
 #include <panneau/classregistry.h>
 #include <panneau/color.h>
 #include <panneau/control.h>
 #include <panneau/controltypes.h>
 #include <panneau/events.h>
-#include <panneau/form.h>
 
 #include <QHash>
 #include <QMetaEnum>
@@ -53,99 +53,6 @@ const QHash<QString, int>& NamedConstants()
     return constants;
 }
 
-// The three kinds of line, read by hand: regular expressions would cost
-// the program's start-up their compilation for the one description read.
-class LineScanner
-{
-public:
-    explicit LineScanner(QStringView text) : FText(text) {}
-
-    bool AtEnd() const { return FAt == FText.size(); }
-    // ASCII letters, digits and underscores, and dots too when `dots` is
-    // set; empty when none stand here. Names are C++ identifiers, so a
-    // letter from elsewhere in Unicode ends a name instead of joining it.
-    QString Word(bool dots = false)
-    {
-        const qsizetype start = FAt;
-        while (FAt < FText.size() && (IsNameChar(FText[FAt]) || (dots && FText[FAt] == u'.')))
-            ++FAt;
-        return FText.mid(start, FAt - start).toString();
-    }
-    // Skips white space; whether there was any.
-    bool Space()
-    {
-        const qsizetype start = FAt;
-        while (FAt < FText.size() && IsBlank(FText[FAt]))
-            ++FAt;
-        return FAt > start;
-    }
-    bool Take(QStringView token)
-    {
-        if (!FText.mid(FAt).startsWith(token))
-            return false;
-        FAt += token.size();
-        return true;
-    }
-    QString Rest() { return FText.mid(std::exchange(FAt, FText.size())).toString(); }
-
-private:
-    static bool IsNameChar(QChar c)
-    {
-        const char16_t u = c.unicode();
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
-    }
-    static bool IsBlank(QChar c)
-    {
-        const char16_t u = c.unicode();
-        return u == u' ' || (u >= u'\t' && u <= u'\r');
-    }
-
-    QStringView FText;
-    qsizetype FAt { 0 };
-};
-
-// "form Name: Class" or "component Name: Class".
-bool ScanHeader(QStringView text, QString& kind, QString& name, QString& className)
-{
-    LineScanner line(text);
-    kind = line.Take(u"form") ? QStringLiteral("form") : line.Take(u"component") ? QStringLiteral("component") : QString();
-    if (kind.isEmpty() || !line.Space())
-        return false;
-    name = line.Word();
-    line.Space();
-    if (name.isEmpty() || !line.Take(u":"))
-        return false;
-    line.Space();
-    className = line.Word();
-    return !className.isEmpty() && line.AtEnd();
-}
-
-// "Property = value", the property possibly a path such as Font.Name.
-bool ScanValue(QStringView text, QString& property, QString& value)
-{
-    LineScanner line(text);
-    property = line.Word(true);
-    line.Space();
-    if (property.isEmpty() || !line.Take(u"="))
-        return false;
-    line.Space();
-    value = line.Rest();
-    return !value.isEmpty();
-}
-
-// "Event -> Handler".
-bool ScanBinding(QStringView text, QString& event, QString& handler)
-{
-    LineScanner line(text);
-    event = line.Word();
-    line.Space();
-    if (event.isEmpty() || !line.Take(u"->"))
-        return false;
-    line.Space();
-    handler = line.Word();
-    return !handler.isEmpty() && line.AtEnd();
-}
-
 struct Binding {
     int line;
     QString event;
@@ -155,7 +62,10 @@ struct Binding {
 class Reader
 {
 public:
-    Reader(TForm* form, const QString& source) : FForm(form), FSource(source), FFirstCreated(form->ComponentCount()) {}
+    Reader(QWidget* form, TComponent* owner, const QString& source)
+        : FForm(form), FOwner(owner), FSource(source), FFirstCreated(owner->ComponentCount())
+    {
+    }
 
     void ReadLine(int line, const QString& text);
     void Finish();
@@ -176,7 +86,10 @@ private:
     QVariant ParseValue(const QString& path, const QString& value, const QMetaProperty& property) const;
     void Bind(const Binding& binding);
 
-    TForm* FForm;
+    // The form, as the window that shows the controls and holds the
+    // fields and handlers, and as the owner of the components.
+    QWidget* FForm;
+    TComponent* FOwner;
     QString FSource;
     int FLine { 0 };
     QObject* FCurrent { nullptr };
@@ -230,7 +143,7 @@ void Reader::BeginForm(const QString& name, const QString& className)
         Fail(QString(), QStringLiteral("a second form header"));
     if (className != QLatin1String(FForm->metaObject()->className()))
         Fail(QString(), QStringLiteral("describes a %1, not a %2").arg(className, QLatin1String(FForm->metaObject()->className())));
-    FForm->SetName(name);
+    FOwner->SetName(name);
     FCurrent = FForm;
 }
 
@@ -239,9 +152,9 @@ void Reader::BeginComponent(const QString& name, const QString& className)
     FCurrentName = name;
     if (!FCurrent)
         Fail(QString(), QStringLiteral("a component before the form's header"));
-    if (FForm->FindComponent(name))
+    if (FOwner->FindComponent(name))
         Fail(QString(), QStringLiteral("the name is taken by another component"));
-    TComponent* component = CreateComponent(className, FForm);
+    TComponent* component = CreateComponent(className, FOwner);
     if (!component)
         Fail(QString(), QStringLiteral("unknown component class %1").arg(className));
     component->SetName(name);
@@ -264,8 +177,8 @@ void Reader::Undo()
 {
     for (const QMetaProperty& field : FFieldsSet)
         field.write(FForm, QVariant(field.metaType()));
-    while (FForm->ComponentCount() > FFirstCreated)
-        delete FForm->Components(FForm->ComponentCount() - 1);
+    while (FOwner->ComponentCount() > FFirstCreated)
+        delete FOwner->Components(FOwner->ComponentCount() - 1);
 }
 
 void Reader::SetValue(const QString& path, const QString& value)
@@ -369,9 +282,9 @@ void Reader::Bind(const Binding& binding)
 
 }
 
-void ReadFormDescription(TForm* form, const QString& source, const QString& text)
+void ReadFormDescription(QWidget* form, TComponent* owner, const QString& source, const QString& text)
 {
-    Reader reader(form, source);
+    Reader reader(form, owner, source);
     const QStringList lines = text.split(QLatin1Char('\n'));
     try {
         for (int i = 0; i < lines.size(); ++i)

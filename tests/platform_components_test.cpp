@@ -1,11 +1,12 @@
 // The layer's components that the test window is built from: timer,
-// speed buttons, scroll bar, swatch panel, colour dialog and the
-// application's error box.
+// speed buttons, scroll bar, swatch panel, colour dialog, and the
+// application's error box and main form.
 
 #include <panneau/application.h>
 #include <panneau/colordialog.h>
 #include <panneau/dispatch.h>
 #include <panneau/exceptions.h>
+#include <panneau/form.h>
 #include "modal_helper.h"
 #include <panneau/scrollbar.h>
 #include <panneau/speedbutton.h>
@@ -21,6 +22,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -302,6 +304,31 @@ TEST(Application, ShowsAHandlersErrorInTheErrorBoxAndGoesOn)
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_GE(otherFailures, 3);
     EXPECT_FALSE(stacked) << "errors while the box is open open no second box";
+}
+
+// The program runs until its main form closes, not another form. A window
+// of its own stays open throughout, so that Qt's ending the program with
+// its last window cannot stand in for the main form's doing so.
+TEST(Application, ClosingTheMainFormEndsTheProgramAndAnotherFormDoesNot)
+{
+    TApplication application;
+    TForm* main = nullptr;
+    TForm* second = nullptr;
+    application.CreateForm(main);
+    application.CreateForm(second);
+    QWidget bystander;
+    bystander.show();
+    second->Show();
+    bool runningAfterSecondClosed = false;
+    // Timed on the bystander, so that none of them outlives the test.
+    QTimer::singleShot(0, &bystander, [&] { second->Close(); });
+    QTimer::singleShot(100, &bystander, [&] {
+        runningAfterSecondClosed = true;
+        main->Close();
+    });
+    QTimer::singleShot(5000, &bystander, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(application.Run(), 0) << "closing the main form ends the program";
+    EXPECT_TRUE(runningAfterSecondClosed);
 }
 
 }

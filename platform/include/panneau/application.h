@@ -9,8 +9,8 @@
 class TForm;
 
 // The program: it owns the forms, shows the main form (the first one
-// created), runs the event loop until the main form is closed, and shows
-// errors that escape event handlers in its error box. A QApplication must
+// created), runs the event loop until the main form announces that it
+// has closed, and shows errors that escape event handlers in its error box. A QApplication must
 // exist first; there is one TApplication at a time, reachable as
 // Application.
 class TApplication : public TComponent
@@ -29,8 +29,7 @@ public:
     {
         T* form = new T(this);
         reference = form;
-        if (!FMainForm)
-            FMainForm = form;
+        Adopt(form);
     }
 
     TForm* MainForm() const { return FMainForm; }
@@ -56,6 +55,9 @@ public:
     int ReportStartupFailure(const std::exception& error);
 
 private:
+    // Makes the first form created the main form, whose closing ends the
+    // event loop.
+    void Adopt(TForm* form);
     void DestroyForms();
 
     TForm* FMainForm { nullptr };

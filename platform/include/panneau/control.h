@@ -1,6 +1,8 @@
 #pragma once
 
 #include <panneau/component.h>
+#include <panneau/cursorshape.h>
+#include <panneau/draghost.h>
 #include <panneau/events.h>
 
 #include <QRect>
@@ -8,7 +10,7 @@
 
 // A visual component: a QWidget with the component API's position, size,
 // repaint request and mouse events. Controls work in any Qt window.
-class TControl : public QWidget, public TComponent
+class TControl : public QWidget, public TComponent, public TDragHost
 {
     Q_OBJECT
     // Name, position, size and hint repeat what Designer shows of every
@@ -80,7 +82,7 @@ public:
     // control or with none (elsewhere, or Escape). Positions are in the
     // coordinates of the control told, or of the source when there is
     // none. A drag that never started ends without any of these events.
-    TCursor DragCursor() const { return FDragCursor; }
+    TCursor DragCursor() const override { return FDragCursor; }
     void SetDragCursor(TCursor cursor) { FDragCursor = cursor; }
     TDragMode DragMode() const { return FDragMode; }
     void SetDragMode(TDragMode mode) { FDragMode = mode; }
@@ -157,6 +159,12 @@ protected:
     void NameChanged() override;
 
 private:
+    // The control's part in a drag, through which the drag reaches it.
+    QWidget* DragWidget() override;
+    bool WouldTakeDrag(TDragHost* source, QPoint at, TDragState state) override;
+    void TakeDrop(TDragHost& source, QPoint at) override;
+    void DragEnded(TDragHost* target, QPoint at) override;
+
     TCursor FCursor { crDefault };
     bool FVisible { true };
     TCursor FDragCursor { crDrag };
@@ -167,5 +175,3 @@ private:
 constexpr int MaxControlExtent = QWIDGETSIZE_MAX;
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
-// The Qt pointer shape that shows `cursor`.
-Qt::CursorShape CursorShapeOf(TCursor cursor);

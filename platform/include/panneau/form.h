@@ -86,6 +86,11 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
 
+signals:
+    // The window was closed, by its close button or by Close. The program
+    // ends when its main form sends this.
+    void closed();
+
 protected:
     // Loads the stored description of the form's class, from the
     // program's resources.

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-class TForm;
+class QWidget;
+class TComponent;
 
 // A stored form description that cannot be read, with where it failed.
 class EFormReadError : public Exception
@@ -24,8 +25,10 @@ private:
     QString FProperty;
 };
 
-// Reads a stored form description into `form`. The text lists the form and
-// then each component, one setting a line, in the order they are applied:
+// Reads a stored form description into a form (a TForm), given as the
+// window `form` and as the component `owner` that it also is. The text
+// lists the form and then each component, one setting a line, in the
+// order they are applied:
 //
 //     # A comment.
 //     form frmMain: TfrmMain
@@ -50,4 +53,4 @@ private:
 // first thing it cannot apply. The components it had created by then are
 // destroyed again and the form's fields that held them are null: a
 // refused description leaves no part of itself behind.
-void ReadFormDescription(TForm* form, const QString& source, const QString& text);
+void ReadFormDescription(QWidget* form, TComponent* owner, const QString& source, const QString& text);

@@ -3,19 +3,17 @@
 #include <panneau/canvas.h>
 #include <panneau/control.h>
 
-#include <QBasicTimer>
-#include <QImage>
-#include <QPointer>
 #include <memory>
 
-class QBackingStore;
 class TControlCanvas;
+class TDrawingRun;
+class TDrawingSurface;
 
 // A control without a window of its own that draws itself through a
 // canvas. Paint draws inside a paint request. Outside one, the first
-// drawing operation starts a drawing run: the canvas then draws straight
-// into the window's pixels under the control, and the run ends, and what
-// it drew shows on the screen, when the drawing code calls
+// drawing operation starts a drawing run (TDrawingRun): the canvas then
+// draws straight into the window's pixels under the control, and the run
+// ends, and what it drew shows on the screen, when the drawing code calls
 // PresentDrawing, or else on the next turn of the event loop.
 //
 // Presenting at the end of each run costs no more than presenting on the
@@ -54,12 +52,8 @@ public:
     class TPresentedDrawing
     {
     public:
-        explicit TPresentedDrawing(TGraphicControl& control) : FControl(control) { ++FControl.FPresentingScopes; }
-        ~TPresentedDrawing()
-        {
-            if (--FControl.FPresentingScopes == 0)
-                FControl.PresentDrawing();
-        }
+        explicit TPresentedDrawing(TGraphicControl& control) : FControl(control) { FControl.HoldPresentation(); }
+        ~TPresentedDrawing() { FControl.ReleasePresentation(); }
         TPresentedDrawing(const TPresentedDrawing&) = delete;
         TPresentedDrawing& operator=(const TPresentedDrawing&) = delete;
 
@@ -79,75 +73,17 @@ protected:
 
 private:
     friend class TControlCanvas;
-    enum class RunTarget
-    {
-        None,
-        // The window's backing store, through FWindowView.
-        Window,
-        // The layer's own surface, copied to the window when presented:
-        // where the window's pixels cannot be written directly (a device
-        // pixel ratio other than 1, an unusual pixel format, a window not
-        // on the screen yet).
-        Surface,
-    };
 
     // Called by the canvas at the first drawing operation outside a paint.
     void TakeDirectSurface();
-    bool BeginWindowRun();
-    bool AimAtWindow(QWidget* host);
-    // Lets go of the canvas and of the window's pixels; what the run drew
-    // waits in FPendingFlush or FPendingPresent.
-    void EndRun();
-    void FlushWindow();
-    void PresentSurface();
+    void HoldPresentation();
+    void ReleasePresentation();
     bool PaintIntoWindow(const QRegion& region);
     void PaintThroughSurface(const QRegion& region);
-    void PrepareSurface();
-    // Whether every pixel of `rect` of the surface is opaque, so that it
-    // can be copied instead of blended; remembered, as the canvas only
-    // ever draws opaque pixels.
-    bool SurfaceIsOpaque(const QRect& rect);
 
     std::unique_ptr<TCanvas> FCanvas;
-    RunTarget FRun { RunTarget::None };
-    // Where runs draw in the window: its backing store, its image (whose
-    // pixels FWindowView shares from the control's top-left pixel on), the
-    // control's offset and its visible part, in control and in window
-    // coordinates. Kept from one run to the next until the control moves,
-    // changes, paints or the window repaints anything, which is when its
-    // place or visible part may have changed.
-    struct WindowTarget
-    {
-        bool Valid { false };
-        QBackingStore* Store { nullptr };
-        QWindow* Handle { nullptr };
-        QPaintDevice* Device { nullptr };
-        const uchar* Bits { nullptr };
-        QPoint Offset;
-        QRegion Visible;
-        QRegion Painted;
-    };
-    WindowTarget FTarget;
-    // The window that FTarget lies in, watched for its repaints.
-    QPointer<QWidget> FTargetHost;
-    QImage FWindowView;
-    // Drawn into that window's backing store but not yet flushed to the
-    // screen, in window coordinates; the last region flushed, kept because
-    // a panel flushes the same rectangle on every tick.
-    QRect FPendingFlush;
-    QRegion FFlushRegion;
-    // The layer's surface where the window cannot be drawn on directly,
-    // what was drawn on it outside a paint and not yet presented, and the
-    // part known to be opaque.
-    QImage FSurface;
-    QRect FPendingPresent;
-    QRect FOpaque;
-    // A zero-interval timer rather than a posted event: a control draws
-    // outside paint requests on every tick of an animation, and a timer
-    // needs no wake-up of the event loop, which a posted event pays for
-    // with a system call.
-    QBasicTimer FPresentTimer;
-    // Open TPresentedDrawing scopes; while there is one, a run waits for
-    // its end instead of the timer.
-    int FPresentingScopes { 0 };
+    // Painted on where the window's pixels cannot be written directly,
+    // inside a paint and outside one.
+    std::unique_ptr<TDrawingSurface> FSurface;
+    std::unique_ptr<TDrawingRun> FRun;
 };
