@@ -9,6 +9,8 @@
 #include <QTimerEvent>
 #include <QWindow>
 
+#include <cmath>
+
 class TControlCanvas : public TCanvas
 {
 public:
@@ -22,6 +24,28 @@ private:
 };
 
 namespace {
+
+// Copies the surface's pixels under the logical rectangle `r` to the
+// painter's device, the control lying at `offset` there. At a whole scale
+// the logical rectangle is drawn, which is a 1:1 copy. At a fractional one
+// a logical rectangle measures a fraction of device pixels, and drawing it
+// would stretch the surface, doubling or dropping a row here and there:
+// the device pixels are copied 1:1 instead, from where the control's
+// logical position rounds to.
+void DrawSurface(QPainter& painter, const QImage& surface, const QRect& r, QPoint offset)
+{
+    const qreal scale = surface.devicePixelRatio();
+    const QRect source = DeviceRect(r, scale);
+    if (scale == std::floor(scale)) {
+        painter.drawImage(r.translated(offset), surface, source);
+        return;
+    }
+    const QPoint origin = DeviceRect(QRect(offset, QSize(1, 1)), scale).topLeft();
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale));
+    painter.drawImage(QRectF(source.translated(origin)), surface, QRectF(source));
+    painter.restore();
+}
 
 // Unbinds the canvas however the paint ends.
 class PaintBinding
@@ -230,7 +254,6 @@ void TGraphicControl::PresentSurface()
         return;
     const QPoint offset = mapTo(host, QPoint(0, 0));
     const QRegion target = visible.translated(offset);
-    const qreal scale = FSurface.devicePixelRatio();
     store->beginPaint(target);
     {
         QPainter painter(store->paintDevice());
@@ -239,7 +262,7 @@ void TGraphicControl::PresentSurface()
         if (SurfaceIsOpaque(dirty))
             painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& r : visible)
-            painter.drawImage(r.translated(offset), FSurface, DeviceRect(r, scale));
+            DrawSurface(painter, FSurface, r, offset);
     }
     store->endPaint();
     store->flush(target, handle);
@@ -344,7 +367,6 @@ bool TGraphicControl::PaintIntoWindow(const QRegion& region)
 void TGraphicControl::PaintThroughSurface(const QRegion& region)
 {
     PrepareSurface();
-    const qreal scale = FSurface.devicePixelRatio();
     {
         // Clear to transparent first: where Paint draws nothing, the host's
         // background, painted beneath the control, shows through.
@@ -363,5 +385,5 @@ void TGraphicControl::PaintThroughSurface(const QRegion& region)
     FCanvas->TakeDrawnRect();
     QPainter painter(this);
     for (const QRect& r : region)
-        painter.drawImage(r, FSurface, DeviceRect(r, scale));
+        DrawSurface(painter, FSurface, r, QPoint(0, 0));
 }

@@ -10,7 +10,9 @@
 #include <panneau/panelnotify.h>
 #include <panneau/panelrenderer.h>
 
+#include <QAccessible>
 #include <QQmlContext>
+#include <QtQml/qqml.h>
 #include <QQmlEngine>
 #include <QQmlFile>
 #include <QQmlInfo>
@@ -31,9 +33,28 @@ TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)
     , FSurface(std::make_unique<TItemSurface>())
 {
     setFlag(ItemHasContents);
+    UpdateAccessible();
     SetDefaultColors();
     ApplyWidthRule();
     ApplyHeightRule();
+}
+
+void TDotMatrixItem::UpdateAccessible()
+{
+    // Qt Quick keeps an item's role and name in its Accessible attached
+    // object, whose class is not public API: it is found by its meta-type,
+    // which Qt Quick registers, and set through its properties as QML's
+    // Accessible.role and Accessible.name would be. Setting them tells
+    // assistive technology of the change.
+    static const QMetaObject* const attachedType = QMetaType::fromName("QQuickAccessibleAttached*").metaObject();
+    if (!attachedType)
+        return;
+    QObject* attached = qmlAttachedPropertiesObject(this, qmlAttachedPropertiesFunction(this, attachedType), true);
+    if (!attached)
+        return;
+    attached->setProperty("role", QVariant::fromValue(QAccessible::StaticText));
+    attached->setProperty("name", AccessibleText());
+    attached->setProperty("description", QStringLiteral("Dot-matrix sign"));
 }
 
 TDotMatrixItem::~TDotMatrixItem()
@@ -57,6 +78,8 @@ void TDotMatrixItem::TakeHeight(int height)
 
 void TDotMatrixItem::Announce(TPanelChange change)
 {
+    if (change == TPanelChange::AccessibleText)
+        UpdateAccessible();
     EmitValueChanged(*this, change);
     if (change == TPanelChange::Data)
         emit matrixChanged();
@@ -99,6 +122,7 @@ void TDotMatrixItem::SetText(const QString& value)
     const std::int32_t width = rendered.Width();
     const std::int32_t height = rendered.Height();
     Bind(data, width, height, std::move(rendered), Source::Owner);
+    SetShownText(FText);
     emit textChanged(FText);
 }
 
@@ -107,6 +131,7 @@ void TDotMatrixItem::ClearText()
     if (FText.isEmpty())
         return;
     FText.clear();
+    SetShownText(FText);
     emit textChanged(FText);
 }
 

@@ -46,6 +46,10 @@ class TDotMatrixItem : public QQuickItem, public TPanelState
     Q_PROPERTY(QColor backGroundColor READ backGroundColor WRITE setBackGroundColor NOTIFY backGroundColorChanged)
     Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY gridColorChanged)
     Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
+    Q_PROPERTY(Panneau::SpotShape spotShape READ spotShape WRITE setSpotShape NOTIFY spotShapeChanged)
+    Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
+    Q_PROPERTY(bool glow READ glow WRITE setGlow NOTIFY glowChanged)
+    Q_PROPERTY(QString accessibleText READ accessibleText WRITE setAccessibleText NOTIFY accessibleTextChanged)
     Q_PROPERTY(int dataWidth READ DataWidth NOTIFY matrixChanged)
     Q_PROPERTY(int dataHeight READ DataHeight NOTIFY matrixChanged)
     Q_PROPERTY(QString text READ Text WRITE setText NOTIFY textChanged)
@@ -112,6 +116,10 @@ signals:
     void backGroundColorChanged(const QColor& backGroundColor);
     void gridColorChanged(const QColor& gridColor);
     void spotColorChanged(const QColor& spotColor);
+    void spotShapeChanged(Panneau::SpotShape spotShape);
+    void unlitColorChanged(const QColor& unlitColor);
+    void glowChanged(bool glow);
+    void accessibleTextChanged(const QString& accessibleText);
     // Another matrix was bound (or none).
     void matrixChanged();
     void textChanged(const QString& text);
@@ -132,6 +140,8 @@ protected:
 
 private:
     void Paint();
+    // Tells assistive technology the item's role and AccessibleText.
+    void UpdateAccessible();
     void DrawSpots();
     friend class TDotMatrixTarget;
     // Binds a matrix and takes over `kept` (empty when the matrix is not
