@@ -33,7 +33,6 @@ TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)
     , FSurface(std::make_unique<TItemSurface>())
 {
     setFlag(ItemHasContents);
-    UpdateAccessible();
     SetDefaultColors();
     ApplyWidthRule();
     ApplyHeightRule();
@@ -46,7 +45,11 @@ void TDotMatrixItem::UpdateAccessible()
     // which Qt Quick registers, and set through its properties as QML's
     // Accessible.role and Accessible.name would be. Setting them tells
     // assistive technology of the change.
-    static const QMetaObject* const attachedType = QMetaType::fromName("QQuickAccessibleAttached*").metaObject();
+    // Looked up until found: an item made before Qt Quick's types are
+    // registered finds none yet.
+    static const QMetaObject* attachedType = nullptr;
+    if (!attachedType)
+        attachedType = QMetaType::fromName("QQuickAccessibleAttached*").metaObject();
     if (!attachedType)
         return;
     QObject* attached = qmlAttachedPropertiesObject(this, qmlAttachedPropertiesFunction(this, attachedType), true);
@@ -240,6 +243,14 @@ void TDotMatrixItem::Redraw()
         polish();
 }
 
+void TDotMatrixItem::componentComplete()
+{
+    QQuickItem::componentComplete();
+    // Not in the constructor: the engine sets up the item's QML data,
+    // which holds its attached objects, only after that.
+    UpdateAccessible();
+}
+
 void TDotMatrixItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -253,6 +264,9 @@ void TDotMatrixItem::itemChange(ItemChange change, const ItemChangeData& value)
     // been drawn for it.
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
         Redraw();
+    // An item made in C++ tells its role once it is in a scene.
+    if (change == ItemSceneChange && value.window)
+        UpdateAccessible();
     QQuickItem::itemChange(change, value);
 }
 

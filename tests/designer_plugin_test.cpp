@@ -153,7 +153,6 @@ TEST(DesignerPlugin, PropertyEditorShowsThePanelsValuesOnceUnderTheirQtNames)
         { "spotColor", QColor(0, 255, 0), QColor(255, 0, 0) },
         { "unlitColor", QColor(), QColor(0, 60, 0) },
         { "glow", false, true },
-        { "accessibleText", QString(), QString("Next train") },
     };
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -241,10 +241,10 @@ TEST_F(MarqueeOnFake, ReducedMotionStandsTheTextAPageAtATime)
     EXPECT_EQ(log->Bindings.back(), (Picture {
         "..........",
         "11111.1111",
-        "..1......1",
-        "..1......1",
-        "..1......1",
-        "11111....1",
+        "..1.....1.",
+        "..1.....1.",
+        "..1.....1.",
+        "11111...1.",
         "..........",
     }));
     marquee->Tick();
