@@ -308,7 +308,13 @@ QSGNode* TDotMatrixItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         return nullptr;
     }
     const bool changed = std::exchange(FSurfaceChanged, false) || !oldNode;
-    const QRectF rect(QPointF(0, 0), FSurface->LogicalSize());
+    // The picture's own device pixels, 1:1. At a fractional scale the
+    // item's logical size is a fraction of device pixels, and drawing the
+    // picture into it would stretch it by that fraction, doubling or
+    // dropping a row of pixels here and there; at a whole scale both are
+    // the same.
+    const QImage& latest = *FSurface->Latest();
+    const QRectF rect(QPointF(0, 0), QSizeF(latest.size()) / latest.devicePixelRatio());
     if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
         auto* node = oldNode ? static_cast<TSurfacePainterNode*>(oldNode) : new TSurfacePainterNode(window());
         // A scene graph with a render thread of its own calls this from
