@@ -38,7 +38,7 @@ TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)
     ApplyHeightRule();
 }
 
-void TDotMatrixItem::UpdateAccessible()
+void TDotMatrixItem::UpdateAccessible(AccessibleUpdate update)
 {
     // Qt Quick keeps an item's role and name in its Accessible attached
     // object, whose class is not public API: it is found by its meta-type,
@@ -55,9 +55,14 @@ void TDotMatrixItem::UpdateAccessible()
     QObject* attached = qmlAttachedPropertiesObject(this, qmlAttachedPropertiesFunction(this, attachedType), true);
     if (!attached)
         return;
-    attached->setProperty("role", QVariant::fromValue(QAccessible::StaticText));
-    attached->setProperty("name", AccessibleText());
-    attached->setProperty("description", QStringLiteral("Dot-matrix sign"));
+    // What the program wrote in QML (Accessible.role, Accessible.name)
+    // stays until the item has a text of its own to tell.
+    if (attached->property("role").toInt() == QAccessible::NoRole)
+        attached->setProperty("role", QVariant::fromValue(QAccessible::StaticText));
+    if (update == AccessibleUpdate::TextChanged || !AccessibleText().isEmpty())
+        attached->setProperty("name", AccessibleText());
+    if (attached->property("description").toString().isEmpty())
+        attached->setProperty("description", QStringLiteral("Dot-matrix sign"));
 }
 
 TDotMatrixItem::~TDotMatrixItem()
@@ -82,7 +87,7 @@ void TDotMatrixItem::TakeHeight(int height)
 void TDotMatrixItem::Announce(TPanelChange change)
 {
     if (change == TPanelChange::AccessibleText)
-        UpdateAccessible();
+        UpdateAccessible(AccessibleUpdate::TextChanged);
     EmitValueChanged(*this, change);
     if (change == TPanelChange::Data)
         emit matrixChanged();
@@ -248,7 +253,7 @@ void TDotMatrixItem::componentComplete()
     QQuickItem::componentComplete();
     // Not in the constructor: the engine sets up the item's QML data,
     // which holds its attached objects, only after that.
-    UpdateAccessible();
+    UpdateAccessible(AccessibleUpdate::SetUp);
 }
 
 void TDotMatrixItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
@@ -266,7 +271,7 @@ void TDotMatrixItem::itemChange(ItemChange change, const ItemChangeData& value)
         Redraw();
     // An item made in C++ tells its role once it is in a scene.
     if (change == ItemSceneChange && value.window)
-        UpdateAccessible();
+        UpdateAccessible(AccessibleUpdate::SetUp);
     QQuickItem::itemChange(change, value);
 }
 

@@ -27,6 +27,15 @@ Item {
         }
     }
 
+    // Accessible properties the program writes itself.
+    Component {
+        id: namedComponent
+        DotMatrix {
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Clock"
+        }
+    }
+
     SignalSpy {
         id: spy
     }
@@ -279,6 +288,13 @@ Item {
             compare(panel.Accessible.name, "OK")
             panel.accessibleText = "Platform 4"
             compare(panel.Accessible.name, "Platform 4")
+
+            // What the program wrote stays until the item has a text.
+            const named = createTemporaryObject(namedComponent, root)
+            compare(named.Accessible.role, Accessible.Graphic)
+            compare(named.Accessible.name, "Clock")
+            named.text = "12:00"
+            compare(named.Accessible.name, "12:00")
         }
 
         function test_marquee_reduce_motion() {

@@ -141,8 +141,10 @@ protected:
 
 private:
     void Paint();
-    // Tells assistive technology the item's role and AccessibleText.
-    void UpdateAccessible();
+    // Tells assistive technology the item's role and AccessibleText: when
+    // the item is set up, or when the text changed.
+    enum class AccessibleUpdate { SetUp, TextChanged };
+    void UpdateAccessible(AccessibleUpdate update);
     void DrawSpots();
     friend class TDotMatrixTarget;
     // Binds a matrix and takes over `kept` (empty when the matrix is not
