@@ -208,6 +208,38 @@ void PaletteTick(benchmark::State& state, Config config)
         SetRatio(state, "x_plain", total / double(state.iterations()), plain->Seconds);
 }
 
+// The left tick in the LED look: round spots, or round spots with their
+// glow, each spot a copy of its picture; measured against the plain
+// (square) left tick just before.
+void LookTick(benchmark::State& state, Config config, bool glow)
+{
+    HostedPanel& hosted = PanelFor(config);
+    TPanneau& panel = hosted.Panel();
+    panel.SetSpotShape(Panneau::Round);
+    panel.SetUnlitColor(RGBToColor(0, 60, 0));
+    panel.SetGlow(glow);
+    hosted.Present();
+    const long long presentsBefore = hosted.TimerEvents();
+    double total = 0;
+    for (auto _ : state) {
+        const double seconds = SecondsOf([&] { hosted.Tick(0); });
+        state.SetIterationTime(seconds);
+        total += seconds;
+        hosted.Present();
+    }
+    const long long presents = hosted.TimerEvents() - presentsBefore;
+    panel.SetSpotShape(Panneau::Square);
+    panel.SetUnlitColor(clNone);
+    panel.SetGlow(false);
+    hosted.Present();
+    if (presents != state.iterations()) {
+        state.SkipWithError("the panel did not present once per tick");
+        return;
+    }
+    if (const auto square = FinishedResult(config.Key("tick") + "/left"))
+        SetRatio(state, "x_square", total / double(state.iterations()), square->Seconds);
+}
+
 // What presenting one tick takes: ending a drawing run of the panel's
 // spots, which puts them on the window and the screen.
 void Present(benchmark::State& state, Config config)
@@ -277,6 +309,14 @@ void RegisterTickBenchmarks()
             ->MinWarmUpTime(warmUp)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
+        // The LED look at the demo's panel, where its cost is held to.
+        if (config.Bytes == Content::Banner) {
+            for (const bool glow : { false, true })
+                benchmark::RegisterBenchmark((config.Key("tick") + (glow ? "/glow" : "/round")).c_str(), LookTick, config, glow)
+                    ->MinWarmUpTime(warmUp)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMicrosecond);
+        }
         // Only the presentation is timed, not the drawing before it: a
         // short timed total keeps the large panels' untimed drawing from
         // taking minutes.
@@ -324,6 +364,21 @@ void PrintTickSummary(std::ostream& out)
             << " | " << (target <= 0 ? "–" : worst <= target ? "met" : "**missed**") << " | "
             << (palette ? Micros(palette->Seconds) : std::string("–")) << " | "
             << (palette ? Fixed(palette->Counter("x_plain"), 2) : std::string("–")) << " |\n";
+    }
+    out << "\n### The LED look at the demo's panel\n\n"
+           "| panel | spot | square tick µs (left) | round µs | ÷ square (target ≤ 1.5) | round with glow µs | ÷ square (target ≤ 2) | met |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---|\n";
+    for (const Config& config : Configs()) {
+        const auto square = FinishedResult(config.Key("tick") + "/left");
+        const auto round = FinishedResult(config.Key("tick") + "/round");
+        const auto glow = FinishedResult(config.Key("tick") + "/glow");
+        if (!square || !round || !glow)
+            continue;
+        const double roundRatio = round->Counter("x_square");
+        const double glowRatio = glow->Counter("x_square");
+        out << "| " << config.Label() << " | " << config.SpotSize << " × " << config.SpotSize << " | " << Micros(square->Seconds) << " | "
+            << Micros(round->Seconds) << " | " << Fixed(roundRatio, 2) << " | " << Micros(glow->Seconds) << " | " << Fixed(glowRatio, 2)
+            << " | " << (roundRatio <= 1.5 && glowRatio <= 2 ? "met" : "**missed**") << " |\n";
     }
     out << "\n### Presenting, full repaint, and the plain QPainter widget\n\n"
            "| panel | spots | spot | tick µs (left) | present µs | present ÷ tick | full repaint µs | plain widget tick µs | plain ÷ (tick + present) | plain ÷ full repaint | target | met |\n"

@@ -3,6 +3,7 @@
 #include <panneau/canvas.h>
 
 #include <algorithm>
+#include <cmath>
 
 // The canvas's fast path: filling runs of equal small rectangles, a panel's
 // spots, straight into the surface's rows with a fixed run of stores per
@@ -65,7 +66,135 @@ public:
         canvas.FDrawn.Include(rect);
     }
 
+    // The canvas's device pixels per logical pixel, its surface taken first.
+    static qreal Scale(TCanvas& canvas)
+    {
+        canvas.EnsureSurface();
+        return canvas.FScale;
+    }
+
+    // Fills a rectangle given in device pixels, clipped; for drawing that
+    // has to land on whole device pixels at any scale (a grid whose lines
+    // are all equally thick).
+    static void FillDeviceRect(TCanvas& canvas, const QRect& device, QRgb pixel)
+    {
+        canvas.EnsureSurface();
+        canvas.FillDevice(device, pixel);
+        IncludeDevice(canvas, device);
+    }
+
+    // Copies a run of images of `width` x `height` pixels (a panel's
+    // spots in the LED look, each picture drawn once beforehand) to
+    // positions in device pixels, all inside `bounds`. As with FillRects,
+    // `draw` is called once with a copier; for each image it names the
+    // pixels (row by row, `width` to a row, opaque) and copies them to
+    // (left, top):
+    //
+    //     TCanvasFill::CopyImages(canvas, bounds, 4, 4, [&](auto& copier) {
+    //         copier.SetImage(pixels);
+    //         copier.Copy(left, top);
+    //     });
+    //
+    // When `bounds` lies inside a one-rectangle clip the rows are copied
+    // straight, at any scale; otherwise each image is clipped on its own.
+    template <class Draw>
+    static void CopyImages(TCanvas& canvas, const QRect& bounds, int width, int height, Draw&& draw)
+    {
+        canvas.EnsureSurface();
+        if (width <= 0 || height <= 0 || bounds.isEmpty())
+            return;
+        IncludeDevice(canvas, bounds);
+        if (canvas.FDeviceClip.size() != 1 || !canvas.FDeviceClip.front().contains(bounds)) {
+            ClippedCopier copier(canvas, width, height);
+            draw(copier);
+            return;
+        }
+        switch (width) {
+        case 1: RunCopier<1>(canvas, width, height, draw); break;
+        case 2: RunCopier<2>(canvas, width, height, draw); break;
+        case 3: RunCopier<3>(canvas, width, height, draw); break;
+        case 4: RunCopier<4>(canvas, width, height, draw); break;
+        case 5: RunCopier<5>(canvas, width, height, draw); break;
+        case 6: RunCopier<6>(canvas, width, height, draw); break;
+        case 8: RunCopier<8>(canvas, width, height, draw); break;
+        default: RunCopier<0>(canvas, width, height, draw); break;
+        }
+    }
+
 private:
+    // Widens the drawn area by the logical pixels that a device rectangle
+    // touches, within the clip box.
+    static void IncludeDevice(TCanvas& canvas, const QRect& device)
+    {
+        const qreal scale = canvas.FScale;
+        const int left = int(std::floor(device.left() / scale));
+        const int top = int(std::floor(device.top() / scale));
+        const int right = int(std::ceil((device.left() + device.width()) / scale));
+        const int bottom = int(std::ceil((device.top() + device.height()) / scale));
+        const QRect drawn = QRect(left, top, right - left, bottom - top) & canvas.FClip.boundingRect();
+        if (!drawn.isEmpty())
+            canvas.FDrawn.Include(TRect::FromQRect(drawn));
+    }
+
+    // The copiers that CopyImages hands out: the direct one writes rows
+    // with no clipping, the clipped one each image against each clip box.
+    template <int Width>
+    class DirectCopier
+    {
+    public:
+        DirectCopier(uchar* bits, qsizetype stride, int width, int height)
+            : FBits(bits), FStride(stride), FWidth(width), FHeight(height) {}
+        void SetImage(const QRgb* pixels) { FPixels = pixels; }
+        void Copy(int left, int top)
+        {
+            uchar* row = FBits + qsizetype(top) * FStride + qsizetype(left) * 4;
+            const QRgb* from = FPixels;
+            const int width = Width > 0 ? Width : FWidth;
+            for (int y = 0; y < FHeight; ++y, row += FStride, from += width)
+                std::copy_n(from, width, reinterpret_cast<QRgb*>(row));
+        }
+
+    private:
+        uchar* FBits;
+        qsizetype FStride;
+        int FWidth;
+        int FHeight;
+        const QRgb* FPixels { nullptr };
+    };
+
+    class ClippedCopier
+    {
+    public:
+        ClippedCopier(TCanvas& canvas, int width, int height) : FCanvas(canvas), FWidth(width), FHeight(height) {}
+        void SetImage(const QRgb* pixels) { FPixels = pixels; }
+        void Copy(int left, int top)
+        {
+            const QRect image(left, top, FWidth, FHeight);
+            for (const QRect& clip : FCanvas.FDeviceClip) {
+                const QRect r = image & clip;
+                if (r.isEmpty())
+                    continue;
+                uchar* row = FCanvas.FBits + qsizetype(r.top()) * FCanvas.FStride + qsizetype(r.left()) * 4;
+                const QRgb* from = FPixels + qsizetype(r.top() - top) * FWidth + (r.left() - left);
+                for (int y = 0; y < r.height(); ++y, row += FCanvas.FStride, from += FWidth)
+                    std::copy_n(from, r.width(), reinterpret_cast<QRgb*>(row));
+            }
+        }
+
+    private:
+        TCanvas& FCanvas;
+        int FWidth;
+        int FHeight;
+        const QRgb* FPixels { nullptr };
+    };
+
+    template <int Width, class Draw>
+    static void RunCopier(TCanvas& canvas, int width, int height, Draw& draw)
+    {
+        DirectCopier<Width> copier(canvas.FBits, canvas.FStride, width, height);
+        draw(copier);
+    }
+
     // `Width` 0 takes the width from `width`; any other is the width.
     template <int Width>
     static void FillRow(uchar* row, int width, QRgb pixel)

@@ -3,6 +3,8 @@
 #include <panneau/dispatch.h>
 #include <panneau/marqueelayout.h>
 
+#include <algorithm>
+
 
 TMarquee::TMarquee(std::unique_ptr<TMarqueeTarget> target, QObject* parent)
     : QObject(parent)
@@ -18,19 +20,29 @@ TMarquee::TMarquee(std::unique_ptr<TMarqueeTarget> target, QObject* parent)
 
 TMarquee::~TMarquee()
 {
+    FTarget->ShowText(QString());
     FTarget->BindMatrix(nullptr, 0, 0);
+}
+
+namespace {
+
+// The columns of a rendered text that show ink: all but its trailing blank.
+std::int64_t InkWidth(const TByteMatrix& rendered, int trailing)
+{
+    return rendered.Width() > 0 ? std::max(rendered.Width() - trailing, 0) : 0;
+}
+
 }
 
 bool TMarquee::IsStill(const TByteMatrix& rendered, int trailing, int cols) const
 {
-    const std::int64_t ink = rendered.Width() > 0 ? std::max(rendered.Width() - trailing, 0) : 0;
-    return FMotion == StillWhenFits && ink <= cols;
+    return FReduceMotion || (FMotion == StillWhenFits && InkWidth(rendered, trailing) <= cols);
 }
 
 // Lays out `rendered` for the target, binds the result, and only then lets
 // the old matrix go. On failure nothing changes and the failure is
 // reported.
-bool TMarquee::Show(const TByteMatrix& rendered, int trailing)
+bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
 {
     try {
         const int cols = FTarget->VisibleCols();
@@ -44,6 +56,19 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing)
         request.Gap = FGap;
         request.Alignment = FAlignment;
         request.Still = IsStill(rendered, trailing, cols);
+        // A text wider than the panel stands a page at a time: its columns
+        // from page x cols on, cut out and laid out as a still text.
+        const std::int64_t ink = InkWidth(rendered, trailing);
+        const int pages = FReduceMotion && cols > 0 && ink > cols ? int((ink + cols - 1) / cols) : 1;
+        page = pages > 1 ? page % pages : 0;
+        TByteMatrix cut;
+        if (pages > 1) {
+            cut = TByteMatrix(std::int32_t(std::min<std::int64_t>(cols, ink - std::int64_t(page) * cols)), rendered.Height());
+            cut.Paste(rendered, -page * cols, 0);
+            request.Text = &cut;
+            request.Trailing = 0;
+            request.Alignment = (FAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft;
+        }
         TMarqueeLayout layout = LayOutMarquee(request);
         FTarget->BindMatrix(layout.Matrix.Data(), layout.Matrix.Width(), layout.Matrix.Height());
         FMatrix = std::move(layout.Matrix);
@@ -51,6 +76,8 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing)
         FStepsIntoPass = 0;
         FLaidOutCols = cols;
         FLaidOutRows = rows;
+        FPage = page;
+        FPageCount = pages;
     } catch (const std::exception& error) {
         Report(error.what());
         return false;
@@ -85,6 +112,7 @@ void TMarquee::SetText(const QString& value)
         return;
     FRendered = std::move(rendered);
     FText = value;
+    FTarget->ShowText(FText);
     emit textChanged(FText);
 }
 
@@ -111,7 +139,7 @@ void TMarquee::SetInterval(int value)
     if (FInterval == value || value < 1)
         return;
     FInterval = value;
-    FTimer.setInterval(value);
+    UpdateTimer();
     emit intervalChanged(FInterval);
 }
 
@@ -172,6 +200,27 @@ void TMarquee::SetMotion(MotionMode value)
     emit motionChanged(FMotion);
 }
 
+void TMarquee::SetReduceMotion(bool value)
+{
+    if (FReduceMotion == value)
+        return;
+    FReduceMotion = value;
+    if (!Relayout()) {
+        FReduceMotion = !value;
+        return;
+    }
+    emit reduceMotionChanged(FReduceMotion);
+}
+
+void TMarquee::SetPagePause(int value)
+{
+    if (FPagePause == value || value < 1)
+        return;
+    FPagePause = value;
+    UpdateTimer();
+    emit pagePauseChanged(FPagePause);
+}
+
 void TMarquee::Start()
 {
     if (FRunning)
@@ -192,7 +241,13 @@ void TMarquee::Stop()
 
 void TMarquee::UpdateTimer()
 {
-    const bool moving = FRunning && FPassLength > 0;
+    // Steps run at the interval, pages turn after their pause.
+    const bool paging = FPageCount > 1;
+    // Setting an active timer's interval restarts it: only when it changes.
+    const int interval = paging ? FPagePause : FInterval;
+    if (FTimer.interval() != interval)
+        FTimer.setInterval(interval);
+    const bool moving = FRunning && (FPassLength > 0 || paging);
     if (moving && !FTimer.isActive())
         FTimer.start();
     else if (!moving)
@@ -204,6 +259,12 @@ void TMarquee::Tick()
     try {
         if (FTarget->VisibleCols() != FLaidOutCols || FTarget->VisibleRows() != FLaidOutRows) {
             Relayout();
+            return;
+        }
+        if (FPageCount > 1) {
+            const int next = (FPage + 1) % FPageCount;
+            if (Show(FRendered, FFont.Spacing(), next) && next == 0)
+                emit passFinished();
             return;
         }
         if (FPassLength == 0)

@@ -1,10 +1,13 @@
 #include <panneau/panelrenderer.h>
 
 #include "canvasfill_p.h"
+#include "spotstamps_p.h"
 
 #include <panneau/panelgeometry.h>
 
 #include <QtEndian>
+
+#include <array>
 
 using namespace PanelGeometry;
 
@@ -80,12 +83,99 @@ void FillSpots(TCanvas& canvas, const TPanelView& view, Span cols, Span rows, Pi
     });
 }
 
+// Whether the panel is drawn as it always was: square spots whose unlit
+// ones are background, at a whole scale.
+bool IsLogicalLook(const TPanelView& view, qreal scale)
+{
+    return view.Shape == Panneau::Square && view.UnlitColor == clNone && !view.Glow && IsWholeScale(scale);
+}
+
+struct DeviceGrid
+{
+    DeviceAxis X;
+    DeviceAxis Y;
+};
+
+DeviceGrid DeviceGridOf(const TPanelView& view, qreal scale)
+{
+    return { DeviceCells(view.ColWidth, scale), DeviceCells(view.RowHeight, scale) };
+}
+
+// The lines on whole device pixels, each as long as the grid; the pen
+// ends where the logical drawing leaves it.
+void DrawDeviceGrid(TCanvas& canvas, const TPanelView& view, const DeviceGrid& grid)
+{
+    canvas.Pen()->SetColor(view.GridColor);
+    const QRgb pixel = canvas.Pen()->Pixel();
+    const int right = grid.X.Extent(view.ColCount);
+    const int bottom = grid.Y.Extent(view.RowCount);
+    for (int k = 0; k <= view.RowCount; ++k)
+        TCanvasFill::FillDeviceRect(canvas, QRect(0, grid.Y.LineAt(k), right, grid.Y.Line), pixel);
+    for (int k = 0; k <= view.ColCount; ++k)
+        TCanvasFill::FillDeviceRect(canvas, QRect(grid.X.LineAt(k), 0, grid.X.Line, bottom), pixel);
+    canvas.MoveTo(GridLine(view.ColCount, view.ColWidth), canvas.ClipRect().Bottom);
+}
+
+// The spots cols x rows on the device grid, each a copy of the picture
+// that `pick` gives its byte.
+template <class Pick>
+void CopySpots(TCanvas& canvas, const TPanelView& view, const DeviceGrid& grid, Span cols, Span rows, Pick pick)
+{
+    const int left0 = grid.X.SpotAt(cols.First);
+    const int top0 = grid.Y.SpotAt(rows.First);
+    const QRect bounds(left0, top0, grid.X.SpotAt(cols.Last) + grid.X.Spot() - left0, grid.Y.SpotAt(rows.Last) + grid.Y.Spot() - top0);
+    const std::uint8_t* const data = view.Data;
+    const std::int64_t dataWidth = view.DataWidth;
+    const std::int64_t firstByte = std::int64_t(view.OffsetX) + cols.First;
+    const std::int64_t firstRow = std::int64_t(view.OffsetY) + rows.First;
+    const std::int32_t rowCount = rows.Last - rows.First + 1;
+    const std::int32_t colCount = cols.Last - cols.First + 1;
+    TCanvasFill::CopyImages(canvas, bounds, grid.X.Spot(), grid.Y.Spot(), [&](auto& copier) {
+        const int pitchX = grid.X.Pitch;
+        int top = top0;
+        for (std::int32_t r = 0; r < rowCount; ++r, top += grid.Y.Pitch) {
+            const std::uint8_t* const bytes = data + (firstRow + r) * dataWidth + firstByte;
+            int left = left0;
+            for (std::int32_t c = 0; c < colCount; ++c, left += pitchX) {
+                copier.SetImage(pick(bytes[c]));
+                copier.Copy(left, top);
+            }
+        }
+    });
+}
+
+void DrawDeviceSpots(TCanvas& canvas, const TPanelView& view, qreal scale, Span cols, Span rows, const TValueColors* own)
+{
+    const DeviceGrid grid = DeviceGridOf(view, scale);
+    const QRgb back = ColorToPixel(view.BackGroundColor);
+    TSpotStamps& stamps = TSpotStamps::OfThisThread();
+    stamps.SetLook({ view.Shape, view.Glow, grid.X.Spot(), grid.Y.Spot(), back });
+    const QRgb* const unlit = stamps.Unlit(view.UnlitColor == clNone ? back : ColorToPixel(view.UnlitColor));
+    if (own) {
+        // Each value's picture is looked up once per drawing; values of
+        // the same colour share it.
+        const QRgb* const pixels = own->Pixels(view.BackGroundColor, view.SpotColor);
+        std::array<const QRgb*, 256> pictures;
+        pictures[0] = unlit;
+        for (int value = 1; value < 256; ++value)
+            pictures[value] = pixels[value] == pixels[value - 1] && value > 1 ? pictures[value - 1] : stamps.Lit(pixels[value]);
+        CopySpots(canvas, view, grid, cols, rows, [&pictures](std::uint8_t value) { return pictures[value]; });
+    } else {
+        const QRgb* const lit = stamps.Lit(ColorToPixel(view.SpotColor));
+        CopySpots(canvas, view, grid, cols, rows, [lit, unlit](std::uint8_t value) { return value != 0 ? lit : unlit; });
+    }
+}
+
 }
 
 void PanelRenderer::PaintPanel(TCanvas& canvas, const TPanelView& view)
 {
     DrawBackground(canvas, view.BackGroundColor);
-    DrawGrid(canvas, view);
+    const qreal scale = TCanvasFill::Scale(canvas);
+    if (IsLogicalLook(view, scale))
+        DrawGrid(canvas, view);
+    else
+        DrawDeviceGrid(canvas, view, DeviceGridOf(view, scale));
     DrawSpots(canvas, view);
 }
 
@@ -102,7 +192,10 @@ void PanelRenderer::DrawSpots(TCanvas& canvas, const TPanelView& view)
     const TColor spot = view.SpotColor;
     const TColor back = view.BackGroundColor;
     const TValueColors* const own = view.ValueColors && !view.ValueColors->IsEmpty() ? view.ValueColors : nullptr;
-    if (own) {
+    const qreal scale = TCanvasFill::Scale(canvas);
+    if (!IsLogicalLook(view, scale)) {
+        DrawDeviceSpots(canvas, view, scale, cols, rows, own);
+    } else if (own) {
         const QRgb* const pixels = own->Pixels(back, spot);
         FillSpots(canvas, view, cols, rows, [pixels](std::uint8_t value) { return pixels[value]; });
     } else {
@@ -115,5 +208,5 @@ void PanelRenderer::DrawSpots(TCanvas& canvas, const TPanelView& view)
     // The brush ends in the colour of the last spot, as if each spot had
     // set it.
     const std::uint8_t lastValue = view.Data[(std::int64_t(view.OffsetY) + rows.Last) * view.DataWidth + view.OffsetX + cols.Last];
-    canvas.Brush()->SetColor(lastValue == 0 ? back : own ? own->Color(lastValue, spot) : spot);
+    canvas.Brush()->SetColor(lastValue == 0 ? (view.UnlitColor == clNone ? back : view.UnlitColor) : own ? own->Color(lastValue, spot) : spot);
 }

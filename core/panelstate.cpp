@@ -21,6 +21,7 @@ void TPanelState::PanelChanged(TPanelChange change)
     case TPanelEffect::Width: ApplyWidthRule(); break;
     case TPanelEffect::Height: ApplyHeightRule(); break;
     case TPanelEffect::Picture: Redraw(); break;
+    case TPanelEffect::None: break;
     }
     Announce(change);
 }
@@ -125,6 +126,50 @@ void TPanelState::SetSpotColor(TColor value)
     PanelChanged(TPanelChange::SpotColor);
 }
 
+void TPanelState::SetSpotShape(Panneau::SpotShape value)
+{
+    if (FSpotShape == value || value < Panneau::Square || value > Panneau::RoundedSquare)
+        return;
+    FSpotShape = value;
+    PanelChanged(TPanelChange::SpotShape);
+}
+
+void TPanelState::SetUnlitColor(TColor value)
+{
+    if (FUnlitColor == value)
+        return;
+    FUnlitColor = value;
+    PanelChanged(TPanelChange::UnlitColor);
+}
+
+void TPanelState::SetGlow(bool value)
+{
+    if (FGlow == value)
+        return;
+    FGlow = value;
+    PanelChanged(TPanelChange::Glow);
+}
+
+void TPanelState::SetAccessibleText(const QString& value)
+{
+    if (FAccessibleText == value)
+        return;
+    const QString before = AccessibleText();
+    FAccessibleText = value;
+    if (AccessibleText() != before)
+        PanelChanged(TPanelChange::AccessibleText);
+}
+
+void TPanelState::SetShownText(const QString& value)
+{
+    if (FShownText == value)
+        return;
+    const QString before = AccessibleText();
+    FShownText = value;
+    if (AccessibleText() != before)
+        PanelChanged(TPanelChange::AccessibleText);
+}
+
 void TPanelState::SetDefaultColors()
 {
     SetBackGroundColor(PanneauDefaults::BackGroundColor);
@@ -198,6 +243,9 @@ TPanelView TPanelState::View() const
     view.GridColor = FGridColor;
     view.SpotColor = FSpotColor;
     view.ValueColors = &FValueColors;
+    view.Shape = FSpotShape;
+    view.UnlitColor = FUnlitColor;
+    view.Glow = FGlow;
     return view;
 }
 

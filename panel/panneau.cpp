@@ -1,16 +1,20 @@
 #include <panneau/panneau.h>
 
+#include "panneauaccessible.h"
+
 #include <panneau/dispatch.h>
 #include <panneau/panelnotify.h>
 #include <panneau/panelrenderer.h>
 
 #include <exception>
 
+#include <QAccessible>
 #include <QMouseEvent>
 
 TPanneau::TPanneau(TComponent* owner)
     : TGraphicControl(owner)
 {
+    TPanneauAccessible::Install();
     SetDefaultColors();
     ApplyWidthRule();
     ApplyHeightRule();
@@ -24,6 +28,13 @@ TPanneau::TPanneau(QWidget* parent)
 
 void TPanneau::Announce(TPanelChange change)
 {
+    if (change == TPanelChange::AccessibleText) {
+        // Both, as a static text's name and value are this one text.
+        QAccessibleEvent name(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&name);
+        QAccessibleValueChangeEvent value(this, AccessibleText());
+        QAccessible::updateAccessibility(&value);
+    }
     EmitValueChanged(*this, change);
 }
 

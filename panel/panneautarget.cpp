@@ -1,5 +1,6 @@
 #include "panneautarget.h"
 
+#include <panneau/dispatch.h>
 #include <panneau/panneau.h>
 
 #include <QEvent>
@@ -42,6 +43,12 @@ int TPanneauTarget::VisibleRows() const
 {
     const TPanneau* panel = Panel();
     return panel ? panel->RowCount() : 0;
+}
+
+void TPanneauTarget::ShowText(const QString& text) noexcept
+{
+    if (TPanneau* panel = Panel())
+        SafeDispatch([&] { panel->SetShownText(text); });
 }
 
 bool TPanneauTarget::eventFilter(QObject* watched, QEvent* event)

@@ -22,6 +22,7 @@ public:
     void Step(Panneau::ScrollDirection direction) override;
     int VisibleCols() const override;
     int VisibleRows() const override;
+    void ShowText(const QString& text) noexcept override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

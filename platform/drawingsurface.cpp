@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 void TDrawingSurface::Prepare(const QRect& rect, qreal scale)
 {
     const QSize deviceSize = DeviceRect(rect, scale).size();
@@ -47,9 +49,25 @@ bool TDrawingSurface::IsOpaque(const QRect& rect)
     return true;
 }
 
+// At a whole scale each logical rectangle is drawn, which is a 1:1 copy.
+// At a fractional one a logical rectangle measures a fraction of device
+// pixels, and drawing it would stretch the surface, doubling or dropping a
+// row here and there: the device pixels are copied 1:1 instead, from where
+// the control's logical position rounds to.
 void TDrawingSurface::CopyTo(QPainter& painter, const QRegion& region, QPoint offset) const
 {
     const qreal scale = FImage.devicePixelRatio();
-    for (const QRect& r : region)
-        painter.drawImage(r.translated(offset), FImage, DeviceRect(r, scale));
+    if (scale == std::floor(scale)) {
+        for (const QRect& r : region)
+            painter.drawImage(r.translated(offset), FImage, DeviceRect(r, scale));
+        return;
+    }
+    const QPoint origin = DeviceRect(QRect(offset, QSize(1, 1)), scale).topLeft();
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale));
+    for (const QRect& r : region) {
+        const QRect source = DeviceRect(r, scale);
+        painter.drawImage(QRectF(source.translated(origin)), FImage, QRectF(source));
+    }
+    painter.restore();
 }

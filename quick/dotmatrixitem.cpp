@@ -10,7 +10,9 @@
 #include <panneau/panelnotify.h>
 #include <panneau/panelrenderer.h>
 
+#include <QAccessible>
 #include <QQmlContext>
+#include <QtQml/qqml.h>
 #include <QQmlEngine>
 #include <QQmlFile>
 #include <QQmlInfo>
@@ -36,6 +38,33 @@ TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)
     ApplyHeightRule();
 }
 
+void TDotMatrixItem::UpdateAccessible(AccessibleUpdate update)
+{
+    // Qt Quick keeps an item's role and name in its Accessible attached
+    // object, whose class is not public API: it is found by its meta-type,
+    // which Qt Quick registers, and set through its properties as QML's
+    // Accessible.role and Accessible.name would be. Setting them tells
+    // assistive technology of the change.
+    // Looked up until found: an item made before Qt Quick's types are
+    // registered finds none yet.
+    static const QMetaObject* attachedType = nullptr;
+    if (!attachedType)
+        attachedType = QMetaType::fromName("QQuickAccessibleAttached*").metaObject();
+    if (!attachedType)
+        return;
+    QObject* attached = qmlAttachedPropertiesObject(this, qmlAttachedPropertiesFunction(this, attachedType), true);
+    if (!attached)
+        return;
+    // What the program wrote in QML (Accessible.role, Accessible.name)
+    // stays until the item has a text of its own to tell.
+    if (attached->property("role").toInt() == QAccessible::NoRole)
+        attached->setProperty("role", QVariant::fromValue(QAccessible::StaticText));
+    if (update == AccessibleUpdate::TextChanged || !AccessibleText().isEmpty())
+        attached->setProperty("name", AccessibleText());
+    if (attached->property("description").toString().isEmpty())
+        attached->setProperty("description", QStringLiteral("Dot-matrix sign"));
+}
+
 TDotMatrixItem::~TDotMatrixItem()
 {
     FMarquee.reset();
@@ -57,6 +86,8 @@ void TDotMatrixItem::TakeHeight(int height)
 
 void TDotMatrixItem::Announce(TPanelChange change)
 {
+    if (change == TPanelChange::AccessibleText)
+        UpdateAccessible(AccessibleUpdate::TextChanged);
     EmitValueChanged(*this, change);
     if (change == TPanelChange::Data)
         emit matrixChanged();
@@ -99,6 +130,7 @@ void TDotMatrixItem::SetText(const QString& value)
     const std::int32_t width = rendered.Width();
     const std::int32_t height = rendered.Height();
     Bind(data, width, height, std::move(rendered), Source::Owner);
+    SetShownText(FText);
     emit textChanged(FText);
 }
 
@@ -107,6 +139,7 @@ void TDotMatrixItem::ClearText()
     if (FText.isEmpty())
         return;
     FText.clear();
+    SetShownText(FText);
     emit textChanged(FText);
 }
 
@@ -215,6 +248,14 @@ void TDotMatrixItem::Redraw()
         polish();
 }
 
+void TDotMatrixItem::componentComplete()
+{
+    QQuickItem::componentComplete();
+    // Not in the constructor: the engine sets up the item's QML data,
+    // which holds its attached objects, only after that.
+    UpdateAccessible(AccessibleUpdate::SetUp);
+}
+
 void TDotMatrixItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -228,6 +269,9 @@ void TDotMatrixItem::itemChange(ItemChange change, const ItemChangeData& value)
     // been drawn for it.
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
         Redraw();
+    // An item made in C++ tells its role once it is in a scene.
+    if (change == ItemSceneChange && value.window)
+        UpdateAccessible(AccessibleUpdate::SetUp);
     QQuickItem::itemChange(change, value);
 }
 
@@ -269,7 +313,13 @@ QSGNode* TDotMatrixItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         return nullptr;
     }
     const bool changed = std::exchange(FSurfaceChanged, false) || !oldNode;
-    const QRectF rect(QPointF(0, 0), FSurface->LogicalSize());
+    // The picture's own device pixels, 1:1. At a fractional scale the
+    // item's logical size is a fraction of device pixels, and drawing the
+    // picture into it would stretch it by that fraction, doubling or
+    // dropping a row of pixels here and there; at a whole scale both are
+    // the same.
+    const QImage& latest = *FSurface->Latest();
+    const QRectF rect(QPointF(0, 0), QSizeF(latest.size()) / latest.devicePixelRatio());
     if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
         auto* node = oldNode ? static_cast<TSurfacePainterNode*>(oldNode) : new TSurfacePainterNode(window());
         // A scene graph with a render thread of its own calls this from

@@ -1,5 +1,6 @@
 #include "dotmatrixtarget.h"
 
+#include <panneau/dispatch.h>
 #include <panneau/dotmatrixitem.h>
 
 void TDotMatrixTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept
@@ -25,4 +26,9 @@ int TDotMatrixTarget::VisibleCols() const
 int TDotMatrixTarget::VisibleRows() const
 {
     return FItem.RowCount();
+}
+
+void TDotMatrixTarget::ShowText(const QString& text) noexcept
+{
+    SafeDispatch([&] { FItem.SetShownText(text); });
 }

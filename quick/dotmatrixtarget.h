@@ -17,6 +17,7 @@ public:
     void Step(Panneau::ScrollDirection direction) override;
     int VisibleCols() const override;
     int VisibleRows() const override;
+    void ShowText(const QString& text) noexcept override;
 
 private:
     TDotMatrixItem& FItem;

@@ -124,7 +124,7 @@ struct PropertyCase
 // What Designer's property editor lists for the panel, and what editing
 // there does to it. A colour listed as a QColor gets Designer's colour
 // editor; anything else would be an integer field.
-TEST(DesignerPlugin, PropertyEditorShowsTheNineValuesOnceUnderTheirQtNames)
+TEST(DesignerPlugin, PropertyEditorShowsThePanelsValuesOnceUnderTheirQtNames)
 {
     DesignerSession designer;
     QWidget* panel = designer.Open(FormWithAPanel, "panneau");
@@ -138,7 +138,8 @@ TEST(DesignerPlugin, PropertyEditorShowsTheNineValuesOnceUnderTheirQtNames)
             shown << sheet->propertyName(i);
     }
     EXPECT_EQ(shown, QStringList({ "colCount", "rowCount", "colWidth", "rowHeight", "offsetX", "offsetY",
-                                   "backGroundColor", "gridColor", "spotColor" }));
+                                   "backGroundColor", "gridColor", "spotColor", "spotShape", "unlitColor", "glow",
+                                   "accessibleText" }));
 
     const PropertyCase cases[] = {
         { "colCount", 5, 58 },
@@ -150,6 +151,8 @@ TEST(DesignerPlugin, PropertyEditorShowsTheNineValuesOnceUnderTheirQtNames)
         { "backGroundColor", QColor(0, 128, 0), QColor(0, 0, 0) },
         { "gridColor", QColor(0, 0, 0), QColor(0x40, 0x40, 0x40) },
         { "spotColor", QColor(0, 255, 0), QColor(255, 0, 0) },
+        { "unlitColor", QColor(), QColor(0, 60, 0) },
+        { "glow", false, true },
     };
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -253,6 +256,7 @@ TEST(DesignerPlugin, ShowsNamedPointerAndDragSettingsAndNoCopiesOfQtsOwn)
         { "Cursor", "crDefault", "crHandPoint", -21 },
         { "DragCursor", "crDrag", "crNoDrop", -13 },
         { "DragMode", "dmManual", "dmAutomatic", 1 },
+        { "spotShape", "Square", "RoundedSquare", 2 },
     };
     for (const Named& n : named) {
         SCOPED_TRACE(n.Property);

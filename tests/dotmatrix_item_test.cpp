@@ -199,6 +199,8 @@ struct LookCase
     std::vector<std::uint8_t> scrolls;
     // Every this many data values gets a colour of its own; 0: none.
     int valueColourEvery;
+    // The LED look: round spots, unlit spots of their own colour, glow.
+    bool led { false };
 };
 
 void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
@@ -234,6 +236,7 @@ const LookCase LookCases[] = {
     { "valueColours", 30, 8, 3, 3, 0, 0, clBlack, clGray, clWhite, 30, 8, {}, 3 },
     { "valueColoursScrolled", 30, 8, 3, 3, 0, 1, clBlack, clGray, clWhite, 40, 8, { 0, 3, 0 }, 2 },
     { "scrolledEveryWayWithAnUnknownCode", 25, 6, 2, 2, 0, 0, clGreen, clBlack, clLime, 25, 6, { 0, 2, 1, 3, 3, 7 }, 0 },
+    { "ledLookScrolled", 30, 8, 4, 4, 0, 0, Brown, clBlack, Amber, 40, 8, { 0, 3 }, 5, true },
 };
 
 class SameLook : public ::testing::TestWithParam<LookCase>
@@ -254,6 +257,11 @@ void Apply(Panel& panel, const LookCase& c, std::uint8_t* data)
     panel.SetSpotColor(c.spot);
     for (int value = 1; c.valueColourEvery > 0 && value <= 255; value += c.valueColourEvery)
         panel.SetValueColor(value, RGBToColor(value, 255 - value, value * 7));
+    if (c.led) {
+        panel.SetSpotShape(Panneau::Round);
+        panel.SetUnlitColor(RGBToColor(70, 40, 0));
+        panel.SetGlow(true);
+    }
     if (c.dataWidth > 0)
         panel.SetData(data, c.dataWidth, c.dataHeight);
 }

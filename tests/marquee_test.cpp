@@ -4,6 +4,8 @@
 #include "matrix_picture.h"
 #include "window_fixture.h"
 
+#include <QAccessible>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -114,6 +116,8 @@ struct TargetLog
     std::uint8_t* Bound { nullptr };
     std::vector<Picture> Bindings;
     std::vector<std::uint8_t> Steps;
+    // Each text the target was told it shows.
+    std::vector<QString> Texts;
     // Set when a binding found the matrix bound before already changed or
     // freed: the marquee must let the old one go only after the new one is
     // bound. (A freed block shows under AddressSanitizer.)
@@ -146,6 +150,7 @@ public:
 
     int VisibleCols() const override { return FLog->Cols; }
     int VisibleRows() const override { return FLog->Rows; }
+    void ShowText(const QString& text) noexcept override { FLog->Texts.push_back(text); }
 
 private:
     std::shared_ptr<TargetLog> FLog;
@@ -216,6 +221,93 @@ TEST_F(MarqueeOnFake, ATextThatFitsStandsStillWhereAligned)
     EXPECT_EQ(marquee->PassLength(), 12 + 10);
     marquee->Tick();
     EXPECT_EQ(log->Steps.size(), 1u);
+}
+
+// With reduced motion a text never runs: one that fits stands where it is
+// aligned, a wider one stands a panel's width at a time, turning to the
+// next page after the pause; off again, it runs as before.
+TEST_F(MarqueeOnFake, ReducedMotionStandsTheTextAPageAtATime)
+{
+    marquee->SetText("IT");
+    const Picture running = log->Bindings.back();
+    const std::int32_t pass = marquee->PassLength();
+    QSignalSpy passes(marquee.get(), &TMarquee::passFinished);
+    marquee->SetReduceMotion(true);
+    marquee->SetPagePause(700);
+    marquee->Start();
+    // "IT" is 11 columns of ink on 10: two pages, the second one column.
+    EXPECT_EQ(marquee->PassLength(), 0);
+    ASSERT_EQ(marquee->PageCount(), 2);
+    EXPECT_EQ(log->Bindings.back(), (Picture {
+        "..........",
+        "11111.1111",
+        "..1.....1.",
+        "..1.....1.",
+        "..1.....1.",
+        "11111...1.",
+        "..........",
+    }));
+    marquee->Tick();
+    EXPECT_EQ(marquee->Page(), 1);
+    EXPECT_EQ(log->Bindings.back(), (Picture {
+        "..........",
+        "1.........",
+        "..........",
+        "..........",
+        "..........",
+        "..........",
+        "..........",
+    }));
+    EXPECT_EQ(passes.count(), 0);
+    marquee->Tick();
+    EXPECT_EQ(marquee->Page(), 0);
+    EXPECT_EQ(passes.count(), 1);
+    EXPECT_TRUE(log->Steps.empty());
+
+    // A text that fits stands still, aligned as a still text is.
+    marquee->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    marquee->SetText("I");
+    EXPECT_EQ(marquee->PageCount(), 1);
+    EXPECT_EQ(log->Bindings.back()[1], ".....11111");
+    marquee->Tick();
+    EXPECT_TRUE(log->Steps.empty());
+
+    marquee->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    marquee->SetText("IT");
+    marquee->SetReduceMotion(false);
+    EXPECT_EQ(log->Bindings.back(), running);
+    EXPECT_EQ(marquee->PassLength(), pass);
+    marquee->Tick();
+    EXPECT_EQ(log->Steps.size(), 1u);
+}
+
+// The page turns on the marquee's own timer after the pause, not at its
+// step interval.
+TEST_F(MarqueeOnFake, PagesTurnAfterThePause)
+{
+    marquee->SetInterval(1);
+    marquee->SetReduceMotion(true);
+    marquee->SetPagePause(150);
+    marquee->SetText("IT");
+    QElapsedTimer clock;
+    clock.start();
+    marquee->Start();
+    QTRY_COMPARE_WITH_TIMEOUT(marquee->Page(), 1, 2000);
+    EXPECT_GE(clock.elapsed(), 140);
+    EXPECT_TRUE(log->Steps.empty());
+}
+
+// The target hears of each new message once, and of none on a step.
+TEST_F(MarqueeOnFake, TellsTheTargetItsTextOncePerMessage)
+{
+    marquee->SetText("AB");
+    marquee->Start();
+    for (int i = 0; i < 20; ++i)
+        marquee->Tick();
+    marquee->SetText("XYZ");
+    marquee->SetGap(3);
+    marquee.reset();
+    EXPECT_EQ(log->Texts, (std::vector<QString> { "AB", "XYZ", "" }));
 }
 
 TEST_F(MarqueeOnFake, TurningBackKeepsTheTextTurningAcrossLaysItOutAgain)
@@ -418,6 +510,40 @@ TEST_F(MarqueeOnPanel, RunsPassAfterPassOnTheScreen)
     // Spots drawn by the ticks and the presentations must settle first.
     panel->Invalidate();
     EXPECT_EQ(Spots(), Shown(marquee->Matrix()));
+}
+
+// Assistive technology reads the running text as the panel's name, told
+// anew when the message changes and never on a step; a text the program
+// sets comes first.
+TEST_F(MarqueeOnPanel, TellsAssistiveTechnologyTheRunningText)
+{
+    QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(panel.data());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QString());
+
+    auto* marquee = new TMarquee(panel);
+    QSignalSpy changes(panel.data(), &TPanneau::accessibleTextChanged);
+    marquee->SetText("HELLO");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "HELLO");
+    marquee->Start();
+    for (int i = 0; i < 30; ++i)
+        marquee->Tick();
+    EXPECT_EQ(changes.count(), 1);
+    marquee->SetText("BYE");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "BYE");
+    EXPECT_EQ(accessible->text(QAccessible::Value), "BYE");
+    EXPECT_EQ(changes.count(), 2);
+
+    panel->setAccessibleText("Platform 4: the 10:15 to Lyon");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Platform 4: the 10:15 to Lyon");
+    marquee->SetText("LATE");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Platform 4: the 10:15 to Lyon");
+    EXPECT_EQ(changes.count(), 3);
+    panel->setAccessibleText(QString());
+    EXPECT_EQ(accessible->text(QAccessible::Name), "LATE");
+    delete marquee;
+    EXPECT_EQ(accessible->text(QAccessible::Name), QString());
 }
 
 TEST_F(MarqueeOnPanel, AStillTextIsDrawnWhereItIsAligned)

@@ -105,3 +105,37 @@ TEST(PanelGeometry, SpotAtFindsTheSpotUnderAPixel)
     EXPECT_EQ(SpotAt(QPoint(3, 1), 5, 1, 1, 1), QPoint(1, 0));
     EXPECT_EQ(SpotAt(QPoint(4, 1), 5, 1, 1, 1), std::nullopt);
 }
+
+// The grid in device pixels: at a whole scale the logical grid scaled, at
+// a fractional one whole device pixels rounded down, never a spot of none.
+TEST(PanelGeometry, DeviceCellsAtEachScale)
+{
+    struct Case
+    {
+        int spot;
+        double scale;
+        int pitch, line;
+    };
+    const Case cases[] = {
+        { 4, 1, 5, 1 },
+        { 4, 2, 10, 2 },
+        { 4, 3, 15, 3 },
+        { 4, 1.25, 6, 1 },
+        { 4, 1.5, 7, 1 },
+        { 4, 1.75, 8, 1 },
+        { 4, 2.5, 12, 2 },
+        { 2, 1.5, 4, 1 },
+        // 45 x 1.4 is a hair under 63 in binary: 63 all the same.
+        { 44, 1.4, 63, 1 },
+        { 1, 0.5, 2, 1 },
+    };
+    for (const Case& c : cases) {
+        const DeviceAxis axis = DeviceCells(c.spot, c.scale);
+        EXPECT_EQ(axis.Pitch, c.pitch) << c.spot << " at " << c.scale;
+        EXPECT_EQ(axis.Line, c.line) << c.spot << " at " << c.scale;
+        // Whole scales give the logical grid's device pixels exactly.
+        if (IsWholeScale(c.scale)) {
+            EXPECT_EQ(axis.SpotAt(3), DeviceRect(QRect(SpotRect(3, 0, c.spot, c.spot).Left, 0, 1, 1), c.scale).left());
+        }
+    }
+}

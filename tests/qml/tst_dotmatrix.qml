@@ -27,6 +27,15 @@ Item {
         }
     }
 
+    // Accessible properties the program writes itself.
+    Component {
+        id: namedComponent
+        DotMatrix {
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Clock"
+        }
+    }
+
     SignalSpy {
         id: spy
     }
@@ -74,6 +83,9 @@ Item {
                 { tag: "backGroundColor", property: "backGroundColor", same: "#008000", ignored: [], value: "#301800" },
                 { tag: "gridColor", property: "gridColor", same: "black", ignored: [], value: "gray" },
                 { tag: "spotColor", property: "spotColor", same: "lime", ignored: [], value: "#ffb000" },
+                { tag: "spotShape", property: "spotShape", same: DotMatrix.Square, ignored: [7, -1], value: DotMatrix.Round },
+                { tag: "glow", property: "glow", same: false, ignored: [], value: true },
+                { tag: "accessibleText", property: "accessibleText", same: "", ignored: [], value: "Next train" },
             ]
         }
 
@@ -243,6 +255,57 @@ Item {
             panel.text = "OK"
             verify(!panel.marquee.running)
             compare(panel.dataWidth, 12)
+        }
+
+        // Round spots: a spot's corner is background, its centre lit; an
+        // unlit spot in its own colour; the glow a halo around the dot.
+        function test_led_look() {
+            const panel = makePanel({ colCount: 2, rowCount: 1, colWidth: 8, rowHeight: 8,
+                                      spotShape: DotMatrix.Round, unlitColor: "#302000" })
+            panel.setBytes([1, 0], 2, 1)
+            waitForRendering(panel)
+            let image = grabImage(panel)
+            compare(image.pixel(1, 1), panel.backGroundColor)
+            compare(image.pixel(5, 5), panel.spotColor)
+            compare(image.pixel(14, 5), Qt.color("#302000"))
+            compare(image.pixel(10, 1), panel.backGroundColor)
+            const edge = image.pixel(2, 5)
+            panel.glow = true
+            waitForRendering(panel)
+            image = grabImage(panel)
+            verify(image.pixel(2, 5) !== edge)
+            compare(image.pixel(5, 5), panel.spotColor)
+        }
+
+        // Assistive technology reads the text the item shows.
+        function test_accessible_text() {
+            const panel = makePanel({ colCount: 20, rowCount: 7 })
+            compare(panel.Accessible.role, Accessible.StaticText)
+            panel.marquee.text = "HELLO"
+            compare(panel.accessibleText, "HELLO")
+            compare(panel.Accessible.name, "HELLO")
+            panel.text = "OK"
+            compare(panel.Accessible.name, "OK")
+            panel.accessibleText = "Platform 4"
+            compare(panel.Accessible.name, "Platform 4")
+
+            // What the program wrote stays until the item has a text.
+            const named = createTemporaryObject(namedComponent, root)
+            compare(named.Accessible.role, Accessible.Graphic)
+            compare(named.Accessible.name, "Clock")
+            named.text = "12:00"
+            compare(named.Accessible.name, "12:00")
+        }
+
+        function test_marquee_reduce_motion() {
+            const panel = makePanel({ colCount: 10, rowCount: 7 })
+            panel.marquee.reduceMotion = true
+            panel.marquee.pagePause = 50
+            panel.marquee.text = "IT"
+            panel.marquee.running = true
+            // A still page of the panel's width, not a running layout of
+            // text and gap.
+            compare(panel.dataWidth, 10)
         }
 
         function test_marquee_stands_still_when_its_text_fits() {

@@ -21,6 +21,10 @@ constexpr TColor clYellow = 0x00FFFF;
 constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clWhite = 0xFFFFFF;
 
+// No colour at all, for a colour that may be left unset (a panel's
+// UnlitColor). It is neither RGB nor a system colour: never drawn.
+constexpr TColor clNone = 0x1FFFFFFF;
+
 // The colour that names system colour `index`, taken from the palette when used.
 constexpr TColor SystemColor(int index) { return INT32_MIN | index; }
 

@@ -34,6 +34,10 @@ public:
     // (the marquee also notices at its next tick).
     virtual int VisibleCols() const = 0;
     virtual int VisibleRows() const = 0;
+    // The text the target now shows, for those who cannot see it (a
+    // screen reader): called when the message changes, never per step;
+    // empty when the marquee goes. Targets without a use for it ignore it.
+    virtual void ShowText(const QString& text) noexcept { Q_UNUSED(text); }
 };
 
 // Runs a line of text on a panel: it renders the text with a dot font,
@@ -50,6 +54,11 @@ public:
 // running out in a tick) never leaves the marquee as an exception: it is
 // reported by errorOccurred(); a failed change keeps what was shown, and a
 // failed tick stops the marquee.
+//
+// With ReduceMotion on, for those whom moving text troubles, the text
+// stands: one that fits the panel as a still text, a wider one a page at a
+// time (a panel's width of it, left aligned), the next page after
+// PagePause milliseconds, passFinished() after the last.
 class TMarquee : public QObject
 {
     Q_OBJECT
@@ -60,6 +69,8 @@ class TMarquee : public QObject
     Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
     Q_PROPERTY(MotionMode motion READ motion WRITE setMotion NOTIFY motionChanged)
     Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(int pagePause READ pagePause WRITE setPagePause NOTIFY pagePauseChanged)
 
 public:
     enum MotionMode { AlwaysRun, StillWhenFits };
@@ -103,6 +114,18 @@ public:
     void SetAlignment(Qt::Alignment value);
     MotionMode Motion() const { return FMotion; }
     void SetMotion(MotionMode value);
+    // Off by default: the text runs as Motion says.
+    bool ReduceMotion() const { return FReduceMotion; }
+    void SetReduceMotion(bool value);
+    // How long each page stands with ReduceMotion, in milliseconds;
+    // values below 1 are ignored.
+    static constexpr int DefaultPagePause = 2000;
+    int PagePause() const { return FPagePause; }
+    void SetPagePause(int value);
+    // The page shown with ReduceMotion, and how many there are (1 for a
+    // text that fits or that runs).
+    int Page() const { return FPage; }
+    int PageCount() const { return FPageCount; }
 
     // Starts the timer, or resumes where Stop left the text. A still text
     // is running as well, with nothing to move.
@@ -110,7 +133,8 @@ public:
     void Stop();
     bool IsRunning() const { return FRunning; }
 
-    // One step now, as a tick of the timer makes it.
+    // One step now, as a tick of the timer makes it; with ReduceMotion,
+    // the next page.
     void Tick();
     // Lays the text out again if the target's size differs from the one it
     // was laid out for; hosts call it when they resize.
@@ -134,6 +158,10 @@ public:
     void setAlignment(Qt::Alignment value) { SetAlignment(value); }
     MotionMode motion() const { return Motion(); }
     void setMotion(MotionMode value) { SetMotion(value); }
+    bool reduceMotion() const { return ReduceMotion(); }
+    void setReduceMotion(bool value) { SetReduceMotion(value); }
+    int pagePause() const { return PagePause(); }
+    void setPagePause(int value) { SetPagePause(value); }
     bool isRunning() const { return IsRunning(); }
     void setRunning(bool value) { value ? Start() : Stop(); }
     Q_INVOKABLE void start() { Start(); }
@@ -147,6 +175,8 @@ signals:
     void alignmentChanged(Qt::Alignment alignment);
     void motionChanged(TMarquee::MotionMode motion);
     void runningChanged(bool running);
+    void reduceMotionChanged(bool reduceMotion);
+    void pagePauseChanged(int pagePause);
     // The text has made one whole pass since it started (or since the last
     // pass, change of text or turn).
     void passFinished();
@@ -154,7 +184,7 @@ signals:
     void errorOccurred(const QString& message);
 
 private:
-    bool Show(const TByteMatrix& rendered, int trailing);
+    bool Show(const TByteMatrix& rendered, int trailing, int page = 0);
     bool Relayout();
     bool IsStill(const TByteMatrix& rendered, int trailing, int cols) const;
     void UpdateTimer();
@@ -173,6 +203,10 @@ private:
     Qt::Alignment FAlignment { Qt::AlignLeft | Qt::AlignVCenter };
     MotionMode FMotion { AlwaysRun };
     bool FRunning { false };
+    bool FReduceMotion { false };
+    int FPagePause { DefaultPagePause };
+    int FPage { 0 };
+    int FPageCount { 1 };
     std::int32_t FPassLength { 0 };
     std::int32_t FStepsIntoPass { 0 };
     // The target's size that the matrix was laid out for.

@@ -43,6 +43,42 @@ constexpr TRect SpotRect(int col, int row, int colWidth, int rowHeight)
     return { left, top, left + colWidth, top + rowHeight };
 }
 
+// One axis of the grid in device pixels at a display scale: each cell
+// `Pitch` device pixels, of which the first `Line` are its grid line and
+// the rest its spot. At a whole scale it is the logical grid scaled. At a
+// fractional one both are rounded down to whole device pixels, so that
+// every line and every spot has the same size wherever it lies; the grid
+// then ends a little short of the panel's far edge rather than lines
+// alternating between one and two device pixels.
+struct DeviceAxis
+{
+    int Pitch;
+    int Line;
+    constexpr int LineAt(int k) const { return k * Pitch; }
+    constexpr int SpotAt(int k) const { return k * Pitch + Line; }
+    constexpr int Spot() const { return Pitch - Line; }
+    // The device length from the first grid line to the end of the last.
+    constexpr int Extent(int count) const { return count * Pitch + Line; }
+};
+
+constexpr bool IsWholeScale(double scale)
+{
+    return scale >= 1 && double(int(scale)) == scale;
+}
+
+constexpr DeviceAxis DeviceCells(int spot, double scale)
+{
+    if (IsWholeScale(scale)) {
+        const int s = int(scale);
+        return { (spot + 1) * s, s };
+    }
+    const int line = scale >= 2 ? int(scale) : 1;
+    // A hair added, so that a product such as 10 x 1.15 that lands just
+    // under a whole number in binary still counts as that number.
+    const int pitch = int((spot + 1) * scale + 1e-9);
+    return { pitch > line ? pitch : line + 1, line };
+}
+
 // The spot index under pixel `at` along one axis, or -1 on a grid line
 // or outside the `count` spots.
 constexpr int SpotIndexAt(int at, int count, int spot)

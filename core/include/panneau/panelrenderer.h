@@ -3,6 +3,7 @@
 #include <panneau/canvas.h>
 #include <panneau/color.h>
 #include <panneau/paneldefaults.h>
+#include <panneau/scrolldirection.h>
 #include <panneau/valuecolors.h>
 
 #include <cstdint>
@@ -33,6 +34,11 @@ struct TPanelView
     // Colours of their own for some data values; null or empty: every
     // value but 0 shows SpotColor.
     const TValueColors* ValueColors { nullptr };
+    // The LED look: the spots' shape, the colour of unlit spots (clNone:
+    // the background) and the glow around lit ones.
+    Panneau::SpotShape Shape { Panneau::Square };
+    TColor UnlitColor { clNone };
+    bool Glow { false };
 };
 
 // Draws a panel onto a canvas, whatever hosts it: the widget draws onto its
@@ -42,10 +48,16 @@ namespace PanelRenderer {
 
 // The whole panel as far as the canvas's clip box reaches: the background,
 // the grid lines across the clip box, then the spots.
+//
+// Square spots at a whole display scale are drawn in logical pixels, one
+// fill per spot. Any other look, and any fractional scale, is drawn on the
+// grid in device pixels (PanelGeometry::DeviceCells), each spot a copy of
+// a picture drawn once per colour, so that every line and every spot has
+// the same size and round edges stay smooth on any screen.
 void PaintPanel(TCanvas& canvas, const TPanelView& view);
 
 // Every spot of the visible area from the matrix, in the colour of its
-// byte, one brush colour and one rectangle per spot; nothing else. Spots whose byte would
+// byte, one brush colour and one rectangle (or picture) per spot; nothing else. Spots whose byte would
 // lie outside the matrix are not drawn. Nothing is drawn while no matrix
 // is bound.
 void DrawSpots(TCanvas& canvas, const TPanelView& view);

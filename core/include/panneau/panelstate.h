@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,9 @@ public:
     TColor BackGroundColor() const { return FBackGroundColor; }
     TColor GridColor() const { return FGridColor; }
     TColor SpotColor() const { return FSpotColor; }
+    Panneau::SpotShape SpotShape() const { return FSpotShape; }
+    TColor UnlitColor() const { return FUnlitColor; }
+    bool Glow() const { return FGlow; }
 
     // Counts and spot sizes of 0 or less, or too large for the host's
     // pixel size, are ignored.
@@ -53,6 +57,25 @@ public:
     void SetBackGroundColor(TColor value);
     void SetGridColor(TColor value);
     void SetSpotColor(TColor value);
+
+    // The LED look. SpotShape: Square (the default) fills each spot;
+    // Round and RoundedSquare draw a dot in it, blended into the
+    // background at its edge. UnlitColor: the colour of spots showing 0,
+    // drawn in the spot's shape; clNone (the default) leaves them the
+    // background. Glow: a soft halo of a lit spot's colour around its dot,
+    // inside its spot. At the defaults the panel looks as it always did.
+    void SetSpotShape(Panneau::SpotShape value);
+    void SetUnlitColor(TColor value);
+    void SetGlow(bool value);
+
+    // What assistive technology is told that the panel shows. The program
+    // may set a text of its own (SetAccessibleText); otherwise it is the
+    // text that whatever drives the panel shows (SetShownText: a marquee,
+    // a sign), which the driver sets when its message changes, not per
+    // step. An empty program text gives way to the shown one.
+    QString AccessibleText() const { return FAccessibleText.isEmpty() ? FShownText : FAccessibleText; }
+    void SetAccessibleText(const QString& value);
+    void SetShownText(const QString& value);
 
     // Colours of their own for data values 1 to 255, for boards of several
     // colours or brightness levels. Value 0 is always unlit
@@ -94,11 +117,16 @@ public:
         SpotColor,
         ValueColors,
         Data,
+        SpotShape,
+        UnlitColor,
+        Glow,
+        AccessibleText,
     };
 
     // What a change asks of the host: to take the grid's new width or
-    // height as its size, or to draw the panel again.
-    enum class TPanelEffect { Width, Height, Picture };
+    // height as its size, to draw the panel again, or nothing but the
+    // announcement.
+    enum class TPanelEffect { Width, Height, Picture, None };
     static constexpr TPanelEffect EffectOf(TPanelChange change)
     {
         switch (change) {
@@ -106,6 +134,7 @@ public:
         case TPanelChange::ColWidth: return TPanelEffect::Width;
         case TPanelChange::RowCount:
         case TPanelChange::RowHeight: return TPanelEffect::Height;
+        case TPanelChange::AccessibleText: return TPanelEffect::None;
         default: return TPanelEffect::Picture;
         }
     }
@@ -124,6 +153,10 @@ public:
     QColor backGroundColor() const { return ColorToQColor(BackGroundColor()); }
     QColor gridColor() const { return ColorToQColor(GridColor()); }
     QColor spotColor() const { return ColorToQColor(SpotColor()); }
+    Panneau::SpotShape spotShape() const { return SpotShape(); }
+    QColor unlitColor() const { return FUnlitColor == clNone ? QColor() : ColorToQColor(FUnlitColor); }
+    bool glow() const { return Glow(); }
+    QString accessibleText() const { return AccessibleText(); }
 
     void setColCount(int value) { SetColCount(value); }
     void setRowCount(int value) { SetRowCount(value); }
@@ -134,6 +167,11 @@ public:
     void setBackGroundColor(const QColor& color) { SetBackGroundColor(QColorToColor(color)); }
     void setGridColor(const QColor& color) { SetGridColor(QColorToColor(color)); }
     void setSpotColor(const QColor& color) { SetSpotColor(QColorToColor(color)); }
+    void setSpotShape(Panneau::SpotShape value) { SetSpotShape(value); }
+    // An invalid colour is none.
+    void setUnlitColor(const QColor& color) { SetUnlitColor(color.isValid() ? QColorToColor(color) : clNone); }
+    void setGlow(bool value) { SetGlow(value); }
+    void setAccessibleText(const QString& value) { SetAccessibleText(value); }
     // A bare number would be Qt's 0xAARRGGBB to QColor but a TColor
     // (0x00BBGGRR) to SetSpotColor: it is refused here rather than guessed.
     template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
@@ -142,6 +180,8 @@ public:
     void setGridColor(Number) = delete;
     template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
     void setSpotColor(Number) = delete;
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setUnlitColor(Number) = delete;
 
     QColor valueColor(int value) const { return ColorToQColor(ValueColor(value)); }
     void setValueColor(int value, const QColor& color) { SetValueColor(value, QColorToColor(color)); }
@@ -215,4 +255,9 @@ private:
     TColor FGridColor { 0 };
     TColor FSpotColor { 0 };
     TValueColors FValueColors;
+    Panneau::SpotShape FSpotShape { Panneau::Square };
+    TColor FUnlitColor { clNone };
+    bool FGlow { false };
+    QString FAccessibleText;
+    QString FShownText;
 };

@@ -12,4 +12,11 @@ Q_NAMESPACE
 enum ScrollDirection : int { ScrollLeft = 0, ScrollRight = 1, ScrollUp = 2, ScrollDown = 3 };
 Q_ENUM_NS(ScrollDirection)
 
+// The shape of a spot inside its cell. Square fills the whole spot, as a
+// panel always has; Round and RoundedSquare give the LED look, their edges
+// blended into the background. Named in this namespace, next to the
+// directions, because Qt lets a namespace carry its meta-object only once.
+enum SpotShape : int { Square = 0, Round = 1, RoundedSquare = 2 };
+Q_ENUM_NS(SpotShape)
+
 }

@@ -75,6 +75,10 @@ protected:
     Q_PROPERTY(QColor backGroundColor READ backGroundColor WRITE setBackGroundColor NOTIFY backGroundColorChanged)
     Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY gridColorChanged)
     Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
+    Q_PROPERTY(Panneau::SpotShape spotShape READ spotShape WRITE setSpotShape NOTIFY spotShapeChanged)
+    Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
+    Q_PROPERTY(bool glow READ glow WRITE setGlow NOTIFY glowChanged)
+    Q_PROPERTY(QString accessibleText READ accessibleText WRITE setAccessibleText NOTIFY accessibleTextChanged)
 
 public:
     void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
@@ -95,6 +99,10 @@ signals:
     void backGroundColorChanged(const QColor& backGroundColor);
     void gridColorChanged(const QColor& gridColor);
     void spotColorChanged(const QColor& spotColor);
+    void spotShapeChanged(Panneau::SpotShape spotShape);
+    void unlitColorChanged(const QColor& unlitColor);
+    void glowChanged(bool glow);
+    void accessibleTextChanged(const QString& accessibleText);
     void scrollFailed(const QString& message);
     // ---- end of the panel in Qt's spelling -----------------------------
 

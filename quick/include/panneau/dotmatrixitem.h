@@ -46,6 +46,10 @@ class TDotMatrixItem : public QQuickItem, public TPanelState
     Q_PROPERTY(QColor backGroundColor READ backGroundColor WRITE setBackGroundColor NOTIFY backGroundColorChanged)
     Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY gridColorChanged)
     Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
+    Q_PROPERTY(Panneau::SpotShape spotShape READ spotShape WRITE setSpotShape NOTIFY spotShapeChanged)
+    Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
+    Q_PROPERTY(bool glow READ glow WRITE setGlow NOTIFY glowChanged)
+    Q_PROPERTY(QString accessibleText READ accessibleText WRITE setAccessibleText NOTIFY accessibleTextChanged)
     Q_PROPERTY(int dataWidth READ DataWidth NOTIFY matrixChanged)
     Q_PROPERTY(int dataHeight READ DataHeight NOTIFY matrixChanged)
     Q_PROPERTY(QString text READ Text WRITE setText NOTIFY textChanged)
@@ -112,6 +116,10 @@ signals:
     void backGroundColorChanged(const QColor& backGroundColor);
     void gridColorChanged(const QColor& gridColor);
     void spotColorChanged(const QColor& spotColor);
+    void spotShapeChanged(Panneau::SpotShape spotShape);
+    void unlitColorChanged(const QColor& unlitColor);
+    void glowChanged(bool glow);
+    void accessibleTextChanged(const QString& accessibleText);
     // Another matrix was bound (or none).
     void matrixChanged();
     void textChanged(const QString& text);
@@ -120,6 +128,7 @@ signals:
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void componentComplete() override;
     void updatePolish() override;
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
     void TakeWidth(int width) override;
@@ -132,6 +141,10 @@ protected:
 
 private:
     void Paint();
+    // Tells assistive technology the item's role and AccessibleText: when
+    // the item is set up, or when the text changed.
+    enum class AccessibleUpdate { SetUp, TextChanged };
+    void UpdateAccessible(AccessibleUpdate update);
     void DrawSpots();
     friend class TDotMatrixTarget;
     // Binds a matrix and takes over `kept` (empty when the matrix is not

@@ -1,0 +1,242 @@
+// The LED look (round and round-cornered spots, unlit spots of their own
+// colour, the glow) and the grid at fractional display scales, drawn by
+// the renderer onto images of their own.
+
+#include <panneau/panelgeometry.h>
+#include <panneau/panelrenderer.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+using Picture = std::vector<std::string>;
+using namespace PanelGeometry;
+
+namespace {
+
+constexpr TColor Back = RGBToColor(0, 40, 0);
+constexpr TColor Grid = clBlack;
+constexpr TColor Lit = RGBToColor(255, 200, 0);
+constexpr TColor Unlit = RGBToColor(60, 50, 0);
+
+// A row of `cols` spots of 4 x 4 pixels over the given bytes.
+TPanelView RowOf(const std::vector<std::uint8_t>& bytes, int rows = 1)
+{
+    TPanelView view;
+    view.ColCount = int(bytes.size()) / rows;
+    view.RowCount = rows;
+    view.ColWidth = 4;
+    view.RowHeight = 4;
+    view.Data = bytes.data();
+    view.DataWidth = view.ColCount;
+    view.DataHeight = rows;
+    view.LastVisibleCol = view.ColCount - 1;
+    view.LastVisibleRow = rows - 1;
+    view.BackGroundColor = Back;
+    view.GridColor = Grid;
+    view.SpotColor = Lit;
+    return view;
+}
+
+QImage Rendered(const TPanelView& view, qreal scale)
+{
+    const QRect logical(0, 0, int(Extent(view.ColCount, view.ColWidth)), int(Extent(view.RowCount, view.RowHeight)));
+    QImage image(DeviceRect(logical, scale).size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(0xFFFF00FFu);
+    TCanvas canvas;
+    canvas.Bind(&image, QRegion(logical));
+    PanelRenderer::PaintPanel(canvas, view);
+    canvas.Unbind();
+    return image;
+}
+
+// The device pixels of spot (col, row) as characters: '#' the colour
+// `full`, '.' the background, '+' anything between.
+Picture SpotPicture(const QImage& image, const TPanelView& view, qreal scale, int col, int row, TColor full)
+{
+    const DeviceAxis x = DeviceCells(view.ColWidth, scale);
+    const DeviceAxis y = DeviceCells(view.RowHeight, scale);
+    Picture picture;
+    for (int dy = 0; dy < y.Spot(); ++dy) {
+        std::string line;
+        for (int dx = 0; dx < x.Spot(); ++dx) {
+            const QRgb pixel = image.pixel(x.SpotAt(col) + dx, y.SpotAt(row) + dy);
+            line += pixel == ColorToPixel(full) ? '#' : pixel == ColorToPixel(Back) ? '.' : '+';
+        }
+        picture.push_back(line);
+    }
+    return picture;
+}
+
+std::string Show(const Picture& picture)
+{
+    std::string text;
+    for (const std::string& line : picture)
+        text += "\n" + line;
+    return text;
+}
+
+struct ShapeCase
+{
+    const char* name;
+    Panneau::SpotShape shape;
+    qreal scale;
+    Picture expected;
+};
+
+const ShapeCase ShapeCases[] = {
+    { "square at 1", Panneau::Square, 1, { "####", "####", "####", "####" } },
+    { "square at 1.5", Panneau::Square, 1.5, { "######", "######", "######", "######", "######", "######" } },
+    { "square at 2", Panneau::Square, 2, { "########", "########", "########", "########", "########", "########", "########", "########" } },
+    // At 4 x 4 pixels a round spot and a round-cornered one differ only in
+    // how much of each edge pixel they cover.
+    { "round at 1", Panneau::Round, 1, { "++++", "+##+", "+##+", "++++" } },
+    { "round at 1.5", Panneau::Round, 1.5, { "++++++", "+####+", "+####+", "+####+", "+####+", "++++++" } },
+    { "round at 2", Panneau::Round, 2, { ".++++++.", "++####++", "+######+", "+######+", "+######+", "+######+", "++####++", ".++++++." } },
+    { "rounded square at 1", Panneau::RoundedSquare, 1, { "++++", "+##+", "+##+", "++++" } },
+    { "rounded square at 1.5", Panneau::RoundedSquare, 1.5, { "++##++", "+####+", "######", "######", "+####+", "++##++" } },
+    { "rounded square at 2", Panneau::RoundedSquare, 2,
+      { "+++##+++", "+######+", "+######+", "########", "########", "+######+", "+######+", "+++##+++" } },
+};
+
+}
+
+// Each shape's spot against its picture, and every spot on the board the
+// same picture: a spot is one picture copied, wherever it lies.
+TEST(PanelLook, EachShapeDrawsItsSpotAtEachScale)
+{
+    const std::vector<std::uint8_t> bytes = { 1, 0, 1, 1, 0, 1, 1, 1, 1, 0 };
+    for (const ShapeCase& c : ShapeCases) {
+        SCOPED_TRACE(c.name);
+        TPanelView view = RowOf(bytes, 2);
+        view.Shape = c.shape;
+        const QImage image = Rendered(view, c.scale);
+        const Picture first = SpotPicture(image, view, c.scale, 0, 0, Lit);
+        EXPECT_EQ(Show(first), Show(c.expected));
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 5; ++col) {
+                const bool lit = bytes[std::size_t(row * 5 + col)] != 0;
+                const Picture spot = SpotPicture(image, view, c.scale, col, row, Lit);
+                if (lit)
+                    EXPECT_EQ(spot, first) << col << "," << row;
+                else
+                    EXPECT_EQ(Show(spot), Show(Picture(first.size(), std::string(first.front().size(), '.')))) << col << "," << row;
+            }
+    }
+}
+
+// Unlit spots in a colour of their own take the spot's shape; by default
+// they are the background, as a panel always drew them. The glow lights a
+// halo around the dot that stays inside the spot: the grid is untouched.
+TEST(PanelLook, UnlitColourAndGlow)
+{
+    const std::vector<std::uint8_t> bytes = { 1, 0 };
+    TPanelView view = RowOf(bytes);
+    view.Shape = Panneau::Round;
+    const qreal scale = 2;
+    const QImage plain = Rendered(view, scale);
+    EXPECT_EQ(Show(SpotPicture(plain, view, scale, 1, 0, Unlit)), Show(Picture(8, "........")));
+
+    view.UnlitColor = Unlit;
+    const QImage unlit = Rendered(view, scale);
+    EXPECT_EQ(Show(SpotPicture(unlit, view, scale, 1, 0, Unlit)),
+              Show({ ".++++++.", "++####++", "+######+", "+######+", "+######+", "+######+", "++####++", ".++++++." }));
+    // Lit spots are as they were.
+    EXPECT_EQ(SpotPicture(unlit, view, scale, 0, 0, Lit), SpotPicture(plain, view, scale, 0, 0, Lit));
+
+    view.Glow = true;
+    const QImage glowing = Rendered(view, scale);
+    // A smaller dot of the full colour inside a halo that fades out.
+    EXPECT_EQ(Show(SpotPicture(glowing, view, scale, 0, 0, Lit)),
+              Show({ ".++++++.", "++++++++", "+++##+++", "++####++", "++####++", "+++##+++", "++++++++", ".++++++." }));
+    // The halo is the spot's colour, dimmed: brighter towards the dot.
+    const PanelGeometry::DeviceAxis x = DeviceCells(view.ColWidth, scale);
+    const QRgb inner = glowing.pixel(x.SpotAt(0) + 1, x.SpotAt(0) + 4);
+    const QRgb outer = glowing.pixel(x.SpotAt(0), x.SpotAt(0) + 4);
+    EXPECT_GT(qRed(inner), qRed(outer));
+    EXPECT_GT(qRed(outer), qRed(ColorToPixel(Back)));
+    EXPECT_LE(qRed(inner), qRed(ColorToPixel(Lit)));
+    // The unlit spot does not glow.
+    EXPECT_EQ(SpotPicture(glowing, view, scale, 1, 0, Unlit), SpotPicture(unlit, view, scale, 1, 0, Unlit));
+    // Every grid pixel is still the grid's.
+    for (int dy = 0; dy < glowing.height(); ++dy)
+        for (int dx = 0; dx < glowing.width(); ++dx)
+            if (dx % x.Pitch < x.Line || dy % x.Pitch < x.Line) {
+                ASSERT_EQ(glowing.pixel(dx, dy), ColorToPixel(Grid)) << dx << "," << dy;
+            }
+}
+
+// The grid over a whole board at fractional scales: along every row and
+// column of device pixels the lines are all equally thick and the spots
+// all equally wide, in the default look and the LED look alike.
+TEST(PanelLook, GridLinesAreEquallyThickAtFractionalScales)
+{
+    std::vector<std::uint8_t> bytes(58 * 7);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t(i % 4 != 0);
+    for (const qreal scale : { 1.25, 1.5, 1.75 }) {
+        for (const Panneau::SpotShape shape : { Panneau::Square, Panneau::Round }) {
+            SCOPED_TRACE(std::to_string(scale) + (shape == Panneau::Square ? " square" : " round"));
+            TPanelView view = RowOf(bytes, 7);
+            view.Shape = shape;
+            const QImage image = Rendered(view, scale);
+            const PanelGeometry::DeviceAxis x = DeviceCells(view.ColWidth, scale);
+            const PanelGeometry::DeviceAxis y = DeviceCells(view.RowHeight, scale);
+            ASSERT_LE(x.Extent(view.ColCount), image.width());
+            ASSERT_LE(y.Extent(view.RowCount), image.height());
+            // The runs of grid pixels along a row through the spots of row
+            // 3, and down a column through the spots of column 10.
+            auto runs = [&](bool across) {
+                std::map<int, int> lengths;
+                const int end = across ? x.Extent(view.ColCount) : y.Extent(view.RowCount);
+                int run = 0;
+                for (int d = 0; d < end; ++d) {
+                    const QRgb pixel = across ? image.pixel(d, y.SpotAt(3) + 1) : image.pixel(x.SpotAt(10) + 1, d);
+                    if (pixel == ColorToPixel(Grid)) {
+                        ++run;
+                    } else if (run > 0) {
+                        ++lengths[run];
+                        run = 0;
+                    }
+                }
+                ++lengths[run];
+                return lengths;
+            };
+            const std::map<int, int> across = runs(true);
+            const std::map<int, int> down = runs(false);
+            EXPECT_EQ(across, (std::map<int, int> { { x.Line, view.ColCount + 1 } }));
+            EXPECT_EQ(down, (std::map<int, int> { { y.Line, view.RowCount + 1 } }));
+            // Each spot's picture is the same everywhere.
+            for (int col = 0; col < view.ColCount; ++col)
+                if (bytes[std::size_t(3 * 58 + col)]) {
+                    ASSERT_EQ(SpotPicture(image, view, scale, col, 3, Lit), SpotPicture(image, view, scale, 1, 0, Lit)) << col;
+                }
+        }
+    }
+}
+
+// The default look draws exactly the squares it always drew, whatever
+// the LED look's colours say while it is off.
+TEST(PanelLook, DefaultLookIsThePlainBoard)
+{
+    const std::vector<std::uint8_t> bytes = { 1, 0, 1, 1, 0, 0 };
+    TPanelView view = RowOf(bytes, 2);
+    for (const qreal scale : { 1.0, 2.0 }) {
+        const QImage image = Rendered(view, scale);
+        const int s = int(scale);
+        for (int dy = 0; dy < image.height(); ++dy)
+            for (int dx = 0; dx < image.width(); ++dx) {
+                const int lx = dx / s, ly = dy / s;
+                const bool line = lx % 5 == 0 || ly % 5 == 0;
+                const TColor expected = line ? Grid : bytes[std::size_t(ly / 5 * 3 + lx / 5)] ? Lit : Back;
+                ASSERT_EQ(image.pixel(dx, dy), ColorToPixel(expected)) << dx << "," << dy << " at " << scale;
+            }
+    }
+}
