@@ -116,6 +116,9 @@ TDotFont TDotFont::ReadBitmapFont(std::string_view bytes)
         glyph.Rows = Checked(long(bitmap.rows), 0, character, "a height of");
         glyph.Left = Checked(slot->bitmap_left, -MaxExtent, character, "a left offset of");
         glyph.Top = int(ascent) - Checked(slot->bitmap_top, -2 * MaxExtent, character, "a top offset of");
+        if (!bitmap.buffer && glyph.Width > 0 && glyph.Rows > 0)
+            Refuse("glyph " + CodeName(character) + " has a box of " + std::to_string(glyph.Width) + " x "
+                   + std::to_string(glyph.Rows) + " dots but no bitmap");
         glyph.Dots.reserve(std::size_t(glyph.Width) * std::size_t(glyph.Rows));
         const int pitch = bitmap.pitch;
         for (int r = 0; r < glyph.Rows; ++r) {
