@@ -250,6 +250,7 @@ QByteArray Cut(const QByteArray& bytes, double part)
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedFonts, ::testing::Values(
     RefusedCase { "truncated BDF", [] { return Cut(FixtureBdf, 0.6); }, "broken" },
     RefusedCase { "BDF without its last glyph's end", [] { return QByteArray(FixtureBdf).replace("ENDCHAR\nENDFONT\n", ""); }, "broken" },
+    RefusedCase { "BDF glyph without its bitmap", [] { return QByteArray(FixtureBdf).replace("BITMAP\n20\n50\n88\n88\nF8\n88\n88\n", ""); }, "no bitmap" },
     RefusedCase { "truncated PCF", [] { return Cut(Read(MiscFixed), 0.5); }, "broken" },
     RefusedCase { "random bytes", RandomBytes, "holds no font" },
     RefusedCase { "empty file", [] { return QByteArray(); }, "empty" },
