@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -293,8 +294,9 @@ TDotFont TDotFont::FromData(std::string_view bytes)
         throw EDotFontError(0, "the file is empty: it holds no font");
     // Text of the project's own format is UTF-8 without NUL bytes;
     // anything else is no font of any kind read here.
-    const QByteArray data(bytes.data(), qsizetype(bytes.size()));
-    if (bytes.find('\0') != std::string_view::npos || QString::fromUtf8(data).toUtf8() != data)
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (bytes.find('\0') != std::string_view::npos || utf8.hasError())
         throw EDotFontError(0, "the file holds no font: it is neither BDF, PCF (plain or gzip-compressed) "
                                "nor dotfont text");
     return Parse(bytes);
