@@ -175,6 +175,9 @@ TEST_F(FontFiles, AFixedFontStaysFixedAndAPcfFontShowsCjk)
     EXPECT_EQ(fixed.GetPitch(), TDotFont::Pitch::Fixed);
     EXPECT_EQ(fixed.Height(), 13);
     EXPECT_EQ(fixed.TextWidth("iW.m"), 4 * 6);
+    // It covers the scripts of examples/scripts: Cyrillic and Hebrew.
+    for (const char32_t code : std::u32string(U"ОТКРЫТО·פתוח"))
+        EXPECT_TRUE(fixed.HasGlyph(code)) << unsigned(code);
 
     // Unifont's 中, from the gzip-compressed PCF file: 16 columns wide.
     const TDotFont unifont = TDotFont::Load(Unifont);
