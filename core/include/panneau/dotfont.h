@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class QFont;
-
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -14,6 +12,8 @@ class QFont;
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QFont;
 
 // A font that a panel can show: glyphs on a line Height() dots high, each
 // followed by Spacing() blank columns when text is rendered. A fixed font
