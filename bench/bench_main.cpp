@@ -2,6 +2,7 @@
 // and ends with the summary tables; --summary=FILE also writes them there,
 // and --summary-heading=TEXT puts a heading above them.
 
+#include "font_bench.h"
 #include "form_bench.h"
 #include "marquee_bench.h"
 #ifdef PANNEAU_BENCH_QUICK
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     RegisterFormBenchmarks();
     RegisterTickBenchmarks();
     RegisterMarqueeBenchmarks();
+    RegisterFontBenchmarks();
 #ifdef PANNEAU_BENCH_QUICK
     RegisterQuickBenchmarks();
 #endif
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ReleaseTickFixtures();
     ReleaseMarqueeFixtures();
+    ReleaseFontFixtures();
 #ifdef PANNEAU_BENCH_QUICK
     ReleaseQuickFixtures();
 #endif
@@ -66,6 +69,7 @@ int main(int argc, char** argv)
         summary << "\n## " << summaryHeading << "\n";
     PrintTickSummary(summary);
     PrintMarqueeSummary(summary);
+    PrintFontSummary(summary);
 #ifdef PANNEAU_BENCH_QUICK
     PrintQuickSummary(summary);
 #endif

@@ -1,6 +1,8 @@
 #include <panneau/dotfont.h>
 
+#include "bidi.h"
 #include "fontlimits.h"
+#include "outlinesource.h"
 
 #include <QChar>
 #include <QList>
@@ -63,13 +65,39 @@ TDotFont::TDotFont(int height, int width, int spacing, Pitch pitch)
     , FWidth(width)
     , FSpacing(spacing)
     , FPitch(pitch)
+    , FAscent(height)
+    , FGlyphs(std::make_shared<GlyphMap>())
 {
     if (height < 1 || height > MaxExtent || width < 1 || width > MaxExtent)
         throw EDotFontError(0, "a font's height and width must lie between 1 and 255");
     if (spacing < 0 || spacing > MaxExtent)
         throw EDotFontError(0, "a font's spacing must lie between 0 and 255");
-    FBlank.Width = width;
-    FBlank.Dots.assign(std::size_t(width) * std::size_t(height), 0);
+    FBlank.Advance = width;
+}
+
+void TDotFont::SetSpacing(int value)
+{
+    if (FSpacing == value || value < 0 || value > MaxExtent)
+        return;
+    FSpacing = value;
+}
+
+TDotFont::GlyphMap& TDotFont::OwnGlyphs()
+{
+    // Copies share the glyphs until one of them changes.
+    if (FGlyphs.use_count() > 1)
+        FGlyphs = std::make_shared<GlyphMap>(*FGlyphs);
+    return *FGlyphs;
+}
+
+void TDotFont::PutGlyph(char32_t code, Glyph glyph)
+{
+    OwnGlyphs()[code] = std::move(glyph);
+}
+
+bool TDotFont::HasGlyph(char32_t code) const
+{
+    return Find(code) != nullptr;
 }
 
 void TDotFont::AddGlyph(char32_t code, std::initializer_list<std::string_view> rows)
@@ -94,7 +122,9 @@ void TDotFont::AddGlyph(char32_t code, const std::string_view* rows, std::size_t
     if (FPitch == Pitch::Fixed && width != std::size_t(FWidth))
         throw EDotFontError(0, name + " is " + Count(width, "dot") + " wide; the font's width is " + std::to_string(FWidth));
     Glyph glyph;
+    glyph.Advance = int(width);
     glyph.Width = int(width);
+    glyph.Rows = FHeight;
     glyph.Dots.reserve(width * count);
     for (std::size_t r = 0; r < count; ++r) {
         if (rows[r].size() != width)
@@ -105,22 +135,31 @@ void TDotFont::AddGlyph(char32_t code, const std::string_view* rows, std::size_t
             glyph.Dots.push_back(dot == '#' ? 1 : 0);
         }
     }
-    FGlyphs[code] = std::move(glyph);
+    PutGlyph(code, std::move(glyph));
 }
 
 std::vector<char32_t> TDotFont::Characters() const
 {
     std::vector<char32_t> codes;
-    codes.reserve(FGlyphs.size());
-    for (const auto& entry : FGlyphs)
+    codes.reserve(FGlyphs->size());
+    for (const auto& entry : *FGlyphs)
         codes.push_back(entry.first);
+    if (FOutline) {
+        for (char32_t code : FOutline->Made()) {
+            if (!FGlyphs->count(code))
+                codes.push_back(code);
+        }
+        std::sort(codes.begin(), codes.end());
+    }
     return codes;
 }
 
 const TDotFont::Glyph* TDotFont::Find(char32_t code) const
 {
-    const auto found = FGlyphs.find(code);
-    return found == FGlyphs.end() ? nullptr : &found->second;
+    const auto found = FGlyphs->find(code);
+    if (found != FGlyphs->end())
+        return &found->second;
+    return FOutline ? FOutline->Find(code) : nullptr;
 }
 
 const TDotFont::Glyph& TDotFont::FallbackGlyph() const
@@ -176,23 +215,55 @@ bool TDotFont::AppendGlyphs(char32_t code, std::vector<const Glyph*>& out, int d
     return false;
 }
 
-std::vector<const TDotFont::Glyph*> TDotFont::GlyphsFor(const QString& text) const
+std::vector<const TDotFont::Glyph*> TDotFont::GlyphsFor(const std::u32string& codes) const
 {
     std::vector<const Glyph*> glyphs;
-    glyphs.reserve(std::size_t(text.size()));
-    for (const uint code : text.toUcs4()) {
-        if (!AppendGlyphs(char32_t(code), glyphs, 0))
+    glyphs.reserve(codes.size());
+    for (const char32_t code : codes) {
+        if (!AppendGlyphs(code, glyphs, 0))
             glyphs.push_back(&FallbackGlyph());
     }
     return glyphs;
+}
+
+std::vector<const TDotFont::Glyph*> TDotFont::GlyphsFor(const QString& text) const
+{
+    const QList<uint> ucs4 = text.toUcs4();
+    std::u32string codes(ucs4.begin(), ucs4.end());
+    // Most text has nothing to reorder, and is spared the algorithm.
+    if (Bidi::NeedsReordering(codes))
+        codes = Bidi::VisualOrder(codes, [this](char32_t code) { return Find(code) != nullptr; });
+    return GlyphsFor(codes);
 }
 
 std::int64_t TDotFont::TextWidth(const QString& text) const
 {
     std::int64_t width = 0;
     for (const Glyph* glyph : GlyphsFor(text))
-        width += glyph->Width + FSpacing;
+        width += glyph->Advance + FSpacing;
     return width;
+}
+
+void TDotFont::DrawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t pen, std::int32_t lineTop,
+                         std::int64_t clipLeft, std::int64_t clipRight, std::uint8_t lit) const
+{
+    // A glyph's bitmap may reach beyond its advance, and beyond the line:
+    // what falls outside the clip columns and the line's rows is cut.
+    const std::int64_t left = pen + glyph.Left;
+    const int firstCol = int(std::clamp<std::int64_t>(clipLeft - left, 0, glyph.Width));
+    const int lastCol = int(std::clamp<std::int64_t>(clipRight - left, 0, glyph.Width));
+    const int firstRow = std::clamp(-glyph.Top, 0, glyph.Rows);
+    const int lastRow = std::clamp(FHeight - glyph.Top, 0, glyph.Rows);
+    std::uint8_t* const data = matrix.Data();
+    const std::size_t stride = std::size_t(matrix.Width());
+    for (int r = firstRow; r < lastRow; ++r) {
+        const std::uint8_t* dot = glyph.Dots.data() + std::size_t(r) * std::size_t(glyph.Width);
+        std::uint8_t* row = data + std::size_t(lineTop + glyph.Top + r) * stride;
+        for (int c = firstCol; c < lastCol; ++c) {
+            if (dot[c])
+                row[left + c] = lit;
+        }
+    }
 }
 
 TByteMatrix TDotFont::Render(const QString& text, std::uint8_t lit) const
@@ -200,20 +271,14 @@ TByteMatrix TDotFont::Render(const QString& text, std::uint8_t lit) const
     const std::vector<const Glyph*> glyphs = GlyphsFor(text);
     std::int64_t width = 0;
     for (const Glyph* glyph : glyphs)
-        width += glyph->Width + FSpacing;
+        width += glyph->Advance + FSpacing;
     if (width > std::numeric_limits<std::int32_t>::max())
         throw EOutOfMemory();
     TByteMatrix matrix(std::int32_t(width), FHeight);
-    std::int32_t left = 0;
+    std::int64_t pen = 0;
     for (const Glyph* glyph : glyphs) {
-        const std::uint8_t* dot = glyph->Dots.data();
-        for (int r = 0; r < FHeight; ++r) {
-            for (int c = 0; c < glyph->Width; ++c, ++dot) {
-                if (*dot)
-                    matrix.Set(left + c, r, lit);
-            }
-        }
-        left += glyph->Width + FSpacing;
+        DrawGlyph(*glyph, matrix, pen, 0, 0, width, lit);
+        pen += glyph->Advance + FSpacing;
     }
     return matrix;
 }
@@ -221,5 +286,6 @@ TByteMatrix TDotFont::Render(const QString& text, std::uint8_t lit) const
 bool operator==(const TDotFont& a, const TDotFont& b)
 {
     return a.FHeight == b.FHeight && a.FWidth == b.FWidth && a.FSpacing == b.FSpacing && a.FPitch == b.FPitch
-        && a.FFallback == b.FFallback && a.FGlyphs == b.FGlyphs;
+        && a.FAscent == b.FAscent && a.FFallback == b.FFallback && a.FOutline == b.FOutline
+        && (a.FGlyphs == b.FGlyphs || *a.FGlyphs == *b.FGlyphs);
 }

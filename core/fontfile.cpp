@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -274,11 +275,38 @@ TDotFont TDotFont::Parse(std::string_view text)
     return Reader(text).Read();
 }
 
+namespace {
+
+bool StartsWith(std::string_view bytes, std::string_view magic)
+{
+    return bytes.substr(0, magic.size()) == magic;
+}
+
+}
+
+TDotFont TDotFont::FromData(std::string_view bytes)
+{
+    // BDF is text that begins with its keyword; PCF has a binary magic,
+    // and gzip its own, which FreeType's PCF reader unpacks.
+    if (StartsWith(bytes, "STARTFONT") || StartsWith(bytes, "\x01" "fcp") || StartsWith(bytes, "\x1F\x8B"))
+        return ReadBitmapFont(bytes);
+    if (bytes.empty())
+        throw EDotFontError(0, "the file is empty: it holds no font");
+    // Text of the project's own format is UTF-8 without NUL bytes;
+    // anything else is no font of any kind read here.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (bytes.find('\0') != std::string_view::npos || utf8.hasError())
+        throw EDotFontError(0, "the file holds no font: it is neither BDF, PCF (plain or gzip-compressed) "
+                               "nor dotfont text");
+    return Parse(bytes);
+}
+
 TDotFont TDotFont::Load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EDotFontError(0, "cannot read the font file " + path.toStdString() + ": " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
-    return Parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return FromData(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }

@@ -2,6 +2,7 @@
 
 #include <panneau/dispatch.h>
 #include <panneau/marqueelayout.h>
+#include <panneau/textdirection.h>
 
 #include <algorithm>
 
@@ -108,12 +109,21 @@ void TMarquee::SetText(const QString& value)
         Report(error.what());
         return;
     }
-    if (!Show(rendered, FFont.Spacing()))
+    // A text runs the way it reads unless a direction was set; the
+    // direction takes part in the layout, so it is settled first.
+    const Panneau::ScrollDirection old = FDirection;
+    if (!FDirectionSet)
+        FDirection = IsRightToLeftText(value) ? Panneau::ScrollRight : Panneau::ScrollLeft;
+    if (!Show(rendered, FFont.Spacing())) {
+        FDirection = old;
         return;
+    }
     FRendered = std::move(rendered);
     FText = value;
     FTarget->ShowText(FText);
     emit textChanged(FText);
+    if (FDirection != old)
+        emit directionChanged(FDirection);
 }
 
 void TMarquee::SetFont(const TDotFont& font)
@@ -145,7 +155,12 @@ void TMarquee::SetInterval(int value)
 
 void TMarquee::SetDirection(Panneau::ScrollDirection value)
 {
-    if (FDirection == value || value < 0 || value > 3)
+    if (value < 0 || value > 3)
+        return;
+    // Setting the direction it already runs in still fixes it: a text
+    // set later no longer chooses.
+    FDirectionSet = true;
+    if (FDirection == value)
         return;
     const bool sameAxis = (FDirection <= 1) == (value <= 1);
     const Panneau::ScrollDirection old = FDirection;

@@ -331,6 +331,26 @@ TEST_F(MarqueeOnFake, TurningBackKeepsTheTextTurningAcrossLaysItOutAgain)
     EXPECT_EQ(log->Steps, std::vector<std::uint8_t> { Up });
 }
 
+TEST_F(MarqueeOnFake, ARightToLeftTextRunsRightUntilADirectionIsSet)
+{
+    QSignalSpy turned(marquee.get(), &TMarquee::directionChanged);
+    // Hebrew with a number in it reads right to left, and so runs right.
+    marquee->SetText(QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD 2024"));
+    EXPECT_EQ(marquee->Direction(), Right);
+    ASSERT_EQ(turned.count(), 1);
+    EXPECT_EQ(turned[0][0].toInt(), Right);
+    marquee->Tick();
+    EXPECT_EQ(log->Steps, std::vector<std::uint8_t> { Right });
+    // A Latin text that begins a line of Hebrew reads left to right.
+    marquee->SetText(QString::fromUtf8("OPEN \u05E9\u05DC\u05D5\u05DD"));
+    EXPECT_EQ(marquee->Direction(), Left);
+    // A direction once set, even the one it has, stays.
+    marquee->SetDirection(Left);
+    marquee->SetText(QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD"));
+    EXPECT_EQ(marquee->Direction(), Left);
+    EXPECT_EQ(turned.count(), 2);
+}
+
 TEST_F(MarqueeOnFake, SettersSignalOnceAndIgnoreEqualOrInvalidValues)
 {
     struct Property

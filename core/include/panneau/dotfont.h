@@ -8,16 +8,31 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A font that a panel can show: glyphs Height() dots high, drawn as
-// pictures of '#' (lit) and '.' (unlit), each followed by Spacing() blank
-// columns when text is rendered. A fixed font has every glyph Width()
-// columns wide; a proportional one lets each glyph have its own width, and
-// Width() is then the width of the blank that stands in for characters
-// with no glyph.
+class QFont;
+
+// A font that a panel can show: glyphs on a line Height() dots high, each
+// followed by Spacing() blank columns when text is rendered. A fixed font
+// has every glyph Width() columns wide; a proportional one lets each glyph
+// have its own width, and Width() is then the width of the blank that
+// stands in for characters with no glyph.
+//
+// Where the glyphs come from: pictures of '#' (lit) and '.' (unlit) given
+// in code or in the font file format below; the standard bitmap font
+// formats BDF and PCF (plain or gzip-compressed), read through FreeType,
+// each glyph with its own advance and offsets and standing on the font's
+// baseline, Ascent() rows below the top of the line; and any outline font
+// that Qt can use, turned into dots without antialiasing as glyphs are
+// first needed. docs/fonts.md compares the formats.
+//
+// Text is laid out in visual order by the Unicode bidirectional algorithm
+// (FriBiDi): a Hebrew or Arabic phrase reads right to left with the
+// numbers and Latin words in it kept in their own order, and Arabic
+// letters take their joined presentation forms wherever the font has them.
 //
 // Which glyph shows a character:
 //   1. the character's own glyph;
@@ -69,16 +84,38 @@ public:
     // > _ @ and the space.
     static const TDotFont& Standard();
 
-    // Reads a font file or text in the format above; throws EDotFontError,
-    // naming the line, when it holds an error, and when the file cannot be
-    // read.
+    // Reads a font file: a BDF, PCF or gzip-compressed PCF font, or the
+    // format above, told apart by their content. Throws EDotFontError,
+    // saying why, for a file that cannot be read, holds no font of these
+    // kinds or a broken one; for the format above the error names the
+    // line. Nothing is kept from a refused file.
     static TDotFont Load(const QString& path);
+    // The same from the bytes of a file.
+    static TDotFont FromData(std::string_view bytes);
+    // Reads text in the format above only.
     static TDotFont Parse(std::string_view text);
+
+    // An outline font that Qt can use, at its pixel size (its point size
+    // taken as pixels when it has none), without antialiasing: a glyph is
+    // made on its first use and kept. The line is the font's ascent plus
+    // descent, rounded up, high. Needs a QGuiApplication; throws
+    // EDotFontError when the line would be outside 1 to 255 dots.
+    static TDotFont FromFont(const QFont& font);
+    // The largest pixel size of `font` whose line, as FromFont makes it,
+    // fits `rows` rows; 0 when none does.
+    static int PixelSizeForRows(const QFont& font, int rows);
 
     int Height() const { return FHeight; }
     int Width() const { return FWidth; }
     int Spacing() const { return FSpacing; }
+    // The letter spacing: blank columns after each glyph, 0 to 255 (other
+    // values are ignored).
+    void SetSpacing(int value);
     Pitch GetPitch() const { return FPitch; }
+    // Rows from the top of the line to the baseline: the font's ascent, or
+    // Height() for a font drawn as pictures, which has no baseline of its
+    // own.
+    int Ascent() const { return FAscent; }
 
     // Adds or replaces the glyph of `code` from its picture, one string a
     // row, '#' lit and '.' unlit. Throws EDotFontError for a picture that
@@ -86,8 +123,11 @@ public:
     // (fixed fonts) a width other than Width().
     void AddGlyph(char32_t code, std::initializer_list<std::string_view> rows);
     void AddGlyph(char32_t code, const std::vector<std::string>& rows);
-    bool HasGlyph(char32_t code) const { return FGlyphs.count(code) != 0; }
-    // The characters that have a glyph of their own, in code order.
+    // Whether `code` has a glyph of its own (an outline font: whether the
+    // font has one).
+    bool HasGlyph(char32_t code) const;
+    // The characters that have a glyph of their own, in code order; of an
+    // outline font, those whose glyphs have been made so far.
     std::vector<char32_t> Characters() const;
 
     char32_t Fallback() const { return FFallback; }
@@ -100,20 +140,57 @@ public:
     // The width Render gives the text, without rendering it.
     std::int64_t TextWidth(const QString& text) const;
 
+    // Vertical text for boards mounted upright. RenderStacked sets the
+    // letters one below the other in reading order, each centred across a
+    // column as wide as the widest, followed by Spacing() blank rows.
+    // RenderTurned renders the line as Render does and turns it a quarter
+    // turn, so that it reads from top to bottom (Clockwise) or from bottom
+    // to top (CounterClockwise). Both throw EOutOfMemory as Render does.
+    enum class Turn { Clockwise, CounterClockwise };
+    TByteMatrix RenderStacked(const QString& text, std::uint8_t lit = 1) const;
+    TByteMatrix RenderTurned(const QString& text, Turn turn, std::uint8_t lit = 1) const;
+
     // Fonts are equal when they show every text alike.
     friend bool operator==(const TDotFont& a, const TDotFont& b);
     friend bool operator!=(const TDotFont& a, const TDotFont& b) { return !(a == b); }
 
 private:
-    // One glyph, Width x Height bytes of 0 and 1 row by row.
+    // What FromFont keeps of the outline font, shared by copies of the font.
+    class OutlineSource;
+
+    // One glyph: a bitmap of Width x Rows bytes of 0 and 1 row by row, its
+    // first column Left columns from the pen (negative to the left of it)
+    // and its first row Top rows below the top of the line; the pen then
+    // moves Advance columns on. A glyph drawn as a picture fills the line
+    // and advances by its width.
     struct Glyph
     {
+        int Advance { 0 };
+        int Left { 0 };
+        int Top { 0 };
         int Width { 0 };
+        int Rows { 0 };
         std::vector<std::uint8_t> Dots;
-        bool operator==(const Glyph& other) const { return Width == other.Width && Dots == other.Dots; }
+        bool operator==(const Glyph& other) const
+        {
+            return Advance == other.Advance && Left == other.Left && Top == other.Top && Width == other.Width
+                && Rows == other.Rows && Dots == other.Dots;
+        }
     };
-    // The glyphs that show `text`, by the rules above.
+    using GlyphMap = std::map<char32_t, Glyph>;
+
+    // A BDF or PCF font, read through FreeType.
+    static TDotFont ReadBitmapFont(std::string_view bytes);
+    // Adds a glyph made from a font's own metrics, unchecked.
+    void PutGlyph(char32_t code, Glyph glyph);
+    GlyphMap& OwnGlyphs();
+    // The glyphs that show `text`, by the rules above, in visual order.
     std::vector<const Glyph*> GlyphsFor(const QString& text) const;
+    std::vector<const Glyph*> GlyphsFor(const std::u32string& codes) const;
+    // Draws `glyph` with its pen at column `pen` of a line whose top is
+    // row `lineTop` of `matrix`, keeping to columns clipLeft to clipRight.
+    void DrawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t pen, std::int32_t lineTop,
+                   std::int64_t clipLeft, std::int64_t clipRight, std::uint8_t lit) const;
     void AddGlyph(char32_t code, const std::string_view* rows, std::size_t count);
     const Glyph* Find(char32_t code) const;
     bool AppendGlyphs(char32_t code, std::vector<const Glyph*>& out, int depth) const;
@@ -123,8 +200,12 @@ private:
     int FWidth;
     int FSpacing;
     Pitch FPitch;
+    int FAscent;
     char32_t FFallback { U' ' };
-    std::map<char32_t, Glyph> FGlyphs;
+    // Shared by copies until one of them changes its glyphs: a font read
+    // from a file may hold tens of thousands.
+    std::shared_ptr<GlyphMap> FGlyphs;
+    std::shared_ptr<OutlineSource> FOutline;
     // The blank used when the fallback character has no glyph either.
     Glyph FBlank;
 };

@@ -100,6 +100,9 @@ public:
     void SetInterval(int value);
     // Codes outside 0 to 3 are ignored. Turning back along the same axis
     // keeps the text where it is; turning to the other axis starts it anew.
+    // Until a direction is set, a text runs the way it reads: to the left,
+    // or to the right when it reads right to left (IsRightToLeftText), and
+    // Direction() says which.
     Panneau::ScrollDirection Direction() const { return FDirection; }
     void SetDirection(Panneau::ScrollDirection value);
     // Blank columns between the end of the text and its next start (rows
@@ -199,6 +202,8 @@ private:
     TByteMatrix FMatrix;
     int FInterval { 50 };
     Panneau::ScrollDirection FDirection { Panneau::ScrollLeft };
+    // Whether the direction was set, rather than taken from the text.
+    bool FDirectionSet { false };
     int FGap { FullWidthGap };
     Qt::Alignment FAlignment { Qt::AlignLeft | Qt::AlignVCenter };
     MotionMode FMotion { AlwaysRun };

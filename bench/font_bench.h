@@ -1,0 +1,7 @@
+#pragma once
+
+#include <iosfwd>
+
+void RegisterFontBenchmarks();
+void ReleaseFontFixtures();
+void PrintFontSummary(std::ostream& out);

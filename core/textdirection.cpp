@@ -1,0 +1,11 @@
+#include <panneau/textdirection.h>
+
+#include "bidi.h"
+
+#include <QList>
+
+bool IsRightToLeftText(const QString& text)
+{
+    const QList<uint> codes = text.toUcs4();
+    return Bidi::IsRightToLeftParagraph(std::u32string(codes.begin(), codes.end()));
+}

@@ -1,0 +1,71 @@
+// A line in three scripts on a dot-matrix panel: Latin, Cyrillic and
+// Hebrew, from the misc-fixed 6x13 font that X11 ships as a PCF file
+// (Debian: xfonts-base). The Hebrew word reads right to left within the
+// line, as the bidirectional algorithm places it.
+
+#include <panneau/dotfont.h>
+#include <panneau/marquee.h>
+#include <panneau/panneau.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("panneau-scripts");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("A line in three scripts from a standard bitmap font.");
+    parser.addHelpOption();
+    const QCommandLineOption fontFile("font", "The bitmap font (BDF or PCF) to show the line in.", "file",
+                                      "/usr/share/fonts/X11/misc/6x13.pcf.gz");
+    const QCommandLineOption quitAfter("quit-after", "Quit by itself after <ms> milliseconds.", "ms");
+    parser.addOption(fontFile);
+    parser.addOption(quitAfter);
+    parser.process(app);
+
+    TDotFont font = TDotFont::Standard();
+    try {
+        font = TDotFont::Load(parser.value(fontFile));
+    } catch (const EDotFontError& error) {
+        std::fprintf(stderr, "panneau-scripts: %s\n", error.what());
+        return 1;
+    }
+    font.SetSpacing(1);
+
+    QWidget window;
+    window.setWindowTitle("Open, in three scripts");
+    auto* layout = new QVBoxLayout(&window);
+    auto* panel = new TPanneau;
+    panel->setColWidth(3);
+    panel->setRowHeight(3);
+    panel->setColCount(96);
+    panel->setRowCount(font.Height());
+    panel->setSpotColor(QColor(255, 176, 0));
+    panel->setBackGroundColor(QColor(40, 24, 0));
+    layout->addWidget(panel);
+
+    // "Open" in English, Russian and Hebrew.
+    auto* marquee = new TMarquee(panel);
+    marquee->SetFont(font);
+    marquee->SetText(QString::fromUtf8("OPEN \u00B7 \u041E\u0422\u041A\u0420\u042B\u0422\u041E \u00B7 \u05E4\u05EA\u05D5\u05D7"));
+    marquee->SetGap(24);
+    marquee->SetInterval(40);
+    marquee->Start();
+    window.show();
+
+    if (parser.isSet(quitAfter)) {
+        bool ok = false;
+        const int ms = parser.value(quitAfter).toInt(&ok);
+        if (!ok || ms < 0)
+            parser.showHelp(2);
+        QTimer::singleShot(ms, &app, &QApplication::quit);
+    }
+    return app.exec();
+}
