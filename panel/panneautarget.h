@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-// Lets a marquee drive a TPanneau. The panel is reached through a guarded
+// Lets a marquee or a sign drive a TPanneau. The panel is reached through a guarded
 // pointer and a type check: a marquee owned by its panel is destroyed while
 // the panel's QWidget part deletes its children, when the TPanneau part is
 // already gone and must not be called.
@@ -22,6 +22,7 @@ public:
     void Step(Panneau::ScrollDirection direction) override;
     int VisibleCols() const override;
     int VisibleRows() const override;
+    void Present() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

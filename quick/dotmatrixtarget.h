@@ -6,7 +6,7 @@
 
 class TDotMatrixItem;
 
-// Lets a marquee drive a TDotMatrixItem: it binds the matrices the marquee
+// Lets a marquee or a sign drive a TDotMatrixItem: it binds the matrices the marquee
 // makes and steps the item as it would step a widget.
 class TDotMatrixTarget final : public TMarqueeTarget
 {
@@ -17,6 +17,7 @@ public:
     void Step(Panneau::ScrollDirection direction) override;
     int VisibleCols() const override;
     int VisibleRows() const override;
+    void Present() override;
 
 private:
     TDotMatrixItem& FItem;

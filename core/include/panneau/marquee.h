@@ -34,6 +34,10 @@ public:
     // (the marquee also notices at its next tick).
     virtual int VisibleCols() const = 0;
     virtual int VisibleRows() const = 0;
+    // Shows the bound matrix again at once after its owner changed bytes
+    // in it (a sign composes each frame so). The default does nothing, for
+    // a host that reads the bytes at its own pace. May throw.
+    virtual void Present() {}
 };
 
 // Runs a line of text on a panel: it renders the text with a dot font,
