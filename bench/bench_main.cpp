@@ -4,6 +4,7 @@
 
 #include "form_bench.h"
 #include "marquee_bench.h"
+#include "sign_bench.h"
 #ifdef PANNEAU_BENCH_QUICK
 #include "quick_bench.h"
 #endif
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     RegisterFormBenchmarks();
     RegisterTickBenchmarks();
     RegisterMarqueeBenchmarks();
+    RegisterSignBenchmarks();
 #ifdef PANNEAU_BENCH_QUICK
     RegisterQuickBenchmarks();
 #endif
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ReleaseTickFixtures();
     ReleaseMarqueeFixtures();
+    ReleaseSignFixtures();
 #ifdef PANNEAU_BENCH_QUICK
     ReleaseQuickFixtures();
 #endif
@@ -66,6 +69,7 @@ int main(int argc, char** argv)
         summary << "\n## " << summaryHeading << "\n";
     PrintTickSummary(summary);
     PrintMarqueeSummary(summary);
+    PrintSignSummary(summary);
 #ifdef PANNEAU_BENCH_QUICK
     PrintQuickSummary(summary);
 #endif

@@ -1,6 +1,8 @@
 #include <panneau/signeffect.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -20,8 +22,7 @@ struct Ctx
 };
 
 // Writes every spot of the zone that lies on the board with value(col,
-// row), in zone coordinates. The face is the zone's size, so a value
-// function that reads FaceAt never reads beyond it.
+// row), in zone coordinates; for effects that decide spot by spot.
 template <class Value>
 void Fill(const Ctx& x, Value value)
 {
@@ -39,10 +40,109 @@ void Fill(const Ctx& x, Value value)
     }
 }
 
-template <class Shown>
-void Reveal(const Ctx& x, Shown shown)
+// Most effects move or hide whole columns or whole rows: they say, for
+// each spot column of the zone, which face column it shows (or -1, none),
+// and the same for rows, and the zone is written a row at a time. A
+// frame then costs a few copies of a row, not a decision per spot.
+struct Maps
 {
-    Fill(x, [&](int col, int row) { return shown(col, row) ? x.F.Face->At(col, row) : std::uint8_t(0); });
+    std::vector<int> Cols;
+    std::vector<int> Rows;
+    // For effects that only hide columns: 0xFF where the face shows, 0
+    // where it does not, which a row applies with one AND a byte.
+    std::vector<std::uint8_t> Mask;
+    bool PlainCols { true };
+    bool Masked { false };
+};
+
+Maps& MapsFor(const Ctx& x)
+{
+    thread_local Maps maps;
+    maps.Cols.resize(std::size_t(x.W));
+    maps.Rows.resize(std::size_t(x.H));
+    for (int c = 0; c < x.W; ++c)
+        maps.Cols[std::size_t(c)] = c;
+    for (int r = 0; r < x.H; ++r)
+        maps.Rows[std::size_t(r)] = r;
+    maps.PlainCols = true;
+    maps.Masked = false;
+    return maps;
+}
+
+void Compose(const Ctx& x, const Maps& maps)
+{
+    TByteMatrix& board = *x.F.Board;
+    const int left = x.F.Zone.left();
+    const int top = x.F.Zone.top();
+    const int firstCol = std::max(0, -left);
+    const int firstRow = std::max(0, -top);
+    const int cols = std::min(x.W, board.Width() - left);
+    const int rows = std::min(x.H, board.Height() - top);
+    if (cols <= firstCol)
+        return;
+    for (int row = firstRow; row < rows; ++row) {
+        std::uint8_t* out = board.Data() + std::size_t(top + row) * std::size_t(board.Width()) + std::size_t(left);
+        const int from = maps.Rows[std::size_t(row)];
+        if (from < 0 || from >= x.H) {
+            std::memset(out + firstCol, 0, std::size_t(cols - firstCol));
+            continue;
+        }
+        const std::uint8_t* face = x.F.Face->Data() + std::size_t(from) * std::size_t(x.W);
+        if (maps.PlainCols) {
+            std::memcpy(out + firstCol, face + firstCol, std::size_t(cols - firstCol));
+            continue;
+        }
+        if (maps.Masked) {
+            const std::uint8_t* mask = maps.Mask.data();
+            for (int col = firstCol; col < cols; ++col)
+                out[col] = face[col] & mask[col];
+            continue;
+        }
+        const int* map = maps.Cols.data();
+        for (int col = firstCol; col < cols; ++col)
+            out[col] = map[col] >= 0 ? face[map[col]] : std::uint8_t(0);
+    }
+}
+
+// Shows the face columns for which shown(col) holds, the others blank.
+template <class Shown>
+void RevealCols(const Ctx& x, Shown shown)
+{
+    Maps& maps = MapsFor(x);
+    maps.PlainCols = false;
+    maps.Masked = true;
+    maps.Mask.resize(std::size_t(x.W));
+    for (int c = 0; c < x.W; ++c)
+        maps.Mask[std::size_t(c)] = shown(c) ? 0xFF : 0;
+    Compose(x, maps);
+}
+
+// Shows face column col + shift in zone column col, where there is one.
+void ShiftCols(const Ctx& x, int shift)
+{
+    Maps& maps = MapsFor(x);
+    maps.PlainCols = shift == 0;
+    for (int c = 0; c < x.W; ++c)
+        maps.Cols[std::size_t(c)] = c + shift >= 0 && c + shift < x.W ? c + shift : -1;
+    Compose(x, maps);
+}
+
+// Shows face row row + shift in zone row row, where there is one.
+void ShiftRows(const Ctx& x, int shift)
+{
+    Maps& maps = MapsFor(x);
+    for (int r = 0; r < x.H; ++r)
+        maps.Rows[std::size_t(r)] = r + shift >= 0 && r + shift < x.H ? r + shift : -1;
+    Compose(x, maps);
+}
+
+template <class Shown>
+void RevealRows(const Ctx& x, Shown shown)
+{
+    Maps& maps = MapsFor(x);
+    for (int r = 0; r < x.H; ++r)
+        maps.Rows[std::size_t(r)] = shown(r) ? r : -1;
+    Compose(x, maps);
 }
 
 // Columns from the nearer edge: 0 at both edges, most at the centre.
@@ -93,64 +193,60 @@ int Sliced(int w, int)
 
 void PrintIn(const Ctx& x)
 {
-    Reveal(x, [&](int, int) { return x.K >= x.N; });
+    RevealRows(x, [&](int) { return x.K >= x.N; });
 }
 
 void ScrollLeftIn(const Ctx& x)
 {
-    const int shift = x.N - x.K;
-    Fill(x, [&](int col, int row) { return x.FaceAt(col - shift, row); });
+    ShiftCols(x, -(x.N - x.K));
 }
 
 void ScrollRightIn(const Ctx& x)
 {
-    const int shift = x.N - x.K;
-    Fill(x, [&](int col, int row) { return x.FaceAt(col + shift, row); });
+    ShiftCols(x, x.N - x.K);
 }
 
 void ScrollUpIn(const Ctx& x)
 {
-    const int shift = x.N - x.K;
-    Fill(x, [&](int col, int row) { return x.FaceAt(col, row - shift); });
+    ShiftRows(x, -(x.N - x.K));
 }
 
 void ScrollDownIn(const Ctx& x)
 {
-    const int shift = x.N - x.K;
-    Fill(x, [&](int col, int row) { return x.FaceAt(col, row + shift); });
+    ShiftRows(x, x.N - x.K);
 }
 
 void WipeLeftIn(const Ctx& x)
 {
-    Reveal(x, [&](int col, int) { return col >= x.W - x.K; });
+    RevealCols(x, [&](int col) { return col >= x.W - x.K; });
 }
 
 void WipeRightIn(const Ctx& x)
 {
-    Reveal(x, [&](int col, int) { return col < x.K; });
+    RevealCols(x, [&](int col) { return col < x.K; });
 }
 
 void OpeningIn(const Ctx& x)
 {
-    Reveal(x, [&](int col, int) { return FromEdge(col, x.W) >= x.N - x.K; });
+    RevealCols(x, [&](int col) { return FromEdge(col, x.W) >= x.N - x.K; });
 }
 
 void ClosingIn(const Ctx& x)
 {
-    Reveal(x, [&](int col, int) { return FromEdge(col, x.W) < x.K; });
+    RevealCols(x, [&](int col) { return FromEdge(col, x.W) < x.K; });
 }
 
 void BlindsIn(const Ctx& x)
 {
-    Reveal(x, [&](int col, int) { return col % x.N < x.K; });
+    RevealCols(x, [&](int col) { return col % x.N < x.K; });
 }
 
 void DissolveIn(const Ctx& x)
 {
     const std::uint32_t seed = Mix(x.F.Seed + 0x9e3779b9U);
-    Reveal(x, [&](int col, int row) {
+    Fill(x, [&](int col, int row) {
         const std::uint32_t spot = Mix(seed ^ (std::uint32_t(col) * 0x10001U + std::uint32_t(row) * 0x3b9ac9fU));
-        return int(spot % std::uint32_t(x.N)) < x.K;
+        return int(spot % std::uint32_t(x.N)) < x.K ? x.F.Face->At(col, row) : std::uint8_t(0);
     });
 }
 
@@ -173,21 +269,21 @@ void SliceIn(const Ctx& x)
         at = std::max(landed, x.W - 1 - (left - 1) * speed);
         break;
     }
-    Fill(x, [&](int col, int row) {
-        if (col < landed)
-            return x.F.Face->At(col, row);
-        return col == at ? x.F.Face->At(flying, row) : std::uint8_t(0);
-    });
+    Maps& maps = MapsFor(x);
+    maps.PlainCols = false;
+    for (int c = 0; c < x.W; ++c)
+        maps.Cols[std::size_t(c)] = c < landed ? c : c == at ? flying : -1;
+    Compose(x, maps);
 }
 
 void GrowUpIn(const Ctx& x)
 {
-    Reveal(x, [&](int, int row) { return row >= x.H - x.K; });
+    RevealRows(x, [&](int row) { return row >= x.H - x.K; });
 }
 
 void GrowDownIn(const Ctx& x)
 {
-    Reveal(x, [&](int, int row) { return row < x.K; });
+    RevealRows(x, [&](int row) { return row < x.K; });
 }
 
 struct Effect

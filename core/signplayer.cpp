@@ -23,6 +23,7 @@ void TSignPlayer::SetZone(const QRect& zone)
 
 void TSignPlayer::Queue(const TSignMessage& message)
 {
+    FRenderedIndex = -1;
     FMessages.append(message);
     // A playlist that had ended goes on with what comes.
     if (FPhase == Phase::Ended) {
@@ -34,6 +35,7 @@ void TSignPlayer::Queue(const TSignMessage& message)
 
 void TSignPlayer::Clear()
 {
+    FRenderedIndex = -1;
     FMessages.clear();
     Restart();
 }
@@ -92,6 +94,11 @@ bool TSignPlayer::ReadSource(std::vector<Event>& events)
 
 void TSignPlayer::Render(const TSignMessage& message)
 {
+    // A message shown again with the same text keeps its picture.
+    if (FRenderedIndex == FIndex && FRenderedText == FText && !FRendered.IsEmpty())
+        return;
+    FRenderedIndex = FIndex;
+    FRenderedText = FText;
     if (!message.Matrix().IsEmpty()) {
         FRendered = message.Matrix();
         FInk = FRendered.Width();

@@ -85,6 +85,9 @@ private:
     int FOffset { 0 };
     int FSinceRead { 0 };
     TByteMatrix FRendered;
+    // Which message and text FRendered shows; -1: none.
+    int FRenderedIndex { -1 };
+    QString FRenderedText;
     int FInk { 0 };
     TByteMatrix FFace;
     QString FText;
