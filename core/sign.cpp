@@ -184,8 +184,10 @@ void TSign::Advance(Steps steps)
     FAdvancing = false;
     // The handlers are the caller's code: what they throw goes to the
     // application's error handler, not into the event loop.
-    for (const auto& [zone, event] : events) {
-        SafeDispatch([&, zone = zone] {
+    for (const auto& item : events) {
+        const int zone = item.first;
+        const TSignPlayer::Event& event = item.second;
+        SafeDispatch([&] {
             switch (event.What) {
             case TSignPlayer::Event::MessageDone: emit messageDone(zone, event.Index); break;
             case TSignPlayer::Event::PlaylistEnded: emit playlistEnded(zone); break;

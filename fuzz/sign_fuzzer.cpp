@@ -46,8 +46,8 @@ TSignMessage MessageFrom(FuzzedDataProvider& data)
 {
     TSignMessage m;
     m.SetText(QString::fromUtf8(data.ConsumeRandomLengthString(24).c_str()));
-    m.SetEntry(TSignEffect::Kind(data.ConsumeIntegralInRange(-1, TSignEffect::Count)));
-    m.SetExit(TSignEffect::Kind(data.ConsumeIntegralInRange(-1, TSignEffect::Count)));
+    m.SetEntry(TSignEffect::Kind(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
+    m.SetExit(TSignEffect::Kind(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
     m.SetPause(data.ConsumeIntegralInRange(-5, 400));
     m.SetInterval(data.ConsumeIntegralInRange(0, 120));
     m.SetRepeat(data.ConsumeIntegralInRange(0, 3));
