@@ -67,6 +67,10 @@ void TSign::SetZones(const QList<QRect>& zones)
 {
     if (zones == FZones)
         return;
+    // The zones are checked against the board as it is now, even when it
+    // has not told its new size yet.
+    if (FTarget->VisibleCols() != FBoard.Width() || FTarget->VisibleRows() != FBoard.Height())
+        MakeBoard();
     const QRect board(0, 0, FBoard.Width(), FBoard.Height());
     for (int i = 0; i < zones.size(); ++i) {
         const QRect& zone = zones[i];

@@ -40,32 +40,33 @@ void Fill(const Ctx& x, Value value)
     }
 }
 
-// Most effects move or hide whole columns or whole rows: they say, for
-// each spot column of the zone, which face column it shows (or -1, none),
-// and the same for rows, and the zone is written a row at a time. A
+// Most effects move or hide whole columns or whole rows: they say which
+// face columns show and where, and for each zone row which face row it
+// shows (or -1, none), and the zone is written a row at a time. A
 // frame then costs a few copies of a row, not a decision per spot.
 struct Maps
 {
-    std::vector<int> Cols;
     std::vector<int> Rows;
-    // For effects that only hide columns: 0xFF where the face shows, 0
-    // where it does not, which a row applies with one AND a byte.
+    // How a row's columns come from the face: all as they are; only some
+    // (Mask: 0xFF where the face shows, 0 where not, applied with one AND
+    // a byte); or all moved by Shift columns.
+    enum class Columns { Plain, Masked, Shifted } Mode { Columns::Plain };
     std::vector<std::uint8_t> Mask;
-    bool PlainCols { true };
-    bool Masked { false };
+    int Shift { 0 };
+    // One more face column shown in zone column ExtraAt (Slice's column
+    // in flight); -1: none.
+    int ExtraAt { -1 };
+    int ExtraFrom { -1 };
 };
 
 Maps& MapsFor(const Ctx& x)
 {
     thread_local Maps maps;
-    maps.Cols.resize(std::size_t(x.W));
     maps.Rows.resize(std::size_t(x.H));
-    for (int c = 0; c < x.W; ++c)
-        maps.Cols[std::size_t(c)] = c;
     for (int r = 0; r < x.H; ++r)
         maps.Rows[std::size_t(r)] = r;
-    maps.PlainCols = true;
-    maps.Masked = false;
+    maps.Mode = Maps::Columns::Plain;
+    maps.ExtraAt = -1;
     return maps;
 }
 
@@ -88,19 +89,29 @@ void Compose(const Ctx& x, const Maps& maps)
             continue;
         }
         const std::uint8_t* face = x.F.Face->Data() + std::size_t(from) * std::size_t(x.W);
-        if (maps.PlainCols) {
+        switch (maps.Mode) {
+        case Maps::Columns::Plain:
             std::memcpy(out + firstCol, face + firstCol, std::size_t(cols - firstCol));
-            continue;
-        }
-        if (maps.Masked) {
+            break;
+        case Maps::Columns::Masked: {
             const std::uint8_t* mask = maps.Mask.data();
             for (int col = firstCol; col < cols; ++col)
                 out[col] = face[col] & mask[col];
-            continue;
+            break;
         }
-        const int* map = maps.Cols.data();
-        for (int col = firstCol; col < cols; ++col)
-            out[col] = map[col] >= 0 ? face[map[col]] : std::uint8_t(0);
+        case Maps::Columns::Shifted: {
+            // Zone columns [begin, end) show face columns shifted; the rest
+            // are blank.
+            const int begin = std::clamp(-maps.Shift, firstCol, cols);
+            const int end = std::clamp(x.W - maps.Shift, begin, cols);
+            std::memset(out + firstCol, 0, std::size_t(begin - firstCol));
+            std::memcpy(out + begin, face + begin + maps.Shift, std::size_t(end - begin));
+            std::memset(out + end, 0, std::size_t(cols - end));
+            break;
+        }
+        }
+        if (maps.ExtraAt >= firstCol && maps.ExtraAt < cols)
+            out[maps.ExtraAt] = face[maps.ExtraFrom];
     }
 }
 
@@ -109,8 +120,7 @@ template <class Shown>
 void RevealCols(const Ctx& x, Shown shown)
 {
     Maps& maps = MapsFor(x);
-    maps.PlainCols = false;
-    maps.Masked = true;
+    maps.Mode = Maps::Columns::Masked;
     maps.Mask.resize(std::size_t(x.W));
     for (int c = 0; c < x.W; ++c)
         maps.Mask[std::size_t(c)] = shown(c) ? 0xFF : 0;
@@ -121,9 +131,8 @@ void RevealCols(const Ctx& x, Shown shown)
 void ShiftCols(const Ctx& x, int shift)
 {
     Maps& maps = MapsFor(x);
-    maps.PlainCols = shift == 0;
-    for (int c = 0; c < x.W; ++c)
-        maps.Cols[std::size_t(c)] = c + shift >= 0 && c + shift < x.W ? c + shift : -1;
+    maps.Mode = shift == 0 ? Maps::Columns::Plain : Maps::Columns::Shifted;
+    maps.Shift = shift;
     Compose(x, maps);
 }
 
@@ -243,10 +252,31 @@ void BlindsIn(const Ctx& x)
 
 void DissolveIn(const Ctx& x)
 {
-    const std::uint32_t seed = Mix(x.F.Seed + 0x9e3779b9U);
+    // Each spot's frame, from the seed; kept while the seed and the zone's
+    // size stay, so that a frame costs a comparison a spot.
+    thread_local struct
+    {
+        std::uint32_t Seed { 0 };
+        int W { -1 }, H { -1 }, N { -1 };
+        std::vector<std::uint8_t> Frame;
+    } order;
+    if (order.Seed != x.F.Seed || order.W != x.W || order.H != x.H || order.N != x.N) {
+        order.Seed = x.F.Seed;
+        order.W = x.W;
+        order.H = x.H;
+        order.N = x.N;
+        order.Frame.resize(std::size_t(x.W) * std::size_t(x.H));
+        const std::uint32_t seed = Mix(x.F.Seed + 0x9e3779b9U);
+        for (int row = 0; row < x.H; ++row) {
+            for (int col = 0; col < x.W; ++col) {
+                const std::uint32_t spot = Mix(seed ^ (std::uint32_t(col) * 0x10001U + std::uint32_t(row) * 0x3b9ac9fU));
+                order.Frame[std::size_t(row) * std::size_t(x.W) + std::size_t(col)] = std::uint8_t(spot % std::uint32_t(x.N));
+            }
+        }
+    }
+    const std::uint8_t* frame = order.Frame.data();
     Fill(x, [&](int col, int row) {
-        const std::uint32_t spot = Mix(seed ^ (std::uint32_t(col) * 0x10001U + std::uint32_t(row) * 0x3b9ac9fU));
-        return int(spot % std::uint32_t(x.N)) < x.K ? x.F.Face->At(col, row) : std::uint8_t(0);
+        return frame[std::size_t(row) * std::size_t(x.W) + std::size_t(col)] < x.K ? x.F.Face->At(col, row) : std::uint8_t(0);
     });
 }
 
@@ -270,9 +300,12 @@ void SliceIn(const Ctx& x)
         break;
     }
     Maps& maps = MapsFor(x);
-    maps.PlainCols = false;
+    maps.Mode = Maps::Columns::Masked;
+    maps.Mask.resize(std::size_t(x.W));
     for (int c = 0; c < x.W; ++c)
-        maps.Cols[std::size_t(c)] = c < landed ? c : c == at ? flying : -1;
+        maps.Mask[std::size_t(c)] = c < landed ? 0xFF : 0;
+    maps.ExtraAt = at;
+    maps.ExtraFrom = flying;
     Compose(x, maps);
 }
 

@@ -470,7 +470,9 @@ TEST(Sign, DrivesAPanel)
     EXPECT_EQ(image.pixel(2 * 3 + 1, 2 * 3 + 1), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(0 * 3 + 1, 2 * 3 + 1), QColor(panel.backGroundColor()).rgb());
     panel.SetColCount(30);
-    sign.Step();
+    // Zones are checked against the panel's new size before its resize
+    // event has come.
+    sign.SetZones({ QRect(20, 0, 10, 7) });
     EXPECT_EQ(sign.Board().Width(), 30);
     EXPECT_EQ(panel.Data(), sign.Board().Data());
     EXPECT_TRUE(errors.isEmpty());

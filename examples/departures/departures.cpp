@@ -2,7 +2,7 @@
 
 void SetUpDepartures(TPanneau& panel, TSign& sign, std::function<QTime()> now)
 {
-    panel.setColCount(84);
+    panel.setColCount(100);
     panel.setRowCount(16);
     panel.setColWidth(3);
     panel.setRowHeight(3);
@@ -13,7 +13,7 @@ void SetUpDepartures(TPanneau& panel, TSign& sign, std::function<QTime()> now)
     panel.setValueColor(3, QColor(140, 255, 120));    // the news
 
     // Destination, clock, news: zones of spots that never overlap.
-    sign.SetZones({ QRect(0, 0, 53, 8), QRect(54, 0, 30, 8), QRect(0, 8, 84, 8) });
+    sign.SetZones({ QRect(0, 0, 68, 8), QRect(70, 0, 30, 8), QRect(0, 8, 100, 8) });
 
     TSignMessage destination;
     destination.SetText("PARIS 14:05");
