@@ -33,9 +33,9 @@ public:
     QString text() const { return FText; }
     void setText(const QString& value);
     int entry() const { return FMessage.Entry(); }
-    void setEntry(int value) { Set(FMessage.Entry(), TSignEffect::Kind(value), &TSignMessage::SetEntry, IsEffect(value)); }
+    void setEntry(int value) { Set(FMessage.Entry(), Effect(value), &TSignMessage::SetEntry, IsEffect(value)); }
     int exit() const { return FMessage.Exit(); }
-    void setExit(int value) { Set(FMessage.Exit(), TSignEffect::Kind(value), &TSignMessage::SetExit, IsEffect(value)); }
+    void setExit(int value) { Set(FMessage.Exit(), Effect(value), &TSignMessage::SetExit, IsEffect(value)); }
     int pause() const { return FMessage.Pause(); }
     void setPause(int value) { Set(FMessage.Pause(), value, &TSignMessage::SetPause, value >= 0); }
     int interval() const { return FMessage.Interval(); }
@@ -54,6 +54,8 @@ signals:
 
 private:
     static bool IsEffect(int value) { return value >= 0 && value < TSignEffect::Count; }
+    // Only the effects that exist are made from a number.
+    static TSignEffect::Kind Effect(int value) { return IsEffect(value) ? TSignEffect::Kind(value) : TSignEffect::Print; }
     template <class Value, class Arg, class Setter>
     void Set(Value current, Arg value, Setter setter, bool valid)
     {
