@@ -6,6 +6,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -96,10 +101,17 @@ Indexed IndexRect(const QImage& image, const QRect& rect)
 
 TGifWriter::TGifWriter(const QString& path)
 {
+    // Opened here rather than by giflib, which would make the file
+    // readable by its owner alone: a recording is made to be shown.
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (handle < 0)
+        throw EGifError("cannot write " + path.toStdString() + ": " + std::strerror(errno));
     int error = 0;
-    FFile = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
-    if (!FFile)
+    FFile = EGifOpenFileHandle(handle, &error);
+    if (!FFile) {
+        ::close(handle);
         throw EGifError(Reason(("cannot write " + path.toStdString()).c_str(), error));
+    }
 }
 
 TGifWriter::~TGifWriter()
