@@ -5,6 +5,7 @@
 #include "font_bench.h"
 #include "form_bench.h"
 #include "marquee_bench.h"
+#include "sign_bench.h"
 #ifdef PANNEAU_BENCH_QUICK
 #include "quick_bench.h"
 #endif
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     RegisterTickBenchmarks();
     RegisterMarqueeBenchmarks();
     RegisterFontBenchmarks();
+    RegisterSignBenchmarks();
 #ifdef PANNEAU_BENCH_QUICK
     RegisterQuickBenchmarks();
 #endif
@@ -59,6 +61,7 @@ int main(int argc, char** argv)
     ReleaseTickFixtures();
     ReleaseMarqueeFixtures();
     ReleaseFontFixtures();
+    ReleaseSignFixtures();
 #ifdef PANNEAU_BENCH_QUICK
     ReleaseQuickFixtures();
 #endif
@@ -70,6 +73,7 @@ int main(int argc, char** argv)
     PrintTickSummary(summary);
     PrintMarqueeSummary(summary);
     PrintFontSummary(summary);
+    PrintSignSummary(summary);
 #ifdef PANNEAU_BENCH_QUICK
     PrintQuickSummary(summary);
 #endif

@@ -33,6 +33,21 @@ void TPanneauTarget::Step(Panneau::ScrollDirection direction)
         panel->ScrollData(direction);
 }
 
+void TPanneauTarget::Present()
+{
+    // A step by a code that rotates nothing draws the spots again at once,
+    // which is what a frame composed in place needs. A panel not yet in a
+    // window has nowhere to draw at once: it paints when it is shown.
+    TPanneau* panel = Panel();
+    if (!panel)
+        return;
+    if (!panel->parentWidget()) {
+        panel->Invalidate();
+        return;
+    }
+    panel->ScrollData(std::uint8_t(0xFF));
+}
+
 int TPanneauTarget::VisibleCols() const
 {
     const TPanneau* panel = Panel();

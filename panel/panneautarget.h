@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-// Lets a marquee drive a TPanneau. The panel is reached through a guarded
+// Lets a marquee or a sign drive a TPanneau. The panel is reached through a guarded
 // pointer and a type check: a marquee owned by its panel is destroyed while
 // the panel's QWidget part deletes its children, when the TPanneau part is
 // already gone and must not be called.
@@ -23,6 +23,7 @@ public:
     int VisibleCols() const override;
     int VisibleRows() const override;
     void ShowText(const QString& text) noexcept override;
+    void Present() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

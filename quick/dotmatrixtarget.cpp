@@ -18,6 +18,11 @@ void TDotMatrixTarget::Step(Panneau::ScrollDirection direction)
     FItem.ScrollData(direction);
 }
 
+void TDotMatrixTarget::Present()
+{
+    FItem.DrawSpots();
+}
+
 int TDotMatrixTarget::VisibleCols() const
 {
     return FItem.ColCount();

@@ -6,7 +6,7 @@
 
 class TDotMatrixItem;
 
-// Lets a marquee drive a TDotMatrixItem: it binds the matrices the marquee
+// Lets a marquee or a sign drive a TDotMatrixItem: it binds the matrices the marquee
 // makes and steps the item as it would step a widget.
 class TDotMatrixTarget final : public TMarqueeTarget
 {
@@ -18,6 +18,7 @@ public:
     int VisibleCols() const override;
     int VisibleRows() const override;
     void ShowText(const QString& text) noexcept override;
+    void Present() override;
 
 private:
     TDotMatrixItem& FItem;

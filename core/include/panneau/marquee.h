@@ -38,6 +38,10 @@ public:
     // screen reader): called when the message changes, never per step;
     // empty when the marquee goes. Targets without a use for it ignore it.
     virtual void ShowText(const QString& text) noexcept { Q_UNUSED(text); }
+    // Shows the bound matrix again at once after its owner changed bytes
+    // in it (a sign composes each frame so). The default does nothing, for
+    // a host that reads the bytes at its own pace. May throw.
+    virtual void Present() {}
 };
 
 // Runs a line of text on a panel: it renders the text with a dot font,

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <panneau/bytematrix.h>
+#include <panneau/marquee.h>
+#include <panneau/signerror.h>
+#include <panneau/signmessage.h>
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TPanneau;
+class TDotMatrixItem;
+class TSignPlayer;
+
+// A sign on a board: messages that come in with an effect, stand, leave
+// with another, and the next follows, in one or more zones at once.
+//
+// The sign owns one matrix the size of the board's visible spots and binds
+// it to the board; each zone (a rectangle of spots) writes its own spots
+// alone, and each frame is shown at once. A zone plays its playlist in
+// order: a message comes in by its entry effect; a text wider than its
+// zone comes in showing its first zone-width columns, runs through to its
+// end, stands for its pause and leaves by its exit effect, with no blank
+// frame in between. messageDone() follows each message that has left,
+// playlistEnded() each time a zone has played its last one; a looping
+// zone (the default) then starts again, another stays blank.
+//
+// Step() makes one frame of every zone; Start() runs the frames on a
+// precise timer, each zone at its message's interval. A failure never
+// leaves the sign as an exception into Qt's event loop: a failed frame
+// stops the sign and is reported by errorOccurred(), as is a failing text
+// source (which keeps its last text and does not stop the sign).
+class TSign : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool running READ IsRunning WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(bool reduceMotion READ ReduceMotion WRITE SetReduceMotion NOTIFY reduceMotionChanged)
+
+public:
+    // A sign on a widget or a Qt Quick item (these come with the widget's
+    // and the Qt Quick module's library). The sign is owned by `parent`
+    // only, so that it can live on the stack beside its board.
+    explicit TSign(TPanneau* panel, QObject* parent = nullptr);
+    explicit TSign(TDotMatrixItem* item, QObject* parent = nullptr);
+    // A sign on any other board, which it owns.
+    explicit TSign(std::unique_ptr<TMarqueeTarget> target, QObject* parent = nullptr);
+    // Unbinds its matrix from the board.
+    ~TSign() override;
+
+    // Rectangles of spots; none (the default) is one zone, the whole board,
+    // which follows the board's size. Zones that are empty, overlap or
+    // leave the board are refused by ESignError, which names them, and the
+    // zones in force stay. New zones start their playlists again; a zone
+    // keeps its playlist by its index. A board that shrinks later cuts its
+    // zones where it ends.
+    QList<QRect> Zones() const { return FZones; }
+    void SetZones(const QList<QRect>& zones);
+    int ZoneCount() const { return int(FPlayers.size()); }
+
+    // A zone's playlist. Queue and Clear throw ESignError for a zone that
+    // does not exist; a cleared zone goes blank at the next frame.
+    void Queue(int zone, const TSignMessage& message);
+    void Clear(int zone);
+    QList<TSignMessage> Messages(int zone) const;
+    bool Looping(int zone) const;
+    void SetLooping(int zone, bool value);
+    // Every zone back to the start of its playlist, all in step from the
+    // next frame on.
+    void Restart();
+
+    // Motion reduced: every effect becomes Print, and a text wider than
+    // its zone stands a page (a zone's width) at a time, each page for the
+    // message's pause (at least a second), instead of running. Takes hold
+    // at each zone's next message.
+    bool ReduceMotion() const { return FSettings.ReduceMotion; }
+    void SetReduceMotion(bool value);
+    // The seed of Dissolve's order: the same seed, the same frames.
+    std::uint32_t Seed() const { return FSettings.Seed; }
+    void SetSeed(std::uint32_t value) { FSettings.Seed = value; }
+
+    // The text a zone shows now (a message's text, or what its source gave
+    // last); empty while the zone is blank. textShown() tells each change.
+    QString CurrentText(int zone) const;
+
+    // One frame of every zone now, whatever their intervals.
+    void Step();
+    void Start();
+    void Stop();
+    bool IsRunning() const { return FRunning; }
+    // Makes the matrix again if the board's size changed; hosts call it
+    // when they resize (the sign also notices at its next frame).
+    void TargetResized();
+
+    // The board's matrix as the last frame left it.
+    const TByteMatrix& Board() const { return FBoard; }
+
+    // Qt's spelling, for QML and Qt code.
+    bool reduceMotion() const { return ReduceMotion(); }
+    void setReduceMotion(bool value) { SetReduceMotion(value); }
+    bool isRunning() const { return IsRunning(); }
+    void setRunning(bool value) { value ? Start() : Stop(); }
+    Q_INVOKABLE void start() { Start(); }
+    Q_INVOKABLE void stop() { Stop(); }
+    Q_INVOKABLE void step() { Step(); }
+    Q_INVOKABLE QString currentText(int zone) const { return CurrentText(zone); }
+
+signals:
+    void runningChanged(bool running);
+    void reduceMotionChanged(bool reduceMotion);
+    // The message at `index` of the zone's playlist has left.
+    void messageDone(int zone, int index);
+    // The zone has played the last message of its playlist.
+    void playlistEnded(int zone);
+    // The zone shows another text (empty: the zone went blank); not sent
+    // on each frame, so that it can be handed to assistive technology.
+    void textShown(int zone, const QString& text);
+    void errorOccurred(const QString& message);
+
+private:
+    void MakeBoard();
+    void PlaceZones();
+    TSignPlayer& Player(int zone) const;
+    // Advances zone z `steps(z)` frames, shows the board once if anything
+    // changed, then sends what happened.
+    template <class Steps>
+    void Advance(Steps steps);
+    void OnTimer();
+    void UpdateTimer();
+    void Fail(const char* message);
+    void Report(const QString& message);
+
+    std::unique_ptr<TMarqueeTarget> FTarget;
+    TByteMatrix FBoard;
+    QList<QRect> FZones;
+    std::vector<std::unique_ptr<TSignPlayer>> FPlayers;
+    struct Settings
+    {
+        bool ReduceMotion { false };
+        std::uint32_t Seed { 0x5eed };
+    } FSettings;
+    bool FRunning { false };
+    bool FAdvancing { false };
+    QTimer FTimer;
+    QElapsedTimer FClock;
+    qint64 FLastTick { 0 };
+};

@@ -1,0 +1,271 @@
+#include <panneau/sign.h>
+
+#include <panneau/dispatch.h>
+
+#include "signplayer.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// A frame late by more than this many frames is dropped rather than made
+// up for, so that a stalled program does not race through its messages.
+constexpr qint64 MostFramesAtOnce = 4;
+
+std::string Describe(int index, const QRect& zone)
+{
+    return "zone " + std::to_string(index) + " (" + std::to_string(zone.x()) + "," + std::to_string(zone.y()) + " "
+        + std::to_string(zone.width()) + "x" + std::to_string(zone.height()) + ")";
+}
+
+}
+
+TSign::TSign(std::unique_ptr<TMarqueeTarget> target, QObject* parent)
+    : QObject(parent)
+    , FTarget(std::move(target))
+{
+    FTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FTimer, &QTimer::timeout, this, &TSign::OnTimer);
+    MakeBoard();
+    PlaceZones();
+}
+
+TSign::~TSign()
+{
+    FTarget->BindMatrix(nullptr, 0, 0);
+}
+
+TSignPlayer& TSign::Player(int zone) const
+{
+    if (zone < 0 || zone >= ZoneCount())
+        throw ESignError("there is no zone " + std::to_string(zone) + "; the sign has " + std::to_string(ZoneCount()), { zone });
+    return *FPlayers[std::size_t(zone)];
+}
+
+void TSign::MakeBoard()
+{
+    const int cols = std::max(FTarget->VisibleCols(), 0);
+    const int rows = std::max(FTarget->VisibleRows(), 0);
+    // The new matrix is bound before the old one goes.
+    TByteMatrix board(cols, rows);
+    FTarget->BindMatrix(board.Data(), board.Width(), board.Height());
+    FBoard = std::move(board);
+}
+
+void TSign::PlaceZones()
+{
+    const QList<QRect> zones = FZones.isEmpty() ? QList<QRect> { QRect(0, 0, FBoard.Width(), FBoard.Height()) } : FZones;
+    while (FPlayers.size() < std::size_t(zones.size()))
+        FPlayers.push_back(std::make_unique<TSignPlayer>());
+    FPlayers.resize(std::size_t(zones.size()));
+    for (int i = 0; i < zones.size(); ++i)
+        FPlayers[std::size_t(i)]->SetZone(zones[i]);
+}
+
+void TSign::SetZones(const QList<QRect>& zones)
+{
+    if (zones == FZones)
+        return;
+    // The zones are checked against the board as it is now, even when it
+    // has not told its new size yet.
+    if (FTarget->VisibleCols() != FBoard.Width() || FTarget->VisibleRows() != FBoard.Height())
+        MakeBoard();
+    const QRect board(0, 0, FBoard.Width(), FBoard.Height());
+    for (int i = 0; i < zones.size(); ++i) {
+        const QRect& zone = zones[i];
+        if (zone.isEmpty())
+            throw ESignError(Describe(i, zone) + " is empty", { i });
+        if (!board.contains(zone))
+            throw ESignError(Describe(i, zone) + " leaves the board of " + std::to_string(board.width()) + "x"
+                    + std::to_string(board.height()) + " spots",
+                { i });
+        for (int j = 0; j < i; ++j) {
+            if (zones[j].intersects(zone))
+                throw ESignError(Describe(j, zones[j]) + " and " + Describe(i, zone) + " overlap", { j, i });
+        }
+    }
+    FZones = zones;
+    // The spots that no zone covers any more are left blank.
+    if (!FBoard.IsEmpty())
+        std::fill(FBoard.Data(), FBoard.Data() + std::size_t(FBoard.Width()) * std::size_t(FBoard.Height()), std::uint8_t(0));
+    PlaceZones();
+    UpdateTimer();
+}
+
+void TSign::Queue(int zone, const TSignMessage& message)
+{
+    Player(zone).Queue(message);
+    UpdateTimer();
+}
+
+void TSign::Clear(int zone)
+{
+    Player(zone).Clear();
+}
+
+QList<TSignMessage> TSign::Messages(int zone) const
+{
+    return Player(zone).Messages();
+}
+
+bool TSign::Looping(int zone) const
+{
+    return Player(zone).Looping();
+}
+
+void TSign::SetLooping(int zone, bool value)
+{
+    Player(zone).SetLooping(value);
+}
+
+void TSign::Restart()
+{
+    for (auto& player : FPlayers) {
+        player->Restart();
+        player->Owed = 0;
+    }
+}
+
+void TSign::SetReduceMotion(bool value)
+{
+    if (FSettings.ReduceMotion == value)
+        return;
+    FSettings.ReduceMotion = value;
+    emit reduceMotionChanged(value);
+}
+
+QString TSign::CurrentText(int zone) const
+{
+    return zone >= 0 && zone < ZoneCount() ? FPlayers[std::size_t(zone)]->CurrentText() : QString();
+}
+
+void TSign::TargetResized()
+{
+    if (FTarget->VisibleCols() == FBoard.Width() && FTarget->VisibleRows() == FBoard.Height())
+        return;
+    try {
+        MakeBoard();
+        PlaceZones();
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+}
+
+template <class Steps>
+void TSign::Advance(Steps steps)
+{
+    // A handler that steps the sign again from one of its signals would
+    // meet a frame half made; it gets nothing instead.
+    if (FAdvancing)
+        return;
+    FAdvancing = true;
+    std::vector<std::pair<int, TSignPlayer::Event>> events;
+    try {
+        TargetResized();
+        const TSignPlayer::Settings settings { FSettings.ReduceMotion, FSettings.Seed };
+        bool changed = false;
+        std::vector<TSignPlayer::Event> zoneEvents;
+        for (int zone = 0; zone < ZoneCount(); ++zone) {
+            TSignPlayer& player = *FPlayers[std::size_t(zone)];
+            for (qint64 n = steps(player); n > 0; --n)
+                changed |= player.Advance(FBoard, settings, zoneEvents);
+            for (TSignPlayer::Event& event : zoneEvents)
+                events.emplace_back(zone, std::move(event));
+            zoneEvents.clear();
+        }
+        if (changed)
+            FTarget->Present();
+    } catch (const std::exception& error) {
+        FAdvancing = false;
+        Fail(error.what());
+        return;
+    } catch (...) {
+        FAdvancing = false;
+        Fail("unknown error");
+        return;
+    }
+    FAdvancing = false;
+    // The handlers are the caller's code: what they throw goes to the
+    // application's error handler, not into the event loop.
+    for (const auto& item : events) {
+        const int zone = item.first;
+        const TSignPlayer::Event& event = item.second;
+        SafeDispatch([&] {
+            switch (event.What) {
+            case TSignPlayer::Event::MessageDone: emit messageDone(zone, event.Index); break;
+            case TSignPlayer::Event::PlaylistEnded: emit playlistEnded(zone); break;
+            case TSignPlayer::Event::TextShown: emit textShown(zone, event.Text); break;
+            case TSignPlayer::Event::Error: emit errorOccurred(event.Text); break;
+            }
+        });
+    }
+}
+
+void TSign::Step()
+{
+    Advance([](TSignPlayer&) { return qint64(1); });
+}
+
+void TSign::OnTimer()
+{
+    const qint64 now = FClock.elapsed();
+    const qint64 elapsed = now - FLastTick;
+    FLastTick = now;
+    Advance([elapsed](TSignPlayer& player) {
+        const qint64 interval = player.Interval();
+        player.Owed = std::min(player.Owed + elapsed, interval * MostFramesAtOnce);
+        const qint64 frames = player.Owed / interval;
+        player.Owed -= frames * interval;
+        return frames;
+    });
+    UpdateTimer();
+}
+
+void TSign::Start()
+{
+    if (FRunning)
+        return;
+    FRunning = true;
+    FClock.start();
+    FLastTick = 0;
+    for (auto& player : FPlayers)
+        player->Owed = player->Interval();
+    UpdateTimer();
+    // The first frame shows at once, not an interval later.
+    OnTimer();
+    emit runningChanged(true);
+}
+
+void TSign::Stop()
+{
+    if (!FRunning)
+        return;
+    FRunning = false;
+    FTimer.stop();
+    emit runningChanged(false);
+}
+
+void TSign::UpdateTimer()
+{
+    if (!FRunning)
+        return;
+    int interval = 0;
+    for (const auto& player : FPlayers)
+        interval = interval == 0 ? player->Interval() : std::min(interval, player->Interval());
+    if (interval <= 0)
+        interval = TSignMessage().Interval();
+    if (FTimer.interval() != interval || !FTimer.isActive())
+        FTimer.start(interval);
+}
+
+void TSign::Fail(const char* message)
+{
+    SafeDispatch([this] { Stop(); });
+    Report(QString::fromUtf8(message));
+}
+
+void TSign::Report(const QString& message)
+{
+    SafeDispatch([&] { emit errorOccurred(message); });
+}

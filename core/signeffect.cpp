@@ -1,0 +1,379 @@
+#include <panneau/signeffect.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// One frame of an entering effect: frame k of n on a zone of w x h spots.
+struct Ctx
+{
+    const TSignEffectFrame& F;
+    int W;
+    int H;
+    int N;
+    int K;
+
+    std::uint8_t FaceAt(int col, int row) const
+    {
+        return col >= 0 && col < W && row >= 0 && row < H ? F.Face->At(col, row) : 0;
+    }
+};
+
+// Writes every spot of the zone that lies on the board with value(col,
+// row), in zone coordinates; for effects that decide spot by spot.
+template <class Value>
+void Fill(const Ctx& x, Value value)
+{
+    TByteMatrix& board = *x.F.Board;
+    const int left = x.F.Zone.left();
+    const int top = x.F.Zone.top();
+    const int firstCol = std::max(0, -left);
+    const int firstRow = std::max(0, -top);
+    const int cols = std::min(x.W, board.Width() - left);
+    const int rows = std::min(x.H, board.Height() - top);
+    for (int row = firstRow; row < rows; ++row) {
+        std::uint8_t* out = board.Data() + std::size_t(top + row) * std::size_t(board.Width()) + std::size_t(left);
+        for (int col = firstCol; col < cols; ++col)
+            out[col] = value(col, row);
+    }
+}
+
+// Most effects move or hide whole columns or whole rows: they say which
+// face columns show and where, and for each zone row which face row it
+// shows (or -1, none), and the zone is written a row at a time. A
+// frame then costs a few copies of a row, not a decision per spot.
+struct Maps
+{
+    std::vector<int> Rows;
+    // How a row's columns come from the face: all as they are; only some
+    // (Mask: 0xFF where the face shows, 0 where not, applied with one AND
+    // a byte); or all moved by Shift columns.
+    enum class Columns { Plain, Masked, Shifted } Mode { Columns::Plain };
+    std::vector<std::uint8_t> Mask;
+    int Shift { 0 };
+    // One more face column shown in zone column ExtraAt (Slice's column
+    // in flight); -1: none.
+    int ExtraAt { -1 };
+    int ExtraFrom { -1 };
+};
+
+Maps& MapsFor(const Ctx& x)
+{
+    thread_local Maps maps;
+    maps.Rows.resize(std::size_t(x.H));
+    for (int r = 0; r < x.H; ++r)
+        maps.Rows[std::size_t(r)] = r;
+    maps.Mode = Maps::Columns::Plain;
+    maps.ExtraAt = -1;
+    return maps;
+}
+
+void Compose(const Ctx& x, const Maps& maps)
+{
+    TByteMatrix& board = *x.F.Board;
+    const int left = x.F.Zone.left();
+    const int top = x.F.Zone.top();
+    const int firstCol = std::max(0, -left);
+    const int firstRow = std::max(0, -top);
+    const int cols = std::min(x.W, board.Width() - left);
+    const int rows = std::min(x.H, board.Height() - top);
+    if (cols <= firstCol)
+        return;
+    for (int row = firstRow; row < rows; ++row) {
+        std::uint8_t* out = board.Data() + std::size_t(top + row) * std::size_t(board.Width()) + std::size_t(left);
+        const int from = maps.Rows[std::size_t(row)];
+        if (from < 0 || from >= x.H) {
+            std::memset(out + firstCol, 0, std::size_t(cols - firstCol));
+            continue;
+        }
+        const std::uint8_t* face = x.F.Face->Data() + std::size_t(from) * std::size_t(x.W);
+        switch (maps.Mode) {
+        case Maps::Columns::Plain:
+            std::memcpy(out + firstCol, face + firstCol, std::size_t(cols - firstCol));
+            break;
+        case Maps::Columns::Masked: {
+            const std::uint8_t* mask = maps.Mask.data();
+            for (int col = firstCol; col < cols; ++col)
+                out[col] = face[col] & mask[col];
+            break;
+        }
+        case Maps::Columns::Shifted: {
+            // Zone columns [begin, end) show face columns shifted; the rest
+            // are blank.
+            const int begin = std::clamp(-maps.Shift, firstCol, cols);
+            const int end = std::clamp(x.W - maps.Shift, begin, cols);
+            std::memset(out + firstCol, 0, std::size_t(begin - firstCol));
+            std::memcpy(out + begin, face + begin + maps.Shift, std::size_t(end - begin));
+            std::memset(out + end, 0, std::size_t(cols - end));
+            break;
+        }
+        }
+        if (maps.ExtraAt >= firstCol && maps.ExtraAt < cols)
+            out[maps.ExtraAt] = face[maps.ExtraFrom];
+    }
+}
+
+// Shows the face columns for which shown(col) holds, the others blank.
+template <class Shown>
+void RevealCols(const Ctx& x, Shown shown)
+{
+    Maps& maps = MapsFor(x);
+    maps.Mode = Maps::Columns::Masked;
+    maps.Mask.resize(std::size_t(x.W));
+    for (int c = 0; c < x.W; ++c)
+        maps.Mask[std::size_t(c)] = shown(c) ? 0xFF : 0;
+    Compose(x, maps);
+}
+
+// Shows face column col + shift in zone column col, where there is one.
+void ShiftCols(const Ctx& x, int shift)
+{
+    Maps& maps = MapsFor(x);
+    maps.Mode = shift == 0 ? Maps::Columns::Plain : Maps::Columns::Shifted;
+    maps.Shift = shift;
+    Compose(x, maps);
+}
+
+// Shows face row row + shift in zone row row, where there is one.
+void ShiftRows(const Ctx& x, int shift)
+{
+    Maps& maps = MapsFor(x);
+    for (int r = 0; r < x.H; ++r)
+        maps.Rows[std::size_t(r)] = r + shift >= 0 && r + shift < x.H ? r + shift : -1;
+    Compose(x, maps);
+}
+
+template <class Shown>
+void RevealRows(const Ctx& x, Shown shown)
+{
+    Maps& maps = MapsFor(x);
+    for (int r = 0; r < x.H; ++r)
+        maps.Rows[std::size_t(r)] = shown(r) ? r : -1;
+    Compose(x, maps);
+}
+
+// Columns from the nearer edge: 0 at both edges, most at the centre.
+int FromEdge(int col, int width)
+{
+    return std::min(col, width - 1 - col);
+}
+
+constexpr int BlindWidth = 4;
+constexpr int DissolveFrames = 16;
+
+// Slice: each column flies in from the right edge to its place, this many
+// spots a frame, so that a wide zone fills in a few seconds.
+int SliceSpeed(int width)
+{
+    return std::max(2, (width + 3) / 4);
+}
+
+int SliceFramesOf(int col, int width, int speed)
+{
+    return (width - 1 - col + speed - 1) / speed + 1;
+}
+
+std::uint32_t Mix(std::uint32_t value)
+{
+    value ^= value >> 16;
+    value *= 0x7feb352dU;
+    value ^= value >> 15;
+    value *= 0x846ca68bU;
+    value ^= value >> 16;
+    return value;
+}
+
+int OneFrame(int, int) { return 1; }
+int Width(int w, int) { return std::max(1, w); }
+int Height(int, int h) { return std::max(1, h); }
+int HalfWidth(int w, int) { return std::max(1, (w + 1) / 2); }
+int Blind(int w, int) { return std::max(1, std::min(w, BlindWidth)); }
+int Dissolving(int, int) { return DissolveFrames; }
+int Sliced(int w, int)
+{
+    const int speed = SliceSpeed(w);
+    int frames = 0;
+    for (int col = 0; col < w; ++col)
+        frames += SliceFramesOf(col, w, speed);
+    return std::max(1, frames);
+}
+
+void PrintIn(const Ctx& x)
+{
+    RevealRows(x, [&](int) { return x.K >= x.N; });
+}
+
+void ScrollLeftIn(const Ctx& x)
+{
+    ShiftCols(x, -(x.N - x.K));
+}
+
+void ScrollRightIn(const Ctx& x)
+{
+    ShiftCols(x, x.N - x.K);
+}
+
+void ScrollUpIn(const Ctx& x)
+{
+    ShiftRows(x, -(x.N - x.K));
+}
+
+void ScrollDownIn(const Ctx& x)
+{
+    ShiftRows(x, x.N - x.K);
+}
+
+void WipeLeftIn(const Ctx& x)
+{
+    RevealCols(x, [&](int col) { return col >= x.W - x.K; });
+}
+
+void WipeRightIn(const Ctx& x)
+{
+    RevealCols(x, [&](int col) { return col < x.K; });
+}
+
+void OpeningIn(const Ctx& x)
+{
+    RevealCols(x, [&](int col) { return FromEdge(col, x.W) >= x.N - x.K; });
+}
+
+void ClosingIn(const Ctx& x)
+{
+    RevealCols(x, [&](int col) { return FromEdge(col, x.W) < x.K; });
+}
+
+void BlindsIn(const Ctx& x)
+{
+    RevealCols(x, [&](int col) { return col % x.N < x.K; });
+}
+
+void DissolveIn(const Ctx& x)
+{
+    // Each spot's frame, from the seed; kept while the seed and the zone's
+    // size stay, so that a frame costs a comparison a spot.
+    thread_local struct
+    {
+        std::uint32_t Seed { 0 };
+        int W { -1 }, H { -1 }, N { -1 };
+        std::vector<std::uint8_t> Frame;
+    } order;
+    if (order.Seed != x.F.Seed || order.W != x.W || order.H != x.H || order.N != x.N) {
+        order.Seed = x.F.Seed;
+        order.W = x.W;
+        order.H = x.H;
+        order.N = x.N;
+        order.Frame.resize(std::size_t(x.W) * std::size_t(x.H));
+        const std::uint32_t seed = Mix(x.F.Seed + 0x9e3779b9U);
+        for (int row = 0; row < x.H; ++row) {
+            for (int col = 0; col < x.W; ++col) {
+                const std::uint32_t spot = Mix(seed ^ (std::uint32_t(col) * 0x10001U + std::uint32_t(row) * 0x3b9ac9fU));
+                order.Frame[std::size_t(row) * std::size_t(x.W) + std::size_t(col)] = std::uint8_t(spot % std::uint32_t(x.N));
+            }
+        }
+    }
+    const std::uint8_t* frame = order.Frame.data();
+    Fill(x, [&](int col, int row) {
+        return frame[std::size_t(row) * std::size_t(x.W) + std::size_t(col)] < x.K ? x.F.Face->At(col, row) : std::uint8_t(0);
+    });
+}
+
+void SliceIn(const Ctx& x)
+{
+    // The columns that have landed, and where the one in flight is.
+    const int speed = SliceSpeed(x.W);
+    int landed = 0;
+    int flying = -1;
+    int at = -1;
+    int left = x.K;
+    while (landed < x.W && left > 0) {
+        const int frames = SliceFramesOf(landed, x.W, speed);
+        if (left >= frames) {
+            left -= frames;
+            ++landed;
+            continue;
+        }
+        flying = landed;
+        at = std::max(landed, x.W - 1 - (left - 1) * speed);
+        break;
+    }
+    Maps& maps = MapsFor(x);
+    maps.Mode = Maps::Columns::Masked;
+    maps.Mask.resize(std::size_t(x.W));
+    for (int c = 0; c < x.W; ++c)
+        maps.Mask[std::size_t(c)] = c < landed ? 0xFF : 0;
+    maps.ExtraAt = at;
+    maps.ExtraFrom = flying;
+    Compose(x, maps);
+}
+
+void GrowUpIn(const Ctx& x)
+{
+    RevealRows(x, [&](int row) { return row >= x.H - x.K; });
+}
+
+void GrowDownIn(const Ctx& x)
+{
+    RevealRows(x, [&](int row) { return row < x.K; });
+}
+
+struct Effect
+{
+    const char* Name;
+    int (*Frames)(int width, int height);
+    void (*Enter)(const Ctx& frame);
+    // The effect whose entry, played backwards, is this one's exit.
+    TSignEffect::Kind Mirror;
+};
+
+using K = TSignEffect;
+
+constexpr Effect Effects[TSignEffect::Count] = {
+    { "Print", OneFrame, PrintIn, K::Print },
+    { "ScrollLeft", Width, ScrollLeftIn, K::ScrollRight },
+    { "ScrollRight", Width, ScrollRightIn, K::ScrollLeft },
+    { "ScrollUp", Height, ScrollUpIn, K::ScrollDown },
+    { "ScrollDown", Height, ScrollDownIn, K::ScrollUp },
+    { "WipeLeft", Width, WipeLeftIn, K::WipeRight },
+    { "WipeRight", Width, WipeRightIn, K::WipeLeft },
+    { "Opening", HalfWidth, OpeningIn, K::Closing },
+    { "Closing", HalfWidth, ClosingIn, K::Opening },
+    { "Blinds", Blind, BlindsIn, K::Blinds },
+    { "Dissolve", Dissolving, DissolveIn, K::Dissolve },
+    { "Slice", Sliced, SliceIn, K::Slice },
+    { "GrowUp", Height, GrowUpIn, K::GrowDown },
+    { "GrowDown", Height, GrowDownIn, K::GrowUp },
+};
+
+const Effect& EffectOf(TSignEffect::Kind kind)
+{
+    return kind >= 0 && kind < TSignEffect::Count ? Effects[kind] : Effects[TSignEffect::Print];
+}
+
+}
+
+int SignEffects::Frames(TSignEffect::Kind kind, int width, int height)
+{
+    return EffectOf(kind).Frames(std::max(width, 0), std::max(height, 0));
+}
+
+void SignEffects::Draw(TSignEffect::Kind kind, TSignEffect::Phase phase, const TSignEffectFrame& frame)
+{
+    if (!frame.Face || !frame.Board || frame.Board->IsEmpty() || frame.Zone.isEmpty())
+        return;
+    const int w = frame.Zone.width();
+    const int h = frame.Zone.height();
+    if (frame.Face->Width() != w || frame.Face->Height() != h)
+        return;
+    const TSignEffect::Kind entering = phase == TSignEffect::Entry ? kind : EffectOf(kind).Mirror;
+    const int n = Frames(entering, w, h);
+    const int k = std::clamp(frame.Frame, 0, n);
+    EffectOf(entering).Enter(Ctx { frame, w, h, n, phase == TSignEffect::Entry ? k : n - k });
+}
+
+const char* SignEffects::Name(TSignEffect::Kind kind)
+{
+    return EffectOf(kind).Name;
+}

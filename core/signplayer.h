@@ -1,0 +1,95 @@
+#pragma once
+
+#include <panneau/bytematrix.h>
+#include <panneau/signmessage.h>
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// One zone of a sign and its playlist: which message shows, in which
+// phase (coming in, running through, standing, leaving) and at which
+// frame. It draws its zone alone, through the effect table, onto the
+// sign's board, and tells what happened as events that the sign sends on
+// once the frame is done, so that a handler that queues or clears never
+// meets a zone half way through a frame.
+class TSignPlayer
+{
+public:
+    struct Event
+    {
+        enum Kind { MessageDone, PlaylistEnded, TextShown, Error };
+        Kind What;
+        int Index { 0 };
+        QString Text;
+    };
+    struct Settings
+    {
+        bool ReduceMotion { false };
+        std::uint32_t Seed { 0 };
+    };
+
+    QRect Zone() const { return FZone; }
+    // A new place: the playlist starts again from its first message.
+    void SetZone(const QRect& zone);
+    const QList<TSignMessage>& Messages() const { return FMessages; }
+    void Queue(const TSignMessage& message);
+    // Empties the playlist; the zone goes blank at the next frame.
+    void Clear();
+    bool Looping() const { return FLooping; }
+    void SetLooping(bool value) { FLooping = value; }
+    // Back to the first message, the zone blank at the next frame.
+    void Restart();
+
+    // One frame; true when it changed the zone's spots on `board`.
+    bool Advance(TByteMatrix& board, const Settings& settings, std::vector<Event>& events);
+    // The milliseconds between frames of the message showing (or the first).
+    int Interval() const;
+    QString CurrentText() const { return FShownText; }
+    // Time the sign's timer has given the zone and it has not used yet.
+    qint64 Owed { 0 };
+
+private:
+    enum class Phase { Idle, Entry, Run, Pause, Exit, Ended };
+
+    void Begin(const Settings& settings, std::vector<Event>& events);
+    void Finish(std::vector<Event>& events);
+    void AfterEntry();
+    void AfterRun();
+    // The message's picture from column `offset` on, placed in the zone.
+    void BuildFace(int offset);
+    void Render(const TSignMessage& message);
+    void Tell(const QString& text, std::vector<Event>& events);
+    void DrawFace(TByteMatrix& board, TSignEffect::Kind kind, TSignEffect::Phase phase, int frame, const Settings& settings);
+    bool ReadSource(std::vector<Event>& events);
+    int FramesOf(int ms) const;
+
+    QRect FZone;
+    QList<TSignMessage> FMessages;
+    bool FLooping { true };
+    Phase FPhase { Phase::Idle };
+    bool FBlank { true };
+    int FIndex { 0 };
+    int FShown { 0 };
+    int FFrame { 0 };
+    int FFrames { 0 };
+    TSignEffect::Kind FEntry { TSignEffect::Print };
+    TSignEffect::Kind FExit { TSignEffect::Print };
+    // Run through: steps, and frames each page stands with motion reduced.
+    int FRunFrames { 0 };
+    int FPageFrames { 1 };
+    bool FPaging { false };
+    int FOffset { 0 };
+    int FSinceRead { 0 };
+    TByteMatrix FRendered;
+    // Which message and text FRendered shows; -1: none.
+    int FRenderedIndex { -1 };
+    QString FRenderedText;
+    int FInk { 0 };
+    TByteMatrix FFace;
+    QString FText;
+    QString FShownText;
+};

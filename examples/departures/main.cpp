@@ -1,0 +1,74 @@
+// A departure board on a sign, shown in a window; with --record it steps
+// the sign itself and writes its frames to an animated GIF instead.
+#include "departures.h"
+
+#include <panneau/gifwriter.h>
+#include <panneau/panelimage.h>
+
+#include <QApplication>
+#include <QStringList>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// The sign's frames for `frames` steps of `stepMs`, each as long as a step.
+int Record(TPanneau& panel, TSign& sign, QTime& clock, const QString& path, int frames, int stepMs)
+{
+    try {
+        TGifWriter gif(path);
+        for (int frame = 0; frame < frames; ++frame) {
+            sign.Step();
+            gif.AddFrame(PanelImage::Of(panel), stepMs);
+            clock = clock.addMSecs(stepMs);
+        }
+        gif.Close();
+        std::printf("%s: %d frames\n", qPrintable(path), gif.FrameCount());
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "recording failed: %s\n", error.what());
+        return 1;
+    }
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const auto option = [&](const char* name) {
+        const int at = int(args.indexOf(name));
+        return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+    };
+
+    QWidget window;
+    window.setWindowTitle("Departures");
+    auto* layout = new QVBoxLayout(&window);
+    auto* panel = new TPanneau;
+    layout->addWidget(panel);
+
+    const QString record = option("--record");
+    QTime recorded(14, 2);
+    TSign sign(panel);
+    SetUpDepartures(*panel, sign, [&] { return record.isEmpty() ? QTime::currentTime() : recorded; });
+    // Every frame's picture goes to the window only once it is shown; a
+    // recording reads the board's picture without one.
+    if (!record.isEmpty()) {
+        const QString frames = option("--frames");
+        return Record(*panel, sign, recorded, record, frames.isEmpty() ? 300 : frames.toInt(), 40);
+    }
+
+    QObject::connect(&sign, &TSign::errorOccurred, [](const QString& message) {
+        std::fprintf(stderr, "sign: %s\n", qPrintable(message));
+    });
+    window.show();
+    sign.Start();
+    if (const QString quit = option("--quit-after"); !quit.isEmpty())
+        QTimer::singleShot(quit.toInt(), &app, &QApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,127 @@
+// Runs a sign on a board of any size with any zones, messages, effects
+// and steps (clearing, queueing and reducing motion along the way). No
+// step may crash or read beyond a matrix (AddressSanitizer watches), and
+// no step may change a byte that no zone covers: each zone writes its own
+// spots alone.
+
+#include <panneau/sign.h>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "sign_fuzzer: %s\n", what);
+    std::abort();
+}
+
+class Board : public TMarqueeTarget
+{
+public:
+    Board(int cols, int rows) : FCols(cols), FRows(rows) {}
+    void BindMatrix(std::uint8_t*, std::int32_t width, std::int32_t height) noexcept override
+    {
+        BoundWidth = width;
+        BoundHeight = height;
+    }
+    void Step(Panneau::ScrollDirection) override {}
+    int VisibleCols() const override { return FCols; }
+    int VisibleRows() const override { return FRows; }
+    std::int32_t BoundWidth { 0 };
+    std::int32_t BoundHeight { 0 };
+
+private:
+    int FCols;
+    int FRows;
+};
+
+TSignMessage MessageFrom(FuzzedDataProvider& data)
+{
+    TSignMessage m;
+    m.SetText(QString::fromUtf8(data.ConsumeRandomLengthString(24).c_str()));
+    m.SetEntry(TSignEffect::Kind(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
+    m.SetExit(TSignEffect::Kind(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
+    m.SetPause(data.ConsumeIntegralInRange(-5, 400));
+    m.SetInterval(data.ConsumeIntegralInRange(0, 120));
+    m.SetRepeat(data.ConsumeIntegralInRange(0, 3));
+    m.SetValue(data.ConsumeIntegral<std::uint8_t>());
+    m.SetAlignment(Qt::Alignment(data.ConsumeIntegral<std::uint8_t>()));
+    if (data.ConsumeBool()) {
+        TByteMatrix picture(data.ConsumeIntegralInRange(0, 90), data.ConsumeIntegralInRange(0, 12));
+        for (int r = 0; r < picture.Height(); ++r)
+            for (int c = 0; c < picture.Width(); ++c)
+                picture.Set(c, r, std::uint8_t((c + r) % 3));
+        m.SetMatrix(std::move(picture));
+    }
+    return m;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    FuzzedDataProvider data(bytes, size);
+    const int cols = data.ConsumeIntegralInRange(1, 80);
+    const int rows = data.ConsumeIntegralInRange(1, 16);
+    TSign sign(std::make_unique<Board>(cols, rows));
+    sign.SetSeed(data.ConsumeIntegral<std::uint32_t>());
+
+    QList<QRect> zones;
+    const int zoneCount = data.ConsumeIntegralInRange(0, 4);
+    for (int i = 0; i < zoneCount; ++i) {
+        zones.append(QRect(data.ConsumeIntegralInRange(-2, cols), data.ConsumeIntegralInRange(-2, rows),
+            data.ConsumeIntegralInRange(-1, cols), data.ConsumeIntegralInRange(-1, rows)));
+    }
+    try {
+        sign.SetZones(zones);
+    } catch (const ESignError& error) {
+        if (error.Zones().isEmpty())
+            Fail("a refusal that names no zone");
+        if (!sign.Zones().isEmpty())
+            Fail("a refused set of zones was kept");
+    }
+    // Which bytes some zone covers.
+    std::vector<bool> covered(std::size_t(cols) * std::size_t(rows), sign.Zones().isEmpty());
+    for (const QRect& zone : sign.Zones())
+        for (int r = zone.top(); r <= zone.bottom(); ++r)
+            for (int c = zone.left(); c <= zone.right(); ++c)
+                covered[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = true;
+
+    for (int z = 0; z < sign.ZoneCount(); ++z) {
+        sign.SetLooping(z, data.ConsumeBool());
+        const int messages = data.ConsumeIntegralInRange(0, 3);
+        for (int i = 0; i < messages; ++i)
+            sign.Queue(z, MessageFrom(data));
+    }
+
+    std::vector<std::uint8_t> before;
+    const int steps = data.ConsumeIntegralInRange(0, 1500);
+    for (int step = 0; step < steps; ++step) {
+        if (data.remaining_bytes() > 0 && data.ConsumeIntegralInRange(0, 40) == 0) {
+            const int zone = data.ConsumeIntegralInRange(0, sign.ZoneCount() - 1);
+            switch (data.ConsumeIntegralInRange(0, 3)) {
+            case 0: sign.Clear(zone); break;
+            case 1: sign.Queue(zone, MessageFrom(data)); break;
+            case 2: sign.SetReduceMotion(!sign.ReduceMotion()); break;
+            default: sign.Restart(); break;
+            }
+        }
+        const TByteMatrix& board = sign.Board();
+        if (board.Width() != cols || board.Height() != rows)
+            Fail("the board's matrix is not the board's size");
+        before.assign(board.Data(), board.Data() + std::size_t(cols) * std::size_t(rows));
+        sign.Step();
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (!covered[i] && board.Data()[i] != before[i])
+                Fail("a step changed a byte that no zone covers");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,160 @@
+#include "signtype.h"
+
+#include "itemboard.h"
+
+#include <panneau/dotmatrixitem.h>
+
+#include <QQmlInfo>
+
+TSignType::TSignType(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TSignType::~TSignType() = default;
+
+void TSignType::setBoard(TDotMatrixItem* value)
+{
+    if (FBoard == value)
+        return;
+    FBoard = value;
+    FSign.reset();
+    emit boardChanged();
+    ScheduleRebuild();
+}
+
+void TSignType::setRunning(bool value)
+{
+    if (FRunning == value)
+        return;
+    FRunning = value;
+    if (FSign)
+        FSign->setRunning(value);
+    emit runningChanged(value);
+}
+
+void TSignType::setReduceMotion(bool value)
+{
+    if (FReduceMotion == value)
+        return;
+    FReduceMotion = value;
+    if (FSign)
+        FSign->SetReduceMotion(value);
+    emit reduceMotionChanged(value);
+}
+
+void TSignType::componentComplete()
+{
+    FComplete = true;
+    if (!FBoard)
+        setBoard(qobject_cast<TDotMatrixItem*>(parent()));
+    Rebuild();
+}
+
+void TSignType::ScheduleRebuild()
+{
+    if (!FComplete || FRebuildQueued)
+        return;
+    FRebuildQueued = true;
+    // A step() before the queue turns rebuilds at once; this then has
+    // nothing left to do.
+    QMetaObject::invokeMethod(this, [this] {
+        if (FRebuildQueued)
+            Rebuild();
+    }, Qt::QueuedConnection);
+}
+
+void TSignType::MakeSign()
+{
+    if (FSign || !FBoard)
+        return;
+    FSign = std::make_unique<TSign>(std::make_unique<TItemBoard>(*FBoard));
+    FSign->SetReduceMotion(FReduceMotion);
+    connect(FSign.get(), &TSign::messageDone, this, &TSignType::messageDone);
+    connect(FSign.get(), &TSign::playlistEnded, this, &TSignType::playlistEnded);
+    connect(FSign.get(), &TSign::textShown, this, &TSignType::textShown);
+    connect(FSign.get(), &TSign::errorOccurred, this, &TSignType::errorOccurred);
+    // The sign stops itself when a frame fails.
+    connect(FSign.get(), &TSign::runningChanged, this, &TSignType::setRunning);
+    TSign* sign = FSign.get();
+    connect(FBoard, &TDotMatrixItem::colCountChanged, sign, &TSign::TargetResized);
+    connect(FBoard, &TDotMatrixItem::rowCountChanged, sign, &TSign::TargetResized);
+}
+
+void TSignType::Rebuild()
+{
+    FRebuildQueued = false;
+    if (!FComplete)
+        return;
+    MakeSign();
+    if (!FSign) {
+        qmlWarning(this) << "Sign: no board; declare the sign inside a DotMatrix or set its board";
+        return;
+    }
+    QList<QRect> rects;
+    for (const TSignZoneType* zone : FZones)
+        rects.append(zone->Rect());
+    if (rects.size() == 1 && rects.front().isEmpty())
+        rects.clear();
+    try {
+        FSign->SetZones(rects);
+    } catch (const ESignError& error) {
+        const QString message = QString::fromUtf8(error.what());
+        qmlWarning(this) << "Sign: " << message;
+        emit errorOccurred(message);
+        return;
+    }
+    for (int z = 0; z < FSign->ZoneCount() && z < FZones.size(); ++z) {
+        FSign->Clear(z);
+        FSign->SetLooping(z, FZones[z]->looping());
+        for (const TSignMessageType* message : FZones[z]->Messages())
+            FSign->Queue(z, message->Message());
+    }
+    FSign->Restart();
+    FSign->setRunning(FRunning);
+}
+
+void TSignType::step()
+{
+    if (FRebuildQueued)
+        Rebuild();
+    if (FSign)
+        FSign->Step();
+}
+
+void TSignType::restart()
+{
+    if (FSign)
+        FSign->Restart();
+}
+
+QString TSignType::currentText(int zone) const
+{
+    return FSign ? FSign->CurrentText(zone) : QString();
+}
+
+QQmlListProperty<TSignZoneType> TSignType::zones()
+{
+    return QQmlListProperty<TSignZoneType>(this, nullptr, &Append, &Count, &At, nullptr);
+}
+
+void TSignType::Append(QQmlListProperty<TSignZoneType>* list, TSignZoneType* zone)
+{
+    auto* sign = static_cast<TSignType*>(list->object);
+    if (!zone)
+        return;
+    sign->FZones.append(zone);
+    connect(zone, &TSignZoneType::changed, sign, &TSignType::ScheduleRebuild);
+    emit sign->zonesChanged();
+    sign->ScheduleRebuild();
+}
+
+qsizetype TSignType::Count(QQmlListProperty<TSignZoneType>* list)
+{
+    return static_cast<TSignType*>(list->object)->FZones.size();
+}
+
+TSignZoneType* TSignType::At(QQmlListProperty<TSignZoneType>* list, qsizetype index)
+{
+    return static_cast<TSignType*>(list->object)->FZones.value(index);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "signzonetype.h"
+
+#include <panneau/sign.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlListProperty>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class TDotMatrixItem;
+
+// TSign in QML, declared inside the DotMatrix it drives (or given one as
+// `board`), with its zones and their messages inside it:
+//
+//   DotMatrix {
+//       colCount: 58; rowCount: 7
+//       Sign {
+//           running: true
+//           SignZone { width: 40; height: 7
+//               SignMessage { text: "PLATFORM 2"; entry: SignMessage.ScrollLeft; pause: 2000 }
+//           }
+//       }
+//   }
+//
+// Any change of a zone or of a message other than its text plays the
+// playlists anew from their start; a text is read as it changes.
+// Refused zones are reported by errorOccurred and a warning.
+class TSignType : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Sign)
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(TDotMatrixItem* board READ board WRITE setBoard NOTIFY boardChanged)
+    Q_PROPERTY(QQmlListProperty<TSignZoneType> zones READ zones NOTIFY zonesChanged)
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+    Q_CLASSINFO("DefaultProperty", "zones")
+
+public:
+    explicit TSignType(QObject* parent = nullptr);
+    ~TSignType() override;
+
+    TDotMatrixItem* board() const { return FBoard; }
+    void setBoard(TDotMatrixItem* value);
+    QQmlListProperty<TSignZoneType> zones();
+    bool running() const { return FRunning; }
+    void setRunning(bool value);
+    bool reduceMotion() const { return FReduceMotion; }
+    void setReduceMotion(bool value);
+
+    Q_INVOKABLE void step();
+    Q_INVOKABLE void restart();
+    Q_INVOKABLE QString currentText(int zone) const;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void boardChanged();
+    void zonesChanged();
+    void runningChanged(bool running);
+    void reduceMotionChanged(bool reduceMotion);
+    void messageDone(int zone, int index);
+    void playlistEnded(int zone);
+    void textShown(int zone, const QString& text);
+    void errorOccurred(const QString& message);
+
+private:
+    // Plays the zones anew once the changes of this turn of the event loop
+    // are in.
+    void ScheduleRebuild();
+    void Rebuild();
+    void MakeSign();
+    static void Append(QQmlListProperty<TSignZoneType>* list, TSignZoneType* zone);
+    static qsizetype Count(QQmlListProperty<TSignZoneType>* list);
+    static TSignZoneType* At(QQmlListProperty<TSignZoneType>* list, qsizetype index);
+
+    QPointer<TDotMatrixItem> FBoard;
+    QList<TSignZoneType*> FZones;
+    bool FRunning { false };
+    bool FReduceMotion { false };
+    bool FComplete { false };
+    bool FRebuildQueued { false };
+    std::unique_ptr<TSign> FSign;
+};

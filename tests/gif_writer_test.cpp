@@ -1,0 +1,117 @@
+#include <panneau/gifwriter.h>
+#include <panneau/panelimage.h>
+#include <panneau/panneau.h>
+
+#include <gif_lib.h>
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct ReadBack
+{
+    int Frames { 0 };
+    std::vector<int> Delays;
+    QImage First;
+};
+
+ReadBack Read(const QString& path)
+{
+    ReadBack out;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
+    if (!gif || DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return out;
+    }
+    out.Frames = gif->ImageCount;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock control;
+        DGifSavedExtensionToGCB(gif, i, &control);
+        out.Delays.push_back(control.DelayTime);
+    }
+    const SavedImage& first = gif->SavedImages[0];
+    const ColorMapObject* map = first.ImageDesc.ColorMap ? first.ImageDesc.ColorMap : gif->SColorMap;
+    out.First = QImage(first.ImageDesc.Width, first.ImageDesc.Height, QImage::Format_RGB32);
+    for (int y = 0; y < first.ImageDesc.Height; ++y) {
+        for (int x = 0; x < first.ImageDesc.Width; ++x) {
+            const GifColorType c = map->Colors[first.RasterBits[y * first.ImageDesc.Width + x]];
+            out.First.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return out;
+}
+
+// A panel's frames, taken without a window, written and read back: the
+// frames that differ, their delays in hundredths (never under 2, an equal
+// frame's time added to the one before), and the first frame's pixels.
+TEST(GifWriter, RecordsAPanelsFrames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.gif");
+    QWidget host;
+    TPanneau panel(&host);
+    panel.SetColCount(6);
+    panel.SetRowCount(3);
+    std::vector<std::uint8_t> dots { 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    panel.SetValueColor(2, 0x00FFFF);
+    panel.SetData(dots.data(), 6, 3);
+    const QImage first = PanelImage::Of(panel);
+    {
+        TGifWriter gif(path);
+        gif.AddFrame(first, 5);
+        panel.ScrollData(TPanneau::ScrollLeft);
+        gif.AddFrame(PanelImage::Of(panel), 120);
+        gif.AddFrame(PanelImage::Of(panel), 300);
+        panel.ScrollData(TPanneau::ScrollDown);
+        gif.AddFrame(PanelImage::Of(panel), 1000);
+        EXPECT_EQ(gif.FrameCount(), 3);
+        gif.Close();
+    }
+    const ReadBack back = Read(path);
+    EXPECT_EQ(back.Frames, 3);
+    EXPECT_EQ(back.Delays, (std::vector<int> { 2, 42, 100 }));
+    EXPECT_EQ(back.First, first);
+}
+
+TEST(GifWriter, RefusesWhatItCannotWrite)
+{
+    QTemporaryDir dir;
+    EXPECT_THROW(TGifWriter(dir.filePath("missing/folder/x.gif")), EGifError);
+    TGifWriter gif(dir.filePath("x.gif"));
+    QImage small(4, 4, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    gif.AddFrame(small, 100);
+    QImage other(5, 4, QImage::Format_RGB32);
+    other.fill(Qt::blue);
+    EXPECT_THROW(gif.AddFrame(other, 100), EGifError);
+    EXPECT_THROW(gif.AddFrame(QImage(), 100), EGifError);
+    gif.Close();
+    EXPECT_THROW(gif.AddFrame(small, 100), EGifError);
+}
+
+// More colours than a frame's palette holds are reduced, not refused.
+TEST(GifWriter, ReducesAFrameOfManyColours)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("many.gif");
+    QImage image(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            image.setPixel(x, y, qRgb(x * 8, y * 8, 128));
+    TGifWriter gif(path);
+    gif.AddFrame(image, 40);
+    gif.Close();
+    const ReadBack back = Read(path);
+    EXPECT_EQ(back.Frames, 1);
+    EXPECT_EQ(back.First.size(), QSize(32, 32));
+}
+
+}

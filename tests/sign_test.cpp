@@ -1,0 +1,481 @@
+#include <panneau/panelimage.h>
+#include <panneau/panneau.h>
+#include <panneau/sign.h>
+#include <panneau/signeffect.h>
+#include "matrix_picture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using K = TSignEffect;
+
+// A board that only keeps what it is given, as a host of real LEDs would.
+class FakeBoard : public TMarqueeTarget
+{
+public:
+    FakeBoard(int cols, int rows, int* presents = nullptr) : FCols(cols), FRows(rows), FPresents(presents) {}
+    void BindMatrix(std::uint8_t* data, std::int32_t, std::int32_t) noexcept override { Bound = data; }
+    void Step(Panneau::ScrollDirection) override {}
+    int VisibleCols() const override { return FCols; }
+    int VisibleRows() const override { return FRows; }
+    void Present() override
+    {
+        if (FPresents)
+            ++*FPresents;
+        if (ThrowOnPresent)
+            throw std::runtime_error("the board is gone");
+    }
+    std::uint8_t* Bound { nullptr };
+    bool ThrowOnPresent { false };
+
+private:
+    int FCols;
+    int FRows;
+    int* FPresents;
+};
+
+TByteMatrix MatrixOf(const Picture& picture)
+{
+    TByteMatrix matrix(std::int32_t(picture.front().size()), std::int32_t(picture.size()));
+    for (int r = 0; r < matrix.Height(); ++r) {
+        for (int c = 0; c < matrix.Width(); ++c) {
+            const char ch = picture[std::size_t(r)][std::size_t(c)];
+            matrix.Set(c, r, ch == '.' ? 0 : std::uint8_t(ch - '0'));
+        }
+    }
+    return matrix;
+}
+
+// The zone's spots of a board.
+Picture ZoneOf(const TByteMatrix& board, const QRect& zone)
+{
+    TByteMatrix part(zone.width(), zone.height());
+    for (int r = 0; r < zone.height(); ++r)
+        for (int c = 0; c < zone.width(); ++c)
+            part.Set(c, r, board.At(zone.x() + c, zone.y() + r));
+    return PictureOf(part, '1');
+}
+
+bool IsBlank(const TByteMatrix& board, const QRect& zone)
+{
+    for (int r = zone.top(); r <= zone.bottom(); ++r)
+        for (int c = zone.left(); c <= zone.right(); ++c)
+            if (board.At(c, r) != 0)
+                return false;
+    return true;
+}
+
+// The effects on a zone of 6 x 2 spots at (1, 1) of an 8 x 4 board whose
+// other spots hold 9.
+const Picture Face { "123456", "789123" };
+const QRect EffectZone(1, 1, 6, 2);
+
+TByteMatrix DrawEffect(K::Kind kind, K::Phase phase, int frame, std::uint32_t seed = 1)
+{
+    static const TByteMatrix face = MatrixOf(Face);
+    TByteMatrix board = MatrixOf({ "99999999", "99999999", "99999999", "99999999" });
+    TSignEffectFrame f;
+    f.Face = &face;
+    f.Board = &board;
+    f.Zone = EffectZone;
+    f.Frame = frame;
+    f.Seed = seed;
+    SignEffects::Draw(kind, phase, f);
+    return board;
+}
+
+struct EffectCase
+{
+    K::Kind Kind;
+    K::Phase Phase;
+    int Frames;
+    Picture First, Middle, Last;
+};
+
+void PrintTo(const EffectCase& c, std::ostream* os)
+{
+    *os << SignEffects::Name(c.Kind) << (c.Phase == K::Entry ? " in" : " out");
+}
+
+class Effect : public ::testing::TestWithParam<EffectCase>
+{
+};
+
+// Frames 1, (n + 1) / 2 and n of each effect, and no spot outside the zone
+// touched by any frame.
+TEST_P(Effect, DrawsItsFramesInsideTheZone)
+{
+    const EffectCase& c = GetParam();
+    ASSERT_EQ(SignEffects::Frames(c.Kind, 6, 2), c.Frames);
+    EXPECT_EQ(ZoneOf(DrawEffect(c.Kind, c.Phase, 1), EffectZone), c.First);
+    EXPECT_EQ(ZoneOf(DrawEffect(c.Kind, c.Phase, (c.Frames + 1) / 2), EffectZone), c.Middle);
+    EXPECT_EQ(ZoneOf(DrawEffect(c.Kind, c.Phase, c.Frames), EffectZone), c.Last);
+    for (int k = 0; k <= c.Frames; ++k) {
+        const TByteMatrix board = DrawEffect(c.Kind, c.Phase, k);
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 8; ++col)
+                if (!EffectZone.contains(col, r)) {
+                    ASSERT_EQ(board.At(col, r), 9) << "frame " << k << " wrote (" << col << ", " << r << ")";
+                }
+    }
+}
+
+const Picture Full = Face;
+const Picture Blank { "......", "......" };
+
+INSTANTIATE_TEST_SUITE_P(Table, Effect, ::testing::Values(
+    EffectCase { K::Print, K::Entry, 1, Full, Full, Full },
+    EffectCase { K::Print, K::Exit, 1, Blank, Blank, Blank },
+    EffectCase { K::ScrollLeft, K::Entry, 6, { ".....1", ".....7" }, { "...123", "...789" }, Full },
+    EffectCase { K::ScrollLeft, K::Exit, 6, { "23456.", "89123." }, { "456...", "123..." }, Blank },
+    EffectCase { K::ScrollRight, K::Entry, 6, { "6.....", "3....." }, { "456...", "123..." }, Full },
+    EffectCase { K::ScrollUp, K::Entry, 2, { "......", "123456" }, { "......", "123456" }, Full },
+    EffectCase { K::ScrollDown, K::Entry, 2, { "789123", "......" }, { "789123", "......" }, Full },
+    EffectCase { K::WipeLeft, K::Entry, 6, { ".....6", ".....3" }, { "...456", "...123" }, Full },
+    EffectCase { K::WipeLeft, K::Exit, 6, { "12345.", "78912." }, { "123...", "789..." }, Blank },
+    EffectCase { K::WipeRight, K::Entry, 6, { "1.....", "7....." }, { "123...", "789..." }, Full },
+    EffectCase { K::Opening, K::Entry, 3, { "..34..", "..91.." }, { ".2345.", ".8912." }, Full },
+    EffectCase { K::Opening, K::Exit, 3, { "12..56", "78..23" }, { "1....6", "7....3" }, Blank },
+    EffectCase { K::Closing, K::Entry, 3, { "1....6", "7....3" }, { "12..56", "78..23" }, Full },
+    EffectCase { K::Closing, K::Exit, 3, { ".2345.", ".8912." }, { "..34..", "..91.." }, Blank },
+    EffectCase { K::Blinds, K::Entry, 4, { "1...5.", "7...2." }, { "12..56", "78..23" }, Full },
+    EffectCase { K::Slice, K::Entry, 15, { ".....1", ".....7" }, { "12...3", "78...9" }, Full },
+    EffectCase { K::Slice, K::Exit, 15, { "12345.", "78912." }, { "12....", "78...." }, Blank },
+    EffectCase { K::GrowUp, K::Entry, 2, { "......", "789123" }, { "......", "789123" }, Full },
+    EffectCase { K::GrowUp, K::Exit, 2, { "123456", "......" }, { "123456", "......" }, Blank },
+    EffectCase { K::GrowDown, K::Entry, 2, { "123456", "......" }, { "123456", "......" }, Full }));
+
+// Dissolve's order is the seed's: the same seed draws the same frames,
+// each frame keeps what the one before showed, and the last shows all.
+TEST(Dissolve, FollowsItsSeedAndOnlyAddsSpots)
+{
+    const int n = SignEffects::Frames(K::Dissolve, 6, 2);
+    int lit = 0;
+    bool seedsDiffer = false;
+    for (int k = 1; k <= n; ++k) {
+        const Picture now = ZoneOf(DrawEffect(K::Dissolve, K::Entry, k, 7), EffectZone);
+        EXPECT_EQ(now, ZoneOf(DrawEffect(K::Dissolve, K::Entry, k, 7), EffectZone));
+        seedsDiffer |= now != ZoneOf(DrawEffect(K::Dissolve, K::Entry, k, 8), EffectZone);
+        const Picture before = ZoneOf(DrawEffect(K::Dissolve, K::Entry, k - 1, 7), EffectZone);
+        int count = 0;
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 6; ++c) {
+                if (before[std::size_t(r)][std::size_t(c)] != '.') {
+                    EXPECT_EQ(now[std::size_t(r)][std::size_t(c)], Face[std::size_t(r)][std::size_t(c)]);
+                }
+                count += now[std::size_t(r)][std::size_t(c)] != '.';
+            }
+        }
+        EXPECT_GE(count, lit);
+        lit = count;
+    }
+    EXPECT_EQ(lit, 12);
+    EXPECT_TRUE(seedsDiffer);
+}
+
+TSignMessage Message(const QString& text, K::Kind entry = K::Print, int pause = 0, K::Kind exit = K::Print)
+{
+    TSignMessage m;
+    m.SetText(text);
+    m.SetEntry(entry);
+    m.SetPause(pause);
+    m.SetExit(exit);
+    return m;
+}
+
+struct ZoneCase
+{
+    const char* Name;
+    QList<QRect> Zones;
+    QList<int> Faulty;
+    const char* Says;
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.Name; }
+
+class RefusedZones : public ::testing::TestWithParam<ZoneCase>
+{
+};
+
+TEST_P(RefusedZones, NameTheZonesAndKeepThoseInForce)
+{
+    const ZoneCase& c = GetParam();
+    TSign sign(std::make_unique<FakeBoard>(20, 7));
+    const QList<QRect> before { QRect(0, 0, 10, 7), QRect(10, 0, 10, 7) };
+    sign.SetZones(before);
+    try {
+        sign.SetZones(c.Zones);
+        FAIL() << "accepted";
+    } catch (const ESignError& error) {
+        EXPECT_EQ(error.Zones(), c.Faulty);
+        EXPECT_NE(std::string(error.what()).find(c.Says), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(sign.Zones(), before);
+    EXPECT_EQ(sign.ZoneCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedZones, ::testing::Values(
+    ZoneCase { "overlap", { QRect(0, 0, 10, 7), QRect(5, 5, 10, 2) }, { 0, 1 }, "zone 0 (0,0 10x7) and zone 1 (5,5 10x2) overlap" },
+    ZoneCase { "third overlaps first", { QRect(0, 0, 5, 7), QRect(5, 0, 5, 7), QRect(4, 6, 1, 1) }, { 0, 2 }, "overlap" },
+    ZoneCase { "leaves right", { QRect(15, 0, 6, 7) }, { 0 }, "leaves the board of 20x7" },
+    ZoneCase { "leaves top", { QRect(0, -1, 5, 3) }, { 0 }, "leaves the board" },
+    ZoneCase { "empty", { QRect(0, 0, 0, 7) }, { 0 }, "is empty" }));
+
+TEST(Sign, QueueOnAMissingZoneIsRefused)
+{
+    TSign sign(std::make_unique<FakeBoard>(20, 7));
+    EXPECT_THROW(sign.Queue(1, Message("A")), ESignError);
+    EXPECT_THROW(sign.Clear(-1), ESignError);
+}
+
+// A zone's spots are its own: what zone 0 shows frame by frame is the same
+// whether zone 1 beside it plays or stays empty, and no zone writes the
+// spots between them.
+TEST(Sign, ZonesWriteOnlyTheirOwnSpots)
+{
+    const QList<QRect> zones { QRect(0, 0, 12, 7), QRect(13, 0, 12, 7) };
+    TSign alone(std::make_unique<FakeBoard>(26, 7));
+    TSign both(std::make_unique<FakeBoard>(26, 7));
+    alone.SetZones(zones);
+    both.SetZones(zones);
+    for (int kind = 0; kind < K::Count; ++kind) {
+        const TSignMessage m = Message("HELLO WORLD", K::Kind(kind), 50, K::Kind((kind + 5) % K::Count));
+        alone.Queue(0, m);
+        both.Queue(0, m);
+        both.Queue(1, Message("ZONE 1 RUNS LONG", K::Kind((kind + 3) % K::Count), 100, K::Kind(kind)));
+    }
+    for (int frame = 0; frame < 3000; ++frame) {
+        alone.Step();
+        both.Step();
+        ASSERT_EQ(ZoneOf(both.Board(), zones[0]), ZoneOf(alone.Board(), zones[0])) << "frame " << frame;
+        ASSERT_TRUE(IsBlank(both.Board(), QRect(12, 0, 1, 7))) << "frame " << frame;
+        ASSERT_TRUE(IsBlank(alone.Board(), zones[1]));
+    }
+}
+
+// A text wider than its zone comes in showing its first zone-width
+// columns, runs to its last ones, stands, and leaves: the zone is blank
+// only before the text comes in and once it has left.
+TEST(Sign, ALongTextRunsThroughWithNoBlankFrame)
+{
+    for (K::Kind entry : { K::ScrollLeft, K::Print, K::WipeRight, K::ScrollUp, K::Dissolve }) {
+        TSign sign(std::make_unique<FakeBoard>(10, 7));
+        TSignMessage m = Message("A LONG TEXT", entry, 100, K::ScrollLeft);
+        sign.Queue(0, m);
+        sign.SetLooping(0, false);
+        QSignalSpy done(&sign, &TSign::messageDone);
+        const TByteMatrix text = TDotFont::Standard().Render("A LONG TEXT");
+        const int ink = text.Width() - TDotFont::Standard().Spacing();
+        const QRect zone(0, 0, 10, 7);
+        std::vector<Picture> frames;
+        while (done.isEmpty() && frames.size() < 1000) {
+            sign.Step();
+            frames.push_back(ZoneOf(sign.Board(), zone));
+        }
+        ASSERT_EQ(done.size(), 1) << SignEffects::Name(entry);
+        std::size_t first = 0;
+        while (first < frames.size() && frames[first] == ZoneOf(TByteMatrix(10, 7), zone))
+            ++first;
+        const Picture blank = ZoneOf(TByteMatrix(10, 7), zone);
+        for (std::size_t i = first; i + 1 < frames.size(); ++i)
+            ASSERT_NE(frames[i], blank) << SignEffects::Name(entry) << ": frame " << i;
+        EXPECT_EQ(frames.back(), blank);
+        // The first and the last zone-width columns of the text both show.
+        TByteMatrix head(10, 7), tail(10, 7);
+        head.Paste(text, 0, 0);
+        tail.Paste(text, 10 - ink, 0);
+        EXPECT_NE(std::find(frames.begin(), frames.end(), PictureOf(head, '1')), frames.end()) << SignEffects::Name(entry);
+        EXPECT_NE(std::find(frames.begin(), frames.end(), PictureOf(tail, '1')), frames.end()) << SignEffects::Name(entry);
+    }
+}
+
+TEST(Sign, PlaysItsPlaylistInOrderAndLoops)
+{
+    TSign sign(std::make_unique<FakeBoard>(20, 7));
+    sign.Queue(0, Message("A"));
+    TSignMessage twice = Message("B");
+    twice.SetRepeat(2);
+    sign.Queue(0, twice);
+    sign.Queue(0, Message("C"));
+    QSignalSpy done(&sign, &TSign::messageDone);
+    QSignalSpy ended(&sign, &TSign::playlistEnded);
+    QSignalSpy shown(&sign, &TSign::textShown);
+    // Print in, no pause, Print out: two frames a showing.
+    for (int i = 0; i < 10; ++i)
+        sign.Step();
+    std::vector<int> order;
+    for (const auto& args : done)
+        order.push_back(args.at(1).toInt());
+    EXPECT_EQ(order, (std::vector<int> { 0, 1, 1, 2, 0 }));
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toInt(), 0);
+    QStringList texts;
+    for (const auto& args : shown)
+        texts << args.at(1).toString();
+    EXPECT_EQ(texts, (QStringList { "A", "B", "C", "A" }));
+    EXPECT_EQ(sign.CurrentText(0), "A");
+}
+
+TEST(Sign, APlaylistThatDoesNotLoopEndsBlankAndTellsIt)
+{
+    int presents = 0;
+    TSign sign(std::make_unique<FakeBoard>(20, 7, &presents));
+    sign.SetLooping(0, false);
+    sign.Queue(0, Message("A", K::Print, 0, K::WipeLeft));
+    QSignalSpy done(&sign, &TSign::messageDone);
+    QSignalSpy ended(&sign, &TSign::playlistEnded);
+    QSignalSpy shown(&sign, &TSign::textShown);
+    for (int i = 0; i < 60; ++i)
+        sign.Step();
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(sign.CurrentText(0), "");
+    EXPECT_TRUE(IsBlank(sign.Board(), QRect(0, 0, 20, 7)));
+    // Frames that change nothing present nothing.
+    EXPECT_EQ(presents, 1 + SignEffects::Frames(K::WipeLeft, 20, 7));
+    // A message queued later plays.
+    sign.Queue(0, Message("B"));
+    sign.Step();
+    EXPECT_EQ(sign.CurrentText(0), "B");
+    sign.Clear(0);
+    sign.Step();
+    EXPECT_TRUE(IsBlank(sign.Board(), QRect(0, 0, 20, 7)));
+    EXPECT_EQ(sign.CurrentText(0), "");
+}
+
+// The source is read at each showing and each second while the message
+// stands; each new text shows and is told once.
+TEST(Sign, ReadsItsTextSourceAgainWhileTheMessageStands)
+{
+    TSign sign(std::make_unique<FakeBoard>(20, 7));
+    int reads = 0;
+    TSignMessage clock = Message("", K::Print, 3000, K::Print);
+    clock.SetInterval(100);
+    clock.SetTextSource([&] { return QString::number(++reads / 2); });
+    sign.Queue(0, clock);
+    QSignalSpy shown(&sign, &TSign::textShown);
+    sign.Step();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(sign.CurrentText(0), "0");
+    for (int i = 0; i < 30; ++i)
+        sign.Step();
+    EXPECT_EQ(reads, 4);
+    QStringList texts;
+    for (const auto& args : shown)
+        texts << args.at(1).toString();
+    EXPECT_EQ(texts, (QStringList { "0", "1", "2" }));
+    const TByteMatrix two = TDotFont::Standard().Render("2");
+    TByteMatrix expected(20, 7);
+    expected.Paste(two, 0, 0);
+    EXPECT_EQ(ZoneOf(sign.Board(), QRect(0, 0, 20, 7)), PictureOf(expected, '1'));
+}
+
+TEST(Sign, ATextSourceThatThrowsKeepsTheTextAndTheSignRuns)
+{
+    TSign sign(std::make_unique<FakeBoard>(20, 7));
+    TSignMessage m = Message("KEPT", K::Print, 0);
+    m.SetTextSource([]() -> QString { throw std::runtime_error("no clock"); });
+    sign.Queue(0, m);
+    QSignalSpy errors(&sign, &TSign::errorOccurred);
+    sign.Step();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), "no clock");
+    EXPECT_EQ(sign.CurrentText(0), "KEPT");
+}
+
+// With motion reduced the text stands: effects print, and a long text
+// shows a zone-width page at a time, each for its pause.
+TEST(Sign, ReducedMotionPagesALongText)
+{
+    TSign sign(std::make_unique<FakeBoard>(12, 7));
+    sign.SetReduceMotion(true);
+    TSignMessage m = Message("PAGE BY PAGE", K::ScrollLeft, 1000, K::Dissolve);
+    m.SetInterval(100);
+    sign.Queue(0, m);
+    QSignalSpy done(&sign, &TSign::messageDone);
+    const TByteMatrix text = TDotFont::Standard().Render("PAGE BY PAGE");
+    std::vector<Picture> pictures;
+    int frames = 0;
+    while (done.isEmpty() && frames < 500) {
+        sign.Step();
+        ++frames;
+        const Picture now = ZoneOf(sign.Board(), QRect(0, 0, 12, 7));
+        if (pictures.empty() || pictures.back() != now)
+            pictures.push_back(now);
+    }
+    std::vector<Picture> pages;
+    for (int offset = 0; offset < text.Width() - 1; offset += 12) {
+        TByteMatrix page(12, 7);
+        page.Paste(text, -offset, 0);
+        pages.push_back(PictureOf(page, '1'));
+    }
+    pages.push_back(PictureOf(TByteMatrix(12, 7), '1'));
+    EXPECT_EQ(pictures, pages);
+    // Six pages: the first stands ten frames from its entry on, the next
+    // four ten each, the last one frame and then its pause; one frame
+    // leaves.
+    EXPECT_EQ(frames, 1 + 5 * 10 + 10 + 1);
+}
+
+TEST(Sign, RunsOnItsTimerAndStopsWhenAFrameFails)
+{
+    auto board = std::make_unique<FakeBoard>(20, 7);
+    FakeBoard* fake = board.get();
+    TSign sign(std::move(board));
+    TSignMessage m = Message("A", K::Print, 0);
+    m.SetInterval(5);
+    sign.Queue(0, m);
+    QSignalSpy done(&sign, &TSign::messageDone);
+    sign.Start();
+    EXPECT_TRUE(sign.IsRunning());
+    EXPECT_TRUE(done.wait(2000));
+    fake->ThrowOnPresent = true;
+    QSignalSpy errors(&sign, &TSign::errorOccurred);
+    EXPECT_TRUE(errors.wait(2000));
+    EXPECT_EQ(errors.at(0).at(0).toString(), "the board is gone");
+    EXPECT_FALSE(sign.IsRunning());
+}
+
+// On the widget: the sign binds its board matrix, each frame shows at
+// once, and the matrix follows the panel's size.
+TEST(Sign, DrivesAPanel)
+{
+    QWidget host;
+    TPanneau panel(&host);
+    panel.SetColCount(20);
+    panel.SetRowCount(7);
+    panel.SetValueColor(3, 0x0000FF);
+    TSign sign(&panel);
+    QSignalSpy errors(&sign, &TSign::errorOccurred);
+    EXPECT_EQ(panel.Data(), sign.Board().Data());
+    TSignMessage m = Message("I", K::Print, 1000);
+    m.SetValue(3);
+    sign.Queue(0, m);
+    sign.Step();
+    const QImage image = PanelImage::Of(panel);
+    ASSERT_EQ(image.size(), QSize(20 * 3 + 1, 7 * 3 + 1));
+    // The I's stem: column 2 of the glyph, from row 1 down.
+    EXPECT_EQ(image.pixel(2 * 3 + 1, 2 * 3 + 1), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(0 * 3 + 1, 2 * 3 + 1), QColor(panel.backGroundColor()).rgb());
+    panel.SetColCount(30);
+    // Zones are checked against the panel's new size before its resize
+    // event has come.
+    sign.SetZones({ QRect(20, 0, 10, 7) });
+    EXPECT_EQ(sign.Board().Width(), 30);
+    EXPECT_EQ(panel.Data(), sign.Board().Data());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+}
