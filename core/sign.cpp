@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include <QStringList>
+
 namespace {
 
 // A frame late by more than this many frames is dropped rather than made
@@ -33,7 +35,19 @@ TSign::TSign(std::unique_ptr<TMarqueeTarget> target, QObject* parent)
 
 TSign::~TSign()
 {
+    FTarget->ShowText(QString());
     FTarget->BindMatrix(nullptr, 0, 0);
+}
+
+QString TSign::ShownText() const
+{
+    QStringList parts;
+    for (int zone = 0; zone < ZoneCount(); ++zone) {
+        const QString text = CurrentText(zone);
+        if (!text.isEmpty())
+            parts << text;
+    }
+    return parts.join(QStringLiteral("  "));
 }
 
 TSignPlayer& TSign::Player(int zone) const
@@ -186,6 +200,12 @@ void TSign::Advance(Steps steps)
         return;
     }
     FAdvancing = false;
+    // The board's text goes to assistive technology when a zone's message
+    // changes, never on a frame that only moves it.
+    const bool textChanged = std::any_of(events.begin(), events.end(),
+                                         [](const auto& item) { return item.second.What == TSignPlayer::Event::TextShown; });
+    if (textChanged)
+        FTarget->ShowText(ShownText());
     // The handlers are the caller's code: what they throw goes to the
     // application's error handler, not into the event loop.
     for (const auto& item : events) {

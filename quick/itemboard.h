@@ -31,6 +31,11 @@ public:
         if (FItem)
             FTarget.Present();
     }
+    void ShowText(const QString& text) noexcept override
+    {
+        if (FItem)
+            FTarget.ShowText(text);
+    }
 
 private:
     QPointer<TDotMatrixItem> FItem;

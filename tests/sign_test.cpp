@@ -4,6 +4,7 @@
 #include <panneau/signeffect.h>
 #include "matrix_picture.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -450,6 +451,30 @@ TEST(Sign, RunsOnItsTimerAndStopsWhenAFrameFails)
 
 // On the widget: the sign binds its board matrix, each frame shows at
 // once, and the matrix follows the panel's size.
+// A screen reader hears the texts of the board's zones when a message
+// comes, never on a frame that only moves it.
+TEST(Sign, TellsAssistiveTechnologyTheBoardsText)
+{
+    QWidget host;
+    TPanneau panel(&host);
+    panel.SetColCount(40);
+    panel.SetRowCount(7);
+    TSign sign(&panel);
+    sign.SetZones({ QRect(0, 0, 20, 7), QRect(20, 0, 20, 7) });
+    QSignalSpy changes(&panel, &TPanneau::accessibleTextChanged);
+    sign.Queue(0, Message("PLATFORM 2", K::ScrollLeft, 1000));
+    sign.Queue(1, Message("12:05", K::Print, 1000));
+    sign.Step();
+    QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(&panel);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "PLATFORM 2  12:05");
+    const int told = int(changes.count());
+    EXPECT_GE(told, 1);
+    for (int i = 0; i < 10; ++i)
+        sign.Step();
+    EXPECT_EQ(changes.count(), told);
+}
+
 TEST(Sign, DrivesAPanel)
 {
     QWidget host;

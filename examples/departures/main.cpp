@@ -6,6 +6,7 @@
 #include <panneau/panelimage.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -62,6 +63,12 @@ int main(int argc, char** argv)
         const QString frames = option("--frames");
         return Record(*panel, sign, recorded, record, frames.isEmpty() ? 300 : frames.toInt(), 40);
     }
+
+    // For those whom moving text troubles: the board then stands, a long
+    // line pages through, and messages come and go without effects.
+    auto* reduceMotion = new QCheckBox("Reduce motion");
+    layout->addWidget(reduceMotion);
+    QObject::connect(reduceMotion, &QCheckBox::toggled, &sign, &TSign::SetReduceMotion);
 
     QObject::connect(&sign, &TSign::errorOccurred, [](const QString& message) {
         std::fprintf(stderr, "sign: %s\n", qPrintable(message));

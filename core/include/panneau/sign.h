@@ -89,6 +89,9 @@ public:
     // The text a zone shows now (a message's text, or what its source gave
     // last); empty while the zone is blank. textShown() tells each change.
     QString CurrentText(int zone) const;
+    // The texts of every zone that shows one, in zone order: what the
+    // board tells a screen reader.
+    QString ShownText() const;
 
     // One frame of every zone now, whatever their intervals.
     void Step();
