@@ -21,10 +21,11 @@ struct Ctx
     }
 };
 
-// Writes every spot of the zone that lies on the board with value(col,
-// row), in zone coordinates; for effects that decide spot by spot.
-template <class Value>
-void Fill(const Ctx& x, Value value)
+// Calls write(out, row, firstCol, cols) for every zone row on the board:
+// out is the board row at the zone's column 0, and zone columns firstCol
+// to cols - 1 lie on the board.
+template <class Write>
+void FillRows(const Ctx& x, Write write)
 {
     TByteMatrix& board = *x.F.Board;
     const int left = x.F.Zone.left();
@@ -33,11 +34,19 @@ void Fill(const Ctx& x, Value value)
     const int firstRow = std::max(0, -top);
     const int cols = std::min(x.W, board.Width() - left);
     const int rows = std::min(x.H, board.Height() - top);
-    for (int row = firstRow; row < rows; ++row) {
-        std::uint8_t* out = board.Data() + std::size_t(top + row) * std::size_t(board.Width()) + std::size_t(left);
+    for (int row = firstRow; row < rows; ++row)
+        write(board.Data() + std::size_t(top + row) * std::size_t(board.Width()) + std::size_t(left), row, firstCol, cols);
+}
+
+// Writes every spot of the zone that lies on the board with value(col,
+// row), in zone coordinates; for effects that decide spot by spot.
+template <class Value>
+void Fill(const Ctx& x, Value value)
+{
+    FillRows(x, [&](std::uint8_t* out, int row, int firstCol, int cols) {
         for (int col = firstCol; col < cols; ++col)
             out[col] = value(col, row);
-    }
+    });
 }
 
 // Most effects move or hide whole columns or whole rows: they say which
@@ -94,8 +103,20 @@ void Compose(const Ctx& x, const Maps& maps)
             std::memcpy(out + firstCol, face + firstCol, std::size_t(cols - firstCol));
             break;
         case Maps::Columns::Masked: {
+            // Eight spots at a time: the compiler cannot tell that the
+            // row, the face and the mask never overlap, and would go a
+            // byte at a time.
             const std::uint8_t* mask = maps.Mask.data();
-            for (int col = firstCol; col < cols; ++col)
+            int col = firstCol;
+            for (; cols - col >= 8; col += 8) {
+                std::uint64_t spots = 0;
+                std::uint64_t shown = 0;
+                std::memcpy(&spots, face + col, sizeof spots);
+                std::memcpy(&shown, mask + col, sizeof shown);
+                spots &= shown;
+                std::memcpy(out + col, &spots, sizeof spots);
+            }
+            for (; col < cols; ++col)
                 out[col] = face[col] & mask[col];
             break;
         }
@@ -274,9 +295,14 @@ void DissolveIn(const Ctx& x)
             }
         }
     }
-    const std::uint8_t* frame = order.Frame.data();
-    Fill(x, [&](int col, int row) {
-        return frame[std::size_t(row) * std::size_t(x.W) + std::size_t(col)] < x.K ? x.F.Face->At(col, row) : std::uint8_t(0);
+    // The face and the order are both W x H, row by row, and the zone's
+    // rows are written whole: a comparison and a mask a spot, no branch.
+    const int shownBefore = std::clamp(x.K, 0, 256);
+    FillRows(x, [&](std::uint8_t* out, int row, int firstCol, int cols) {
+        const std::uint8_t* frame = order.Frame.data() + std::size_t(row) * std::size_t(x.W);
+        const std::uint8_t* face = x.F.Face->Data() + std::size_t(row) * std::size_t(x.W);
+        for (int col = firstCol; col < cols; ++col)
+            out[col] = std::uint8_t(face[col] & -std::uint8_t(int(frame[col]) < shownBefore));
     });
 }
 
