@@ -1,5 +1,7 @@
 #include "signplayer.h"
 
+#include <panneau/textdirection.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -99,11 +101,13 @@ void TSignPlayer::Render(const TSignMessage& message)
         return;
     FRenderedIndex = FIndex;
     FRenderedText = FText;
+    FRightToLeft = false;
     if (!message.Matrix().IsEmpty()) {
         FRendered = message.Matrix();
         FInk = FRendered.Width();
         return;
     }
+    FRightToLeft = IsRightToLeftText(FText);
     const TDotFont& font = message.Font();
     FRendered = font.Render(FText, message.Value());
     FInk = FRendered.IsEmpty() ? 0 : std::max(FRendered.Width() - font.Spacing(), 0);
@@ -119,7 +123,9 @@ void TSignPlayer::BuildFace(int offset)
         std::memset(FFace.Data(), 0, std::size_t(w) * std::size_t(h));
     FOffset = offset;
     const Qt::Alignment align = FMessages[FIndex].Alignment();
-    int col = -offset;
+    // `offset` columns run so far: from the text's first columns on, or,
+    // for a right-to-left text, from its last ones back.
+    int col = FRightToLeft ? -std::max(FInk - w - offset, 0) : -offset;
     if (FInk < w) {
         if (align & Qt::AlignRight)
             col = w - FInk;

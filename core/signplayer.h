@@ -89,6 +89,9 @@ private:
     int FRenderedIndex { -1 };
     QString FRenderedText;
     int FInk { 0 };
+    // A text that reads right to left starts at its right end and runs
+    // towards the right.
+    bool FRightToLeft { false };
     TByteMatrix FFace;
     QString FText;
     QString FShownText;

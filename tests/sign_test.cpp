@@ -5,6 +5,7 @@
 #include "matrix_picture.h"
 
 #include <QAccessible>
+#include <QFont>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -299,6 +300,39 @@ TEST(Sign, ALongTextRunsThroughWithNoBlankFrame)
         EXPECT_NE(std::find(frames.begin(), frames.end(), PictureOf(head, '1')), frames.end()) << SignEffects::Name(entry);
         EXPECT_NE(std::find(frames.begin(), frames.end(), PictureOf(tail, '1')), frames.end()) << SignEffects::Name(entry);
     }
+}
+
+// A text that reads right to left begins at its right end: it comes in
+// showing its last columns and runs towards the right to its first ones.
+TEST(Sign, ARightToLeftTextRunsTowardsTheRight)
+{
+    const TDotFont font = TDotFont::FromFont(QFont("DejaVu Sans", 7));
+    const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd");
+    const TByteMatrix text = font.Render(hebrew);
+    const int ink = text.Width() - font.Spacing();
+    ASSERT_GT(ink, 10);
+    // A board as high as the line, so that the text stands at its top.
+    const int rows = text.Height();
+    TSign sign(std::make_unique<FakeBoard>(10, rows));
+    TSignMessage m = Message(hebrew, K::Print, 0);
+    m.SetFont(font);
+    sign.Queue(0, m);
+    sign.SetLooping(0, false);
+    const QRect zone(0, 0, 10, rows);
+    TByteMatrix lastColumns(10, rows), firstColumns(10, rows);
+    lastColumns.Paste(text, 10 - ink, 0);
+    firstColumns.Paste(text, 0, 0);
+    std::vector<Picture> frames;
+    QSignalSpy done(&sign, &TSign::messageDone);
+    while (done.isEmpty() && frames.size() < 1000) {
+        sign.Step();
+        frames.push_back(ZoneOf(sign.Board(), zone));
+    }
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames.front(), PictureOf(lastColumns, '1'));
+    const auto first = std::find(frames.begin(), frames.end(), PictureOf(firstColumns, '1'));
+    EXPECT_NE(first, frames.end());
+    EXPECT_GT(first - frames.begin(), 0);
 }
 
 TEST(Sign, PlaysItsPlaylistInOrderAndLoops)
