@@ -28,7 +28,8 @@ class TSignPlayer;
 // alone, and each frame is shown at once. A zone plays its playlist in
 // order: a message comes in by its entry effect; a text wider than its
 // zone comes in showing its first zone-width columns, runs through to its
-// end, stands for its pause and leaves by its exit effect, with no blank
+// end (a text that reads right to left starts at its right end and runs
+// towards the right), stands for its pause and leaves by its exit effect, with no blank
 // frame in between. messageDone() follows each message that has left,
 // playlistEnded() each time a zone has played its last one; a looping
 // zone (the default) then starts again, another stays blank.
