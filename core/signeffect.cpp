@@ -81,21 +81,13 @@ Maps& MapsFor(const Ctx& x)
 
 void Compose(const Ctx& x, const Maps& maps)
 {
-    TByteMatrix& board = *x.F.Board;
-    const int left = x.F.Zone.left();
-    const int top = x.F.Zone.top();
-    const int firstCol = std::max(0, -left);
-    const int firstRow = std::max(0, -top);
-    const int cols = std::min(x.W, board.Width() - left);
-    const int rows = std::min(x.H, board.Height() - top);
-    if (cols <= firstCol)
-        return;
-    for (int row = firstRow; row < rows; ++row) {
-        std::uint8_t* out = board.Data() + std::size_t(top + row) * std::size_t(board.Width()) + std::size_t(left);
+    FillRows(x, [&](std::uint8_t* out, int row, int firstCol, int cols) {
+        if (cols <= firstCol)
+            return;
         const int from = maps.Rows[std::size_t(row)];
         if (from < 0 || from >= x.H) {
             std::memset(out + firstCol, 0, std::size_t(cols - firstCol));
-            continue;
+            return;
         }
         const std::uint8_t* face = x.F.Face->Data() + std::size_t(from) * std::size_t(x.W);
         switch (maps.Mode) {
@@ -133,7 +125,7 @@ void Compose(const Ctx& x, const Maps& maps)
         }
         if (maps.ExtraAt >= firstCol && maps.ExtraAt < cols)
             out[maps.ExtraAt] = face[maps.ExtraFrom];
-    }
+    });
 }
 
 // Shows the face columns for which shown(col) holds, the others blank.
