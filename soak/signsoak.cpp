@@ -13,6 +13,8 @@
 #include <panneau/panneau.h>
 #include <panneau/sign.h>
 
+#include "residentmemory.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -26,17 +28,6 @@ namespace {
 constexpr long Baseline = 10000;
 constexpr long EventsEvery = 100;
 constexpr long ChangeEvery = 50000;
-
-long ResidentKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 }
 

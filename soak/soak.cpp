@@ -11,6 +11,8 @@
 
 #include "testform.h"
 
+#include "residentmemory.h"
+
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
@@ -22,17 +24,6 @@ namespace {
 constexpr long Baseline = 10000;
 constexpr long EventsEvery = 100;
 constexpr long ChangeEvery = 25000;
-
-long ResidentKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // The next change a user could make: a direction button or a spot size.
 void ChangeSomething(TfrmTest* form, long step)
