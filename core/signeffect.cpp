@@ -288,12 +288,30 @@ void DissolveIn(const Ctx& x)
         }
     }
     // The face and the order are both W x H, row by row, and the zone's
-    // rows are written whole: a comparison and a mask a spot, no branch.
+    // rows are written whole. Spot frames below 128 are compared eight at a
+    // time: with the top bit of each byte set, subtracting the frame shown
+    // up to from all eight borrows across no byte, and each byte's top bit
+    // then says whether its spot is still to come.
     const int shownBefore = std::clamp(x.K, 0, 256);
+    const bool eightAtATime = x.N <= 128;
+    constexpr std::uint64_t TopBits = 0x8080808080808080ULL;
+    const std::uint64_t before = std::uint64_t(std::min(shownBefore, 128)) * 0x0101010101010101ULL;
     FillRows(x, [&](std::uint8_t* out, int row, int firstCol, int cols) {
         const std::uint8_t* frame = order.Frame.data() + std::size_t(row) * std::size_t(x.W);
         const std::uint8_t* face = x.F.Face->Data() + std::size_t(row) * std::size_t(x.W);
-        for (int col = firstCol; col < cols; ++col)
+        int col = firstCol;
+        if (eightAtATime) {
+            for (; cols - col >= 8; col += 8) {
+                std::uint64_t frames = 0;
+                std::uint64_t spots = 0;
+                std::memcpy(&frames, frame + col, sizeof frames);
+                std::memcpy(&spots, face + col, sizeof spots);
+                const std::uint64_t toCome = ((frames | TopBits) - before) & TopBits;
+                spots &= ((~toCome & TopBits) >> 7) * 0xFF;
+                std::memcpy(out + col, &spots, sizeof spots);
+            }
+        }
+        for (; col < cols; ++col)
             out[col] = std::uint8_t(face[col] & -std::uint8_t(int(frame[col]) < shownBefore));
     });
 }

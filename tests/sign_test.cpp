@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -160,6 +161,33 @@ INSTANTIATE_TEST_SUITE_P(Table, Effect, ::testing::Values(
 
 // Dissolve's order is the seed's: the same seed draws the same frames,
 // each frame keeps what the one before showed, and the last shows all.
+// On a zone wide enough for the rows to be compared many spots at a time,
+// the spots come in evenly: about k / n of them by frame k of n.
+TEST(Dissolve, BringsInItsSpotsEvenlyOnAWideZone)
+{
+    const QRect zone(0, 0, 40, 7);
+    const int n = SignEffects::Frames(K::Dissolve, zone.width(), zone.height());
+    TByteMatrix face(zone.width(), zone.height());
+    std::fill(face.Data(), face.Data() + 40 * 7, std::uint8_t(1));
+    const int total = 40 * 7;
+    int lit = 0;
+    for (int k = 0; k <= n; ++k) {
+        TByteMatrix board(zone.width(), zone.height());
+        TSignEffectFrame f;
+        f.Face = &face;
+        f.Board = &board;
+        f.Zone = zone;
+        f.Frame = k;
+        f.Seed = 3;
+        SignEffects::Draw(K::Dissolve, K::Entry, f);
+        const int count = int(std::count(board.Data(), board.Data() + total, std::uint8_t(1)));
+        EXPECT_GE(count, lit) << "frame " << k;
+        EXPECT_NEAR(count, double(total) * k / n, 0.15 * total) << "frame " << k;
+        lit = count;
+    }
+    EXPECT_EQ(lit, total);
+}
+
 TEST(Dissolve, FollowsItsSeedAndOnlyAddsSpots)
 {
     const int n = SignEffects::Frames(K::Dissolve, 6, 2);
