@@ -179,15 +179,15 @@ void Tick(benchmark::State& state, Config config, std::uint8_t direction)
         SetRatio(state, "x_floor", total / double(state.iterations()), floor->Seconds);
 }
 
-// The left tick again with every value 1 to 255 given a colour of its own
-// (brightness levels of the spot colour), so that each spot's colour comes
-// from the value table; measured against the plain left tick just before.
-void PaletteTick(benchmark::State& state, Config config)
+// The left tick of a panel that `dress` has changed and `undress` puts
+// back, measured against the plain left tick just before: the ratio goes
+// to the counter `ratioName`.
+template <class Dress, class Undress>
+void DressedTick(benchmark::State& state, const Config& config, const char* ratioName, Dress dress, Undress undress)
 {
     HostedPanel& hosted = PanelFor(config);
     TPanneau& panel = hosted.Panel();
-    for (int value = 1; value <= 255; ++value)
-        panel.SetValueColor(value, RGBToColor(0, value, 0));
+    dress(panel);
     hosted.Present();
     const long long presentsBefore = hosted.TimerEvents();
     double total = 0;
@@ -198,46 +198,46 @@ void PaletteTick(benchmark::State& state, Config config)
         hosted.Present();
     }
     const long long presents = hosted.TimerEvents() - presentsBefore;
-    panel.ClearValueColors();
+    undress(panel);
     hosted.Present();
     if (presents != state.iterations()) {
         state.SkipWithError("the panel did not present once per tick");
         return;
     }
     if (const auto plain = FinishedResult(config.Key("tick") + "/left"))
-        SetRatio(state, "x_plain", total / double(state.iterations()), plain->Seconds);
+        SetRatio(state, ratioName, total / double(state.iterations()), plain->Seconds);
+}
+
+// The left tick again with every value 1 to 255 given a colour of its own
+// (brightness levels of the spot colour), so that each spot's colour comes
+// from the value table.
+void PaletteTick(benchmark::State& state, Config config)
+{
+    DressedTick(
+        state, config, "x_plain",
+        [](TPanneau& panel) {
+            for (int value = 1; value <= 255; ++value)
+                panel.SetValueColor(value, RGBToColor(0, value, 0));
+        },
+        [](TPanneau& panel) { panel.ClearValueColors(); });
 }
 
 // The left tick in the LED look: round spots, or round spots with their
-// glow, each spot a copy of its picture; measured against the plain
-// (square) left tick just before.
+// glow, each spot a copy of its picture.
 void LookTick(benchmark::State& state, Config config, bool glow)
 {
-    HostedPanel& hosted = PanelFor(config);
-    TPanneau& panel = hosted.Panel();
-    panel.SetSpotShape(Panneau::Round);
-    panel.SetUnlitColor(RGBToColor(0, 60, 0));
-    panel.SetGlow(glow);
-    hosted.Present();
-    const long long presentsBefore = hosted.TimerEvents();
-    double total = 0;
-    for (auto _ : state) {
-        const double seconds = SecondsOf([&] { hosted.Tick(0); });
-        state.SetIterationTime(seconds);
-        total += seconds;
-        hosted.Present();
-    }
-    const long long presents = hosted.TimerEvents() - presentsBefore;
-    panel.SetSpotShape(Panneau::Square);
-    panel.SetUnlitColor(clNone);
-    panel.SetGlow(false);
-    hosted.Present();
-    if (presents != state.iterations()) {
-        state.SkipWithError("the panel did not present once per tick");
-        return;
-    }
-    if (const auto square = FinishedResult(config.Key("tick") + "/left"))
-        SetRatio(state, "x_square", total / double(state.iterations()), square->Seconds);
+    DressedTick(
+        state, config, "x_square",
+        [glow](TPanneau& panel) {
+            panel.SetSpotShape(Panneau::Round);
+            panel.SetUnlitColor(RGBToColor(0, 60, 0));
+            panel.SetGlow(glow);
+        },
+        [](TPanneau& panel) {
+            panel.SetSpotShape(Panneau::Square);
+            panel.SetUnlitColor(clNone);
+            panel.SetGlow(false);
+        });
 }
 
 // What presenting one tick takes: ending a drawing run of the panel's
