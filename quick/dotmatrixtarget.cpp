@@ -3,37 +3,47 @@
 #include <panneau/dispatch.h>
 #include <panneau/dotmatrixitem.h>
 
+TDotMatrixTarget::TDotMatrixTarget(TDotMatrixItem& item)
+    : FItem(&item)
+{
+}
+
 void TDotMatrixTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept
 {
-    // Unbinding leaves alone a matrix that someone else bound since.
-    if (!data && FItem.Data() != FBound)
+    if (!FItem)
         return;
-    FItem.ClearText();
-    FItem.Bind(data, width, height, TByteMatrix(), TDotMatrixItem::Source::Marquee);
+    // Unbinding leaves alone a matrix that someone else bound since.
+    if (!data && FItem->Data() != FBound)
+        return;
+    FItem->ClearText();
+    FItem->Bind(data, width, height, TByteMatrix(), TDotMatrixItem::Source::Marquee);
     FBound = data;
 }
 
 void TDotMatrixTarget::Step(Panneau::ScrollDirection direction)
 {
-    FItem.ScrollData(direction);
+    if (FItem)
+        FItem->ScrollData(direction);
 }
 
 void TDotMatrixTarget::Present()
 {
-    FItem.DrawSpots();
+    if (FItem)
+        FItem->DrawSpots();
 }
 
 int TDotMatrixTarget::VisibleCols() const
 {
-    return FItem.ColCount();
+    return FItem ? FItem->ColCount() : 0;
 }
 
 int TDotMatrixTarget::VisibleRows() const
 {
-    return FItem.RowCount();
+    return FItem ? FItem->RowCount() : 0;
 }
 
 void TDotMatrixTarget::ShowText(const QString& text) noexcept
 {
-    SafeDispatch([&] { FItem.SetShownText(text); });
+    if (FItem)
+        SafeDispatch([&] { FItem->SetShownText(text); });
 }

@@ -2,16 +2,21 @@
 
 #include <panneau/marquee.h>
 
+#include <QPointer>
+
 #include <cstdint>
 
 class TDotMatrixItem;
 
-// Lets a marquee or a sign drive a TDotMatrixItem: it binds the matrices the marquee
-// makes and steps the item as it would step a widget.
+// Lets a marquee or a sign drive a TDotMatrixItem: it binds the matrices
+// they make, steps and shows the item as it would a widget. The item is
+// reached through a guarded pointer: a sign declared inside its DotMatrix
+// is deleted with the item's children, when the item itself is gone
+// already and must not be called.
 class TDotMatrixTarget final : public TMarqueeTarget
 {
 public:
-    explicit TDotMatrixTarget(TDotMatrixItem& item) : FItem(item) {}
+    explicit TDotMatrixTarget(TDotMatrixItem& item);
 
     void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override;
     void Step(Panneau::ScrollDirection direction) override;
@@ -21,6 +26,6 @@ public:
     void Present() override;
 
 private:
-    TDotMatrixItem& FItem;
+    QPointer<TDotMatrixItem> FItem;
     std::uint8_t* FBound { nullptr };
 };

@@ -1,4 +1,4 @@
-#include "itemboard.h"
+#include "dotmatrixtarget.h"
 
 #include <panneau/sign.h>
 
@@ -6,6 +6,6 @@
 // The item tells no sign of its resizing: the sign notices at its next
 // frame, and the QML type Sign tells it at once.
 TSign::TSign(TDotMatrixItem* item, QObject* parent)
-    : TSign(std::make_unique<TItemBoard>(*item), parent)
+    : TSign(std::make_unique<TDotMatrixTarget>(*item), parent)
 {
 }

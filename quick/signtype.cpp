@@ -1,6 +1,6 @@
 #include "signtype.h"
 
-#include "itemboard.h"
+#include "dotmatrixtarget.h"
 
 #include <panneau/dotmatrixitem.h>
 
@@ -68,7 +68,7 @@ void TSignType::MakeSign()
 {
     if (FSign || !FBoard)
         return;
-    FSign = std::make_unique<TSign>(std::make_unique<TItemBoard>(*FBoard));
+    FSign = std::make_unique<TSign>(std::make_unique<TDotMatrixTarget>(*FBoard));
     FSign->SetReduceMotion(FReduceMotion);
     connect(FSign.get(), &TSign::messageDone, this, &TSignType::messageDone);
     connect(FSign.get(), &TSign::playlistEnded, this, &TSignType::playlistEnded);
