@@ -4,6 +4,7 @@
 
 #include <panneau/panelgeometry.h>
 #include <panneau/panelrenderer.h>
+#include <panneau/valuecolors.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -129,6 +130,25 @@ TEST(PanelLook, EachShapeDrawsItsSpotAtEachScale)
                 else
                     EXPECT_EQ(Show(spot), Show(Picture(first.size(), std::string(first.front().size(), '.')))) << col << "," << row;
             }
+    }
+}
+
+// A value with a colour of its own shows in that colour, in the spot's
+// shape, whatever the shape and the scale.
+TEST(PanelLook, ValueColoursTakeEveryShape)
+{
+    constexpr TColor Red = RGBToColor(220, 0, 0);
+    const std::vector<std::uint8_t> bytes = { 2, 1 };
+    TValueColors colors;
+    colors.Set(2, Red);
+    for (const ShapeCase& c : ShapeCases) {
+        SCOPED_TRACE(c.name);
+        TPanelView view = RowOf(bytes);
+        view.Shape = c.shape;
+        view.ValueColors = &colors;
+        const QImage image = Rendered(view, c.scale);
+        EXPECT_EQ(Show(SpotPicture(image, view, c.scale, 0, 0, Red)), Show(c.expected));
+        EXPECT_EQ(Show(SpotPicture(image, view, c.scale, 1, 0, Lit)), Show(c.expected));
     }
 }
 
