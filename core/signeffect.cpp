@@ -1,6 +1,7 @@
 #include <panneau/signeffect.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -56,10 +57,19 @@ void Fill(const Ctx& x, Value value)
 struct Maps
 {
     std::vector<int> Rows;
-    // How a row's columns come from the face: all as they are; only some
+    // How a row's columns come from the face: all as they are; those of
+    // one or two runs of columns (Spans), the rest blank; some scattered
     // (Mask: 0xFF where the face shows, 0 where not, applied with one AND
     // a byte); or all moved by Shift columns.
-    enum class Columns { Plain, Masked, Shifted } Mode { Columns::Plain };
+    enum class Columns { Plain, Spans, Masked, Shifted } Mode { Columns::Plain };
+    struct Span
+    {
+        int Begin;
+        int End;
+    };
+    // In order, apart, each [Begin, End) in zone columns.
+    std::array<Span, 2> Spans {};
+    int SpanCount { 0 };
     std::vector<std::uint8_t> Mask;
     int Shift { 0 };
     // One more face column shown in zone column ExtraAt (Slice's column
@@ -75,6 +85,7 @@ Maps& MapsFor(const Ctx& x)
     for (int r = 0; r < x.H; ++r)
         maps.Rows[std::size_t(r)] = r;
     maps.Mode = Maps::Columns::Plain;
+    maps.SpanCount = 0;
     maps.ExtraAt = -1;
     return maps;
 }
@@ -94,6 +105,19 @@ void Compose(const Ctx& x, const Maps& maps)
         case Maps::Columns::Plain:
             std::memcpy(out + firstCol, face + firstCol, std::size_t(cols - firstCol));
             break;
+        case Maps::Columns::Spans: {
+            int at = firstCol;
+            for (int i = 0; i < maps.SpanCount; ++i) {
+                const Maps::Span& span = maps.Spans[std::size_t(i)];
+                const int begin = std::clamp(span.Begin, at, cols);
+                const int end = std::clamp(span.End, begin, cols);
+                std::memset(out + at, 0, std::size_t(begin - at));
+                std::memcpy(out + begin, face + begin, std::size_t(end - begin));
+                at = end;
+            }
+            std::memset(out + at, 0, std::size_t(cols - at));
+            break;
+        }
         case Maps::Columns::Masked: {
             // Eight spots at a time: the compiler cannot tell that the
             // row, the face and the mask never overlap, and would go a
@@ -128,16 +152,16 @@ void Compose(const Ctx& x, const Maps& maps)
     });
 }
 
-// Shows the face columns for which shown(col) holds, the others blank.
-template <class Shown>
-void RevealCols(const Ctx& x, Shown shown)
+// Shows face columns [begin, end) and, where given, [begin2, end2),
+// which lies after the first; the others blank.
+Maps& SpanCols(const Ctx& x, int begin, int end, int begin2 = 0, int end2 = 0)
 {
     Maps& maps = MapsFor(x);
-    maps.Mode = Maps::Columns::Masked;
-    maps.Mask.resize(std::size_t(x.W));
-    for (int c = 0; c < x.W; ++c)
-        maps.Mask[std::size_t(c)] = shown(c) ? 0xFF : 0;
-    Compose(x, maps);
+    maps.Mode = Maps::Columns::Spans;
+    maps.Spans[0] = { begin, end };
+    maps.Spans[1] = { begin2, end2 };
+    maps.SpanCount = begin2 < end2 ? 2 : 1;
+    return maps;
 }
 
 // Shows face column col + shift in zone column col, where there is one.
@@ -167,12 +191,6 @@ void RevealRows(const Ctx& x, Shown shown)
     Compose(x, maps);
 }
 
-// Columns from the nearer edge: 0 at both edges, most at the centre.
-int FromEdge(int col, int width)
-{
-    return std::min(col, width - 1 - col);
-}
-
 constexpr int BlindWidth = 4;
 constexpr int DissolveFrames = 16;
 
@@ -183,9 +201,23 @@ int SliceSpeed(int width)
     return std::max(2, (width + 3) / 4);
 }
 
-int SliceFramesOf(int col, int width, int speed)
+// A column d spots from the right edge flies ceil(d / speed) frames and
+// lands on one more. The sum of ceil(d / speed) for d = 0 to last: the
+// terms run 1 (speed times), 2 (speed times), ... whole times, then
+// whole + 1 for what is left.
+std::int64_t FlightSum(int last, int speed)
 {
-    return (width - 1 - col + speed - 1) / speed + 1;
+    if (last < 0)
+        return 0;
+    const std::int64_t whole = last / speed;
+    const std::int64_t rest = last - whole * speed;
+    return speed * whole * (whole + 1) / 2 + rest * (whole + 1);
+}
+
+// The frames that columns 0 to count - 1 take, one after another.
+std::int64_t SliceFramesBefore(int count, int width, int speed)
+{
+    return count + FlightSum(width - 1, speed) - FlightSum(width - 1 - count, speed);
 }
 
 std::uint32_t Mix(std::uint32_t value)
@@ -206,11 +238,7 @@ int Blind(int w, int) { return std::max(1, std::min(w, BlindWidth)); }
 int Dissolving(int, int) { return DissolveFrames; }
 int Sliced(int w, int)
 {
-    const int speed = SliceSpeed(w);
-    int frames = 0;
-    for (int col = 0; col < w; ++col)
-        frames += SliceFramesOf(col, w, speed);
-    return std::max(1, frames);
+    return int(std::max<std::int64_t>(1, SliceFramesBefore(w, w, SliceSpeed(w))));
 }
 
 void PrintIn(const Ctx& x)
@@ -240,27 +268,41 @@ void ScrollDownIn(const Ctx& x)
 
 void WipeLeftIn(const Ctx& x)
 {
-    RevealCols(x, [&](int col) { return col >= x.W - x.K; });
+    Compose(x, SpanCols(x, x.W - x.K, x.W));
 }
 
 void WipeRightIn(const Ctx& x)
 {
-    RevealCols(x, [&](int col) { return col < x.K; });
+    Compose(x, SpanCols(x, 0, x.K));
 }
 
+// The columns at least N - K from both edges.
 void OpeningIn(const Ctx& x)
 {
-    RevealCols(x, [&](int col) { return FromEdge(col, x.W) >= x.N - x.K; });
+    const int hidden = x.N - x.K;
+    Compose(x, SpanCols(x, hidden, x.W - hidden));
 }
 
+// The columns fewer than K from either edge.
 void ClosingIn(const Ctx& x)
 {
-    RevealCols(x, [&](int col) { return FromEdge(col, x.W) < x.K; });
+    Compose(x, SpanCols(x, 0, x.K, std::max(x.K, x.W - x.K), x.W));
 }
 
+// The first K columns of every slat of N.
 void BlindsIn(const Ctx& x)
 {
-    RevealCols(x, [&](int col) { return col % x.N < x.K; });
+    Maps& maps = MapsFor(x);
+    maps.Mode = Maps::Columns::Masked;
+    maps.Mask.resize(std::size_t(x.W));
+    std::uint8_t* mask = maps.Mask.data();
+    const int slat = std::min(x.N, x.W);
+    for (int c = 0; c < slat; ++c)
+        mask[c] = c < x.K ? 0xFF : 0;
+    // Whole slats are copied, doubling what is done each time.
+    for (int done = slat; done < x.W; done *= 2)
+        std::memcpy(mask + done, mask, std::size_t(std::min(done, x.W - done)));
+    Compose(x, maps);
 }
 
 void DissolveIn(const Ctx& x)
@@ -318,30 +360,24 @@ void DissolveIn(const Ctx& x)
 
 void SliceIn(const Ctx& x)
 {
-    // The columns that have landed, and where the one in flight is.
+    // The columns that have landed by frame K, found by halving, and where
+    // the one in flight is.
     const int speed = SliceSpeed(x.W);
     int landed = 0;
-    int flying = -1;
-    int at = -1;
-    int left = x.K;
-    while (landed < x.W && left > 0) {
-        const int frames = SliceFramesOf(landed, x.W, speed);
-        if (left >= frames) {
-            left -= frames;
-            ++landed;
-            continue;
-        }
-        flying = landed;
-        at = std::max(landed, x.W - 1 - (left - 1) * speed);
-        break;
+    int most = x.W;
+    while (landed < most) {
+        const int count = (landed + most + 1) / 2;
+        if (SliceFramesBefore(count, x.W, speed) <= x.K)
+            landed = count;
+        else
+            most = count - 1;
     }
-    Maps& maps = MapsFor(x);
-    maps.Mode = Maps::Columns::Masked;
-    maps.Mask.resize(std::size_t(x.W));
-    for (int c = 0; c < x.W; ++c)
-        maps.Mask[std::size_t(c)] = c < landed ? 0xFF : 0;
-    maps.ExtraAt = at;
-    maps.ExtraFrom = flying;
+    Maps& maps = SpanCols(x, 0, landed);
+    const int flown = int(x.K - SliceFramesBefore(landed, x.W, speed));
+    if (landed < x.W && flown > 0) {
+        maps.ExtraFrom = landed;
+        maps.ExtraAt = std::max(landed, x.W - 1 - (flown - 1) * speed);
+    }
     Compose(x, maps);
 }
 

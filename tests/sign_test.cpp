@@ -214,6 +214,98 @@ TEST(Dissolve, FollowsItsSeedAndOnlyAddsSpots)
     EXPECT_TRUE(seedsDiffer);
 }
 
+// One frame of an effect on a zone that is the whole board, one row
+// high, whose face holds column c + 1 in column c.
+std::vector<int> RowFrame(K::Kind kind, int width, int frame)
+{
+    TByteMatrix face(width, 1);
+    for (int c = 0; c < width; ++c)
+        face.Set(c, 0, std::uint8_t(c + 1));
+    TByteMatrix board(width, 1);
+    TSignEffectFrame f;
+    f.Face = &face;
+    f.Board = &board;
+    f.Zone = QRect(0, 0, width, 1);
+    f.Frame = frame;
+    SignEffects::Draw(kind, K::Entry, f);
+    return std::vector<int>(board.Data(), board.Data() + width);
+}
+
+// Odd and even widths, narrower and wider than a slat: entering, the
+// effects that uncover columns in place start blank, only ever add
+// columns, add at least one each frame and end with the whole face; the
+// two that work from the centre stay mirror images.
+TEST(Effects, UncoversColumnsInPlaceFrameByFrame)
+{
+    for (const K::Kind kind : { K::WipeLeft, K::WipeRight, K::Opening, K::Closing, K::Blinds }) {
+        for (const int width : { 1, 2, 3, 5, 7, 8, 13, 58 }) {
+            SCOPED_TRACE(std::string(SignEffects::Name(kind)) + " on " + std::to_string(width));
+            const int n = SignEffects::Frames(kind, width, 1);
+            std::vector<int> before = RowFrame(kind, width, 0);
+            EXPECT_EQ(std::count(before.begin(), before.end(), 0), width);
+            for (int k = 1; k <= n; ++k) {
+                const std::vector<int> now = RowFrame(kind, width, k);
+                int added = 0;
+                for (int c = 0; c < width; ++c) {
+                    ASSERT_TRUE(now[std::size_t(c)] == 0 || now[std::size_t(c)] == c + 1) << "frame " << k << " column " << c;
+                    ASSERT_FALSE(before[std::size_t(c)] != 0 && now[std::size_t(c)] == 0) << "frame " << k << " hid column " << c;
+                    added += before[std::size_t(c)] == 0 && now[std::size_t(c)] != 0;
+                }
+                EXPECT_GT(added, 0) << "frame " << k;
+                if (kind == K::Opening || kind == K::Closing) {
+                    for (int c = 0; c < width; ++c)
+                        EXPECT_EQ(now[std::size_t(c)] != 0, now[std::size_t(width - 1 - c)] != 0) << "frame " << k;
+                }
+                before = now;
+            }
+            EXPECT_EQ(std::count(before.begin(), before.end(), 0), 0);
+        }
+    }
+}
+
+// Slice at widths where a column flies several spots a frame: the columns
+// land left to right, each flown in from the right edge towards its place
+// one frame after another, and the last frame shows them all.
+TEST(Effects, SliceLandsEveryColumnInTurn)
+{
+    for (const int width : { 1, 2, 9, 58, 101 }) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        const int n = SignEffects::Frames(K::Slice, width, 1);
+        int landed = 0;
+        int flyingAt = width;
+        for (int k = 1; k <= n; ++k) {
+            const std::vector<int> now = RowFrame(K::Slice, width, k);
+            int prefix = 0;
+            while (prefix < width && now[std::size_t(prefix)] == prefix + 1)
+                ++prefix;
+            ASSERT_GE(prefix, landed) << "frame " << k;
+            std::vector<int> others;
+            int at = -1;
+            for (int c = prefix; c < width; ++c) {
+                if (now[std::size_t(c)] != 0) {
+                    others.push_back(now[std::size_t(c)]);
+                    at = c;
+                }
+            }
+            ASSERT_LE(others.size(), 1u) << "frame " << k;
+            if (prefix > landed) {
+                ASSERT_EQ(prefix, landed + 1) << "frame " << k << ": more than one column landed";
+                flyingAt = width;
+            }
+            landed = prefix;
+            if (!others.empty()) {
+                ASSERT_EQ(others.front(), landed + 1) << "frame " << k << ": not the next column in flight";
+                ASSERT_LT(at, flyingAt) << "frame " << k;
+                if (flyingAt == width) {
+                    EXPECT_EQ(at, width - 1) << "frame " << k << ": a flight starts off the right edge";
+                }
+                flyingAt = at;
+            }
+        }
+        EXPECT_EQ(landed, width);
+    }
+}
+
 TSignMessage Message(const QString& text, K::Kind entry = K::Print, int pause = 0, K::Kind exit = K::Print)
 {
     TSignMessage m;
