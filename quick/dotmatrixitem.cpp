@@ -3,6 +3,7 @@
 #include "itemsurface.h"
 
 #include "dotmatrixtarget.h"
+#include "qmlfontfile.h"
 #include "surfacenodes.h"
 
 #include <panneau/marquee.h>
@@ -11,10 +12,8 @@
 #include <panneau/panelrenderer.h>
 
 #include <QAccessible>
-#include <QQmlContext>
 #include <QtQml/qqml.h>
 #include <QQmlEngine>
-#include <QQmlFile>
 #include <QQmlInfo>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -201,14 +200,7 @@ void TDotMatrixItem::setFontSource(const QUrl& value)
     emit fontSourceChanged(FFontSource);
     if (value.isEmpty())
         return SetFont(TDotFont::Standard());
-    const QQmlContext* context = qmlContext(this);
-    const QString file = QQmlFile::urlToLocalFileOrQrc(context ? context->resolvedUrl(value) : value);
-    try {
-        SetFont(TDotFont::Load(file));
-    } catch (const std::exception& error) {
-        qmlWarning(this) << "fontSource: " << error.what();
-        SetFont(TDotFont::Standard());
-    }
+    SetFont(LoadQmlFontFile(this, value, "fontSource").value_or(TDotFont::Standard()));
 }
 
 void TDotMatrixItem::setText(const QString& value)

@@ -4,12 +4,16 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 // One message of a SignZone in QML, with the effects as its own
 // enumeration (SignMessage.ScrollLeft). A binding on `text` is read as
 // the sign reads a text source: at each showing and each second while the
-// message stands, which makes clocks.
+// message stands, which makes clocks. A message without a font file of its
+// own is written in its board's font.
 class TSignMessageType : public QObject
 {
     Q_OBJECT
@@ -23,12 +27,14 @@ class TSignMessageType : public QObject
     Q_PROPERTY(int repeat READ repeat WRITE setRepeat NOTIFY changed)
     Q_PROPERTY(int value READ value WRITE setValue NOTIFY changed)
     Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY changed)
+    Q_PROPERTY(QUrl fontSource READ fontSource WRITE setFontSource NOTIFY changed)
 
 public:
     using QObject::QObject;
 
-    // The message as the sign plays it, its text read from this object.
-    TSignMessage Message() const;
+    // The message as the sign plays it, its text read from this object;
+    // `boardFont` unless the message has a font file of its own.
+    TSignMessage Message(const TDotFont& boardFont) const;
 
     QString text() const { return FText; }
     void setText(const QString& value);
@@ -46,6 +52,10 @@ public:
     void setValue(int value) { Set(int(FMessage.Value()), value, &TSignMessage::SetValue, value >= 1 && value <= 255); }
     Qt::Alignment alignment() const { return FMessage.Alignment(); }
     void setAlignment(Qt::Alignment value) { Set(FMessage.Alignment(), value, &TSignMessage::SetAlignment, true); }
+    // A font file, relative to the QML file that sets it; empty, or a file
+    // that cannot be read (with a warning): the board's font.
+    QUrl fontSource() const { return FFontSource; }
+    void setFontSource(const QUrl& value);
 
 signals:
     void textChanged(const QString& text);
@@ -67,4 +77,6 @@ private:
 
     TSignMessage FMessage;
     QString FText;
+    QUrl FFontSource;
+    std::optional<TDotFont> FFont;
 };

@@ -79,6 +79,8 @@ void TSignType::MakeSign()
     TSign* sign = FSign.get();
     connect(FBoard, &TDotMatrixItem::colCountChanged, sign, &TSign::TargetResized);
     connect(FBoard, &TDotMatrixItem::rowCountChanged, sign, &TSign::TargetResized);
+    // Messages are written in the board's font unless they name their own.
+    connect(FBoard, &TDotMatrixItem::fontSourceChanged, sign, [this] { ScheduleRebuild(); });
 }
 
 void TSignType::Rebuild()
@@ -104,11 +106,12 @@ void TSignType::Rebuild()
         emit errorOccurred(message);
         return;
     }
+    const TDotFont& boardFont = FBoard ? FBoard->Font() : TDotFont::Standard();
     for (int z = 0; z < FSign->ZoneCount() && z < FZones.size(); ++z) {
         FSign->Clear(z);
         FSign->SetLooping(z, FZones[z]->looping());
         for (const TSignMessageType* message : FZones[z]->Messages())
-            FSign->Queue(z, message->Message());
+            FSign->Queue(z, message->Message(boardFont));
     }
     FSign->Restart();
     FSign->setRunning(FRunning);

@@ -35,6 +35,24 @@ Item {
         }
     }
 
+    // Messages in the board's font file, or in one of their own.
+    Component {
+        id: fontsComponent
+        DotMatrix {
+            property alias sign: fontSign
+            property alias first: firstMessage
+            colCount: 6
+            rowCount: 7
+            fontSource: "data/tiny.dotfont"
+            Sign {
+                id: fontSign
+                SignZone {
+                    SignMessage { id: firstMessage; text: "X"; entry: SignMessage.Print; pause: 5000 }
+                }
+            }
+        }
+    }
+
     SignalSpy { id: doneSpy; signalName: "messageDone" }
     SignalSpy { id: endedSpy; signalName: "playlistEnded" }
     SignalSpy { id: shownSpy; signalName: "textShown" }
@@ -86,6 +104,35 @@ Item {
             compare(endedSpy.count, 1)
             compare(board.sign.currentText(0), "")
             compare(shownSpy.count, 4)
+        }
+
+        function litSpots(board) {
+            const image = grabImage(board)
+            let lit = 0
+            for (let row = 0; row < board.rowCount; ++row) {
+                for (let col = 0; col < board.colCount; ++col) {
+                    if (image.pixel(col * (board.colWidth + 1) + 1, row * (board.rowHeight + 1) + 1) === board.spotColor)
+                        ++lit
+                }
+            }
+            return lit
+        }
+
+        function test_writesInTheBoardsFontOrTheMessagesOwn() {
+            const board = createTemporaryObject(fontsComponent, root)
+            board.sign.step()
+            // The tiny font's X is two spots; the standard one's has more.
+            compare(litSpots(board), 2)
+            board.fontSource = ""
+            board.sign.step()
+            verify(litSpots(board) > 2)
+            board.first.fontSource = "data/tiny.dotfont"
+            board.sign.step()
+            compare(litSpots(board), 2)
+            ignoreWarning(/fontSource: .*/)
+            board.first.fontSource = "data/missing.dotfont"
+            board.sign.step()
+            verify(litSpots(board) > 2)
         }
 
         function test_refusesOverlappingZones() {
