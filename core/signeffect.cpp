@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -15,48 +17,45 @@ struct Ctx
     int H;
     int N;
     int K;
-
-    std::uint8_t FaceAt(int col, int row) const
-    {
-        return col >= 0 && col < W && row >= 0 && row < H ? F.Face->At(col, row) : 0;
-    }
 };
 
-// Calls write(out, row, firstCol, cols) for every zone row on the board:
-// out is the board row at the zone's column 0, and zone columns firstCol
-// to cols - 1 lie on the board.
-template <class Write>
-void FillRows(const Ctx& x, Write write)
+// The part of a zone that lies on its board: zone columns [FirstCol, Cols)
+// and rows [FirstRow, Rows). RowAt(row) points at zone column FirstCol of
+// the row, which lies on the board (zone column 0 may not).
+struct OnBoard
+{
+    std::uint8_t* Data;
+    std::ptrdiff_t Stride;
+    int Left;
+    int Top;
+    int FirstCol;
+    int Cols;
+    int FirstRow;
+    int Rows;
+
+    std::uint8_t* RowAt(int row) const { return Data + std::ptrdiff_t(Top + row) * Stride + (Left + FirstCol); }
+};
+
+OnBoard OnBoardOf(const Ctx& x)
 {
     TByteMatrix& board = *x.F.Board;
     const int left = x.F.Zone.left();
     const int top = x.F.Zone.top();
-    const int firstCol = std::max(0, -left);
-    const int firstRow = std::max(0, -top);
-    const int cols = std::min(x.W, board.Width() - left);
-    const int rows = std::min(x.H, board.Height() - top);
-    for (int row = firstRow; row < rows; ++row)
-        write(board.Data() + std::size_t(top + row) * std::size_t(board.Width()) + std::size_t(left), row, firstCol, cols);
-}
-
-// Writes every spot of the zone that lies on the board with value(col,
-// row), in zone coordinates; for effects that decide spot by spot.
-template <class Value>
-void Fill(const Ctx& x, Value value)
-{
-    FillRows(x, [&](std::uint8_t* out, int row, int firstCol, int cols) {
-        for (int col = firstCol; col < cols; ++col)
-            out[col] = value(col, row);
-    });
+    return { board.Data(), std::ptrdiff_t(board.Width()), left, top, std::max(0, -left), std::min(x.W, board.Width() - left),
+        std::max(0, -top), std::min(x.H, board.Height() - top) };
 }
 
 // Most effects move or hide whole columns or whole rows: they say which
-// face columns show and where, and for each zone row which face row it
-// shows (or -1, none), and the zone is written a row at a time. A
-// frame then costs a few copies of a row, not a decision per spot.
+// face columns show and where, and which zone rows show which face rows,
+// and the zone is written a row at a time. A frame then costs a few copies
+// of a row, not a decision per spot.
 struct Maps
 {
-    std::vector<int> Rows;
+    // Zone rows [RowBegin, RowEnd) show face row row + RowShift; the
+    // others are blank.
+    int RowBegin { 0 };
+    int RowEnd { 0 };
+    int RowShift { 0 };
     // How a row's columns come from the face: all as they are; those of
     // one or two runs of columns (Spans), the rest blank; some scattered
     // (Mask: 0xFF where the face shows, 0 where not, applied with one AND
@@ -81,75 +80,216 @@ struct Maps
 Maps& MapsFor(const Ctx& x)
 {
     thread_local Maps maps;
-    maps.Rows.resize(std::size_t(x.H));
-    for (int r = 0; r < x.H; ++r)
-        maps.Rows[std::size_t(r)] = r;
+    maps.RowBegin = 0;
+    maps.RowEnd = x.H;
+    maps.RowShift = 0;
     maps.Mode = Maps::Columns::Plain;
     maps.SpanCount = 0;
     maps.ExtraAt = -1;
     return maps;
 }
 
+// What every row of a frame does with its columns on the board, worked out
+// once a frame: copy Spots face columns from From on to the row's spots
+// from To on, or blank them. To counts from the first zone column on the
+// board. Empty runs are left out.
+struct Run
+{
+    int To;
+    int From;
+    int Spots;
+    bool Blank;
+};
+
+struct RowPlan
+{
+    explicit RowPlan(int firstCol) : FirstCol(firstCol) {}
+
+    // Zone columns [begin, end) from face columns begin + shift on.
+    void Add(int begin, int end, int shift, bool blank)
+    {
+        if (begin < end)
+            Runs[std::size_t(Count++)] = { begin - FirstCol, begin + shift, end - begin, blank };
+    }
+
+    int FirstCol;
+    std::array<Run, 5> Runs {};
+    int Count { 0 };
+};
+
+// Plain, spans or shifted columns on zone columns [firstCol, cols).
+RowPlan PlanOf(const Ctx& x, const Maps& maps, int firstCol, int cols)
+{
+    RowPlan plan(firstCol);
+    switch (maps.Mode) {
+    case Maps::Columns::Plain:
+    case Maps::Columns::Masked:
+        plan.Add(firstCol, cols, 0, false);
+        break;
+    case Maps::Columns::Spans: {
+        int at = firstCol;
+        for (int i = 0; i < maps.SpanCount; ++i) {
+            const Maps::Span& span = maps.Spans[std::size_t(i)];
+            const int begin = std::clamp(span.Begin, at, cols);
+            const int end = std::clamp(span.End, begin, cols);
+            plan.Add(at, begin, 0, true);
+            plan.Add(begin, end, 0, false);
+            at = end;
+        }
+        plan.Add(at, cols, 0, true);
+        break;
+    }
+    case Maps::Columns::Shifted: {
+        const int begin = std::clamp(-maps.Shift, firstCol, cols);
+        const int end = std::clamp(x.W - maps.Shift, begin, cols);
+        plan.Add(firstCol, begin, 0, true);
+        plan.Add(begin, end, maps.Shift, false);
+        plan.Add(end, cols, 0, true);
+        break;
+    }
+    }
+    return plan;
+}
+
+// The shown rows of a frame: row r of Count is at Out + r * OutStride on
+// the board (from the zone's first column on the board) and shows the face
+// row at Face + r * FaceStride (from face column 0).
+struct ShownRows
+{
+    std::uint8_t* Out;
+    std::ptrdiff_t OutStride;
+    const std::uint8_t* Face;
+    std::ptrdiff_t FaceStride;
+    int Count;
+};
+
+// Runs a copy over every row. Everything is passed by value: the rows are
+// bytes, which may alias anything, and the compiler would otherwise read
+// the sizes again for every row.
+template <class Copy>
+void EachRow(std::uint8_t* out, std::ptrdiff_t outStride, const std::uint8_t* face, std::ptrdiff_t faceStride, int rows, Copy copy)
+{
+    for (int r = 0; r < rows; ++r)
+        copy(out + r * outStride, face + r * faceStride);
+}
+
+// A zone's row is a few dozen spots and a run often fewer than sixteen: a
+// call into the C library for each row would cost more than its spots. Up
+// to sixteen spots go as two words that may overlap, and the size is
+// looked at once for all the rows.
+void CopyColumns(const ShownRows& rows, int to, int from, int spots)
+{
+    std::uint8_t* const out = rows.Out + to;
+    const std::uint8_t* const face = rows.Face + from;
+    if (spots > 16) {
+        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count,
+            [spots](std::uint8_t* o, const std::uint8_t* f) { std::memcpy(o, f, std::size_t(spots)); });
+    } else if (spots >= 8) {
+        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
+            std::uint64_t head = 0;
+            std::uint64_t tail = 0;
+            std::memcpy(&head, f, 8);
+            std::memcpy(&tail, f + spots - 8, 8);
+            std::memcpy(o, &head, 8);
+            std::memcpy(o + spots - 8, &tail, 8);
+        });
+    } else if (spots >= 4) {
+        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
+            std::uint32_t head = 0;
+            std::uint32_t tail = 0;
+            std::memcpy(&head, f, 4);
+            std::memcpy(&tail, f + spots - 4, 4);
+            std::memcpy(o, &head, 4);
+            std::memcpy(o + spots - 4, &tail, 4);
+        });
+    } else {
+        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
+            for (int i = 0; i < spots; ++i)
+                o[i] = f[i];
+        });
+    }
+}
+
+constexpr std::uint64_t Blank = 0;
+
+// Blanks spots [to, to + spots) of `rows` rows, the first at out.
+void BlankColumns(std::uint8_t* out, std::ptrdiff_t stride, int rows, int to, int spots)
+{
+    const auto each = [out, stride, rows, to](auto blank) {
+        for (int r = 0; r < rows; ++r)
+            blank(out + r * stride + to);
+    };
+    if (spots > 16) {
+        each([spots](std::uint8_t* o) { std::memset(o, 0, std::size_t(spots)); });
+    } else if (spots >= 8) {
+        each([spots](std::uint8_t* o) {
+            std::memcpy(o, &Blank, 8);
+            std::memcpy(o + spots - 8, &Blank, 8);
+        });
+    } else if (spots >= 4) {
+        each([spots](std::uint8_t* o) {
+            std::memcpy(o, &Blank, 4);
+            std::memcpy(o + spots - 4, &Blank, 4);
+        });
+    } else {
+        each([spots](std::uint8_t* o) {
+            for (int i = 0; i < spots; ++i)
+                o[i] = 0;
+        });
+    }
+}
+
+// Eight spots at a time: the compiler cannot tell that the row, the face
+// and the mask never overlap, and would go a byte at a time.
+void ComposeMasked(std::uint8_t* out, const std::uint8_t* face, const std::uint8_t* mask, int count)
+{
+    int col = 0;
+    for (; count - col >= 8; col += 8) {
+        std::uint64_t spots = 0;
+        std::uint64_t shown = 0;
+        std::memcpy(&spots, face + col, sizeof spots);
+        std::memcpy(&shown, mask + col, sizeof shown);
+        spots &= shown;
+        std::memcpy(out + col, &spots, sizeof spots);
+    }
+    for (; col < count; ++col)
+        out[col] = face[col] & mask[col];
+}
+
 void Compose(const Ctx& x, const Maps& maps)
 {
-    FillRows(x, [&](std::uint8_t* out, int row, int firstCol, int cols) {
-        if (cols <= firstCol)
-            return;
-        const int from = maps.Rows[std::size_t(row)];
-        if (from < 0 || from >= x.H) {
-            std::memset(out + firstCol, 0, std::size_t(cols - firstCol));
-            return;
+    const OnBoard on = OnBoardOf(x);
+    if (on.Cols <= on.FirstCol || on.Rows <= on.FirstRow)
+        return;
+    const int first = on.FirstCol;
+    const int count = on.Cols - first;
+    const int shownBegin = std::clamp(maps.RowBegin, on.FirstRow, on.Rows);
+    const int shownEnd = std::clamp(maps.RowEnd, shownBegin, on.Rows);
+    if (shownBegin > on.FirstRow)
+        BlankColumns(on.RowAt(on.FirstRow), on.Stride, shownBegin - on.FirstRow, 0, count);
+    if (shownEnd < on.Rows)
+        BlankColumns(on.RowAt(shownEnd), on.Stride, on.Rows - shownEnd, 0, count);
+    if (shownEnd <= shownBegin)
+        return;
+    const ShownRows rows { on.RowAt(shownBegin), on.Stride,
+        x.F.Face->Data() + std::ptrdiff_t(shownBegin + maps.RowShift) * std::ptrdiff_t(x.W), std::ptrdiff_t(x.W),
+        shownEnd - shownBegin };
+    if (maps.Mode == Maps::Columns::Masked) {
+        const std::uint8_t* const mask = maps.Mask.data() + first;
+        EachRow(rows.Out, rows.OutStride, rows.Face + first, rows.FaceStride, rows.Count,
+            [mask, count](std::uint8_t* o, const std::uint8_t* f) { ComposeMasked(o, f, mask, count); });
+    } else {
+        const RowPlan plan = PlanOf(x, maps, first, on.Cols);
+        for (int i = 0; i < plan.Count; ++i) {
+            const Run& run = plan.Runs[std::size_t(i)];
+            if (run.Blank)
+                BlankColumns(rows.Out, rows.OutStride, rows.Count, run.To, run.Spots);
+            else
+                CopyColumns(rows, run.To, run.From, run.Spots);
         }
-        const std::uint8_t* face = x.F.Face->Data() + std::size_t(from) * std::size_t(x.W);
-        switch (maps.Mode) {
-        case Maps::Columns::Plain:
-            std::memcpy(out + firstCol, face + firstCol, std::size_t(cols - firstCol));
-            break;
-        case Maps::Columns::Spans: {
-            int at = firstCol;
-            for (int i = 0; i < maps.SpanCount; ++i) {
-                const Maps::Span& span = maps.Spans[std::size_t(i)];
-                const int begin = std::clamp(span.Begin, at, cols);
-                const int end = std::clamp(span.End, begin, cols);
-                std::memset(out + at, 0, std::size_t(begin - at));
-                std::memcpy(out + begin, face + begin, std::size_t(end - begin));
-                at = end;
-            }
-            std::memset(out + at, 0, std::size_t(cols - at));
-            break;
-        }
-        case Maps::Columns::Masked: {
-            // Eight spots at a time: the compiler cannot tell that the
-            // row, the face and the mask never overlap, and would go a
-            // byte at a time.
-            const std::uint8_t* mask = maps.Mask.data();
-            int col = firstCol;
-            for (; cols - col >= 8; col += 8) {
-                std::uint64_t spots = 0;
-                std::uint64_t shown = 0;
-                std::memcpy(&spots, face + col, sizeof spots);
-                std::memcpy(&shown, mask + col, sizeof shown);
-                spots &= shown;
-                std::memcpy(out + col, &spots, sizeof spots);
-            }
-            for (; col < cols; ++col)
-                out[col] = face[col] & mask[col];
-            break;
-        }
-        case Maps::Columns::Shifted: {
-            // Zone columns [begin, end) show face columns shifted; the rest
-            // are blank.
-            const int begin = std::clamp(-maps.Shift, firstCol, cols);
-            const int end = std::clamp(x.W - maps.Shift, begin, cols);
-            std::memset(out + firstCol, 0, std::size_t(begin - firstCol));
-            std::memcpy(out + begin, face + begin + maps.Shift, std::size_t(end - begin));
-            std::memset(out + end, 0, std::size_t(cols - end));
-            break;
-        }
-        }
-        if (maps.ExtraAt >= firstCol && maps.ExtraAt < cols)
-            out[maps.ExtraAt] = face[maps.ExtraFrom];
-    });
+    }
+    if (maps.ExtraAt >= first && maps.ExtraAt < on.Cols)
+        CopyColumns(rows, maps.ExtraAt - first, maps.ExtraFrom, 1);
 }
 
 // Shows face columns [begin, end) and, where given, [begin2, end2),
@@ -177,17 +317,18 @@ void ShiftCols(const Ctx& x, int shift)
 void ShiftRows(const Ctx& x, int shift)
 {
     Maps& maps = MapsFor(x);
-    for (int r = 0; r < x.H; ++r)
-        maps.Rows[std::size_t(r)] = r + shift >= 0 && r + shift < x.H ? r + shift : -1;
+    maps.RowBegin = std::max(0, -shift);
+    maps.RowEnd = std::min(x.H, x.H - shift);
+    maps.RowShift = shift;
     Compose(x, maps);
 }
 
-template <class Shown>
-void RevealRows(const Ctx& x, Shown shown)
+// Shows face rows [begin, end) where they are, the others blank.
+void RevealRows(const Ctx& x, int begin, int end)
 {
     Maps& maps = MapsFor(x);
-    for (int r = 0; r < x.H; ++r)
-        maps.Rows[std::size_t(r)] = shown(r) ? r : -1;
+    maps.RowBegin = begin;
+    maps.RowEnd = end;
     Compose(x, maps);
 }
 
@@ -243,7 +384,7 @@ int Sliced(int w, int)
 
 void PrintIn(const Ctx& x)
 {
-    RevealRows(x, [&](int) { return x.K >= x.N; });
+    RevealRows(x, 0, x.K >= x.N ? x.H : 0);
 }
 
 void ScrollLeftIn(const Ctx& x)
@@ -338,12 +479,18 @@ void DissolveIn(const Ctx& x)
     const bool eightAtATime = x.N <= 128;
     constexpr std::uint64_t TopBits = 0x8080808080808080ULL;
     const std::uint64_t before = std::uint64_t(std::min(shownBefore, 128)) * 0x0101010101010101ULL;
-    FillRows(x, [&](std::uint8_t* out, int row, int firstCol, int cols) {
-        const std::uint8_t* frame = order.Frame.data() + std::size_t(row) * std::size_t(x.W);
-        const std::uint8_t* face = x.F.Face->Data() + std::size_t(row) * std::size_t(x.W);
-        int col = firstCol;
+    const OnBoard on = OnBoardOf(x);
+    const int count = on.Cols - on.FirstCol;
+    if (count <= 0)
+        return;
+    for (int row = on.FirstRow; row < on.Rows; ++row) {
+        const std::size_t start = std::size_t(row) * std::size_t(x.W) + std::size_t(on.FirstCol);
+        const std::uint8_t* frame = order.Frame.data() + start;
+        const std::uint8_t* face = x.F.Face->Data() + start;
+        std::uint8_t* out = on.RowAt(row);
+        int col = 0;
         if (eightAtATime) {
-            for (; cols - col >= 8; col += 8) {
+            for (; count - col >= 8; col += 8) {
                 std::uint64_t frames = 0;
                 std::uint64_t spots = 0;
                 std::memcpy(&frames, frame + col, sizeof frames);
@@ -353,9 +500,9 @@ void DissolveIn(const Ctx& x)
                 std::memcpy(out + col, &spots, sizeof spots);
             }
         }
-        for (; col < cols; ++col)
+        for (; col < count; ++col)
             out[col] = std::uint8_t(face[col] & -std::uint8_t(int(frame[col]) < shownBefore));
-    });
+    }
 }
 
 void SliceIn(const Ctx& x)
@@ -383,12 +530,12 @@ void SliceIn(const Ctx& x)
 
 void GrowUpIn(const Ctx& x)
 {
-    RevealRows(x, [&](int row) { return row >= x.H - x.K; });
+    RevealRows(x, x.H - x.K, x.H);
 }
 
 void GrowDownIn(const Ctx& x)
 {
-    RevealRows(x, [&](int row) { return row < x.K; });
+    RevealRows(x, 0, x.K);
 }
 
 struct Effect

@@ -263,6 +263,28 @@ TEST(Effects, UncoversColumnsInPlaceFrameByFrame)
     }
 }
 
+// Entering, ScrollLeft brings the face in over the right edge a spot a
+// frame and ScrollRight over the left edge, at widths whose runs of spots
+// are copied in each of their ways.
+TEST(Effects, ScrollsMoveTheFaceASpotAFrame)
+{
+    for (const K::Kind kind : { K::ScrollLeft, K::ScrollRight }) {
+        for (const int width : { 3, 5, 13, 58 }) {
+            SCOPED_TRACE(std::string(SignEffects::Name(kind)) + " on " + std::to_string(width));
+            const int n = SignEffects::Frames(kind, width, 1);
+            ASSERT_EQ(n, width);
+            for (int k = 0; k <= n; ++k) {
+                const int offset = kind == K::ScrollLeft ? n - k : k - n;
+                const std::vector<int> now = RowFrame(kind, width, k);
+                for (int c = 0; c < width; ++c) {
+                    const int from = c - offset;
+                    ASSERT_EQ(now[std::size_t(c)], from >= 0 && from < width ? from + 1 : 0) << "frame " << k << " column " << c;
+                }
+            }
+        }
+    }
+}
+
 // Slice at widths where a column flies several spots a frame: the columns
 // land left to right, each flown in from the right edge towards its place
 // one frame after another, and the last frame shows them all.
