@@ -2,9 +2,12 @@
 // and steps (clearing, queueing and reducing motion along the way). No
 // step may crash or read beyond a matrix (AddressSanitizer watches), and
 // no step may change a byte that no zone covers: each zone writes its own
-// spots alone.
+// spots alone. Then one frame of any effect is drawn straight onto a
+// board, on a zone that may lie partly or wholly off it: only the zone's
+// spots on the board may change.
 
 #include <panneau/sign.h>
+#include <panneau/signeffect.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -61,6 +64,36 @@ TSignMessage MessageFrom(FuzzedDataProvider& data)
         m.SetMatrix(std::move(picture));
     }
     return m;
+}
+
+void DrawOneFrame(FuzzedDataProvider& data)
+{
+    const int cols = data.ConsumeIntegralInRange(1, 70);
+    const int rows = data.ConsumeIntegralInRange(1, 12);
+    const QRect zone(data.ConsumeIntegralInRange(-80, 80), data.ConsumeIntegralInRange(-14, 14),
+        data.ConsumeIntegralInRange(1, 80), data.ConsumeIntegralInRange(1, 14));
+    TByteMatrix face(zone.width(), zone.height());
+    for (int r = 0; r < face.Height(); ++r)
+        for (int c = 0; c < face.Width(); ++c)
+            face.Set(c, r, std::uint8_t(1 + (c * 7 + r) % 5));
+    constexpr std::uint8_t Untouched = 0xAA;
+    TByteMatrix board(cols, rows);
+    std::memset(board.Data(), Untouched, std::size_t(cols) * std::size_t(rows));
+    TSignEffectFrame frame;
+    frame.Face = &face;
+    frame.Board = &board;
+    frame.Zone = zone;
+    const auto kind = TSignEffect::Kind(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1));
+    const auto phase = data.ConsumeBool() ? TSignEffect::Entry : TSignEffect::Exit;
+    frame.Frame = data.ConsumeIntegralInRange(-2, SignEffects::Frames(kind, zone.width(), zone.height()) + 2);
+    frame.Seed = data.ConsumeIntegral<std::uint32_t>();
+    SignEffects::Draw(kind, phase, frame);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            if (!zone.contains(c, r) && board.At(c, r) != Untouched)
+                Fail("an effect changed a spot outside its zone");
+        }
+    }
 }
 
 }
@@ -123,5 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 Fail("a step changed a byte that no zone covers");
         }
     }
+    if (data.remaining_bytes() > 0)
+        DrawOneFrame(data);
     return 0;
 }
