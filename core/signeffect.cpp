@@ -1,7 +1,8 @@
 #include <panneau/signeffect.h>
 
+#include "zonecompose_p.h"
+
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,317 +20,58 @@ struct Ctx
     int K;
 };
 
-// The part of a zone that lies on its board: zone columns [FirstCol, Cols)
-// and rows [FirstRow, Rows). RowAt(row) points at zone column FirstCol of
-// the row, which lies on the board (zone column 0 may not).
-struct OnBoard
-{
-    std::uint8_t* Data;
-    std::ptrdiff_t Stride;
-    int Left;
-    int Top;
-    int FirstCol;
-    int Cols;
-    int FirstRow;
-    int Rows;
+using ZoneCompose::Layout;
 
-    std::uint8_t* RowAt(int row) const { return Data + std::ptrdiff_t(Top + row) * Stride + (Left + FirstCol); }
-};
-
-OnBoard OnBoardOf(const Ctx& x)
+Layout& LayoutFor(const Ctx& x)
 {
-    TByteMatrix& board = *x.F.Board;
-    const int left = x.F.Zone.left();
-    const int top = x.F.Zone.top();
-    return { board.Data(), std::ptrdiff_t(board.Width()), left, top, std::max(0, -left), std::min(x.W, board.Width() - left),
-        std::max(0, -top), std::min(x.H, board.Height() - top) };
+    thread_local Layout layout;
+    layout.Reset(x.H);
+    return layout;
 }
 
-// Most effects move or hide whole columns or whole rows: they say which
-// face columns show and where, and which zone rows show which face rows,
-// and the zone is written a row at a time. A frame then costs a few copies
-// of a row, not a decision per spot.
-struct Maps
+void Compose(const Ctx& x, const Layout& layout)
 {
-    // Zone rows [RowBegin, RowEnd) show face row row + RowShift; the
-    // others are blank.
-    int RowBegin { 0 };
-    int RowEnd { 0 };
-    int RowShift { 0 };
-    // How a row's columns come from the face: all as they are; those of
-    // one or two runs of columns (Spans), the rest blank; some scattered
-    // (Mask: 0xFF where the face shows, 0 where not, applied with one AND
-    // a byte); or all moved by Shift columns.
-    enum class Columns { Plain, Spans, Masked, Shifted } Mode { Columns::Plain };
-    struct Span
-    {
-        int Begin;
-        int End;
-    };
-    // In order, apart, each [Begin, End) in zone columns.
-    std::array<Span, 2> Spans {};
-    int SpanCount { 0 };
-    std::vector<std::uint8_t> Mask;
-    int Shift { 0 };
-    // One more face column shown in zone column ExtraAt (Slice's column
-    // in flight); -1: none.
-    int ExtraAt { -1 };
-    int ExtraFrom { -1 };
-};
-
-Maps& MapsFor(const Ctx& x)
-{
-    thread_local Maps maps;
-    maps.RowBegin = 0;
-    maps.RowEnd = x.H;
-    maps.RowShift = 0;
-    maps.Mode = Maps::Columns::Plain;
-    maps.SpanCount = 0;
-    maps.ExtraAt = -1;
-    return maps;
-}
-
-// What every row of a frame does with its columns on the board, worked out
-// once a frame: copy Spots face columns from From on to the row's spots
-// from To on, or blank them. To counts from the first zone column on the
-// board. Empty runs are left out.
-struct Run
-{
-    int To;
-    int From;
-    int Spots;
-    bool Blank;
-};
-
-struct RowPlan
-{
-    explicit RowPlan(int firstCol) : FirstCol(firstCol) {}
-
-    // Zone columns [begin, end) from face columns begin + shift on.
-    void Add(int begin, int end, int shift, bool blank)
-    {
-        if (begin < end)
-            Runs[std::size_t(Count++)] = { begin - FirstCol, begin + shift, end - begin, blank };
-    }
-
-    int FirstCol;
-    std::array<Run, 5> Runs {};
-    int Count { 0 };
-};
-
-// Plain, spans or shifted columns on zone columns [firstCol, cols).
-RowPlan PlanOf(const Ctx& x, const Maps& maps, int firstCol, int cols)
-{
-    RowPlan plan(firstCol);
-    switch (maps.Mode) {
-    case Maps::Columns::Plain:
-    case Maps::Columns::Masked:
-        plan.Add(firstCol, cols, 0, false);
-        break;
-    case Maps::Columns::Spans: {
-        int at = firstCol;
-        for (int i = 0; i < maps.SpanCount; ++i) {
-            const Maps::Span& span = maps.Spans[std::size_t(i)];
-            const int begin = std::clamp(span.Begin, at, cols);
-            const int end = std::clamp(span.End, begin, cols);
-            plan.Add(at, begin, 0, true);
-            plan.Add(begin, end, 0, false);
-            at = end;
-        }
-        plan.Add(at, cols, 0, true);
-        break;
-    }
-    case Maps::Columns::Shifted: {
-        const int begin = std::clamp(-maps.Shift, firstCol, cols);
-        const int end = std::clamp(x.W - maps.Shift, begin, cols);
-        plan.Add(firstCol, begin, 0, true);
-        plan.Add(begin, end, maps.Shift, false);
-        plan.Add(end, cols, 0, true);
-        break;
-    }
-    }
-    return plan;
-}
-
-// The shown rows of a frame: row r of Count is at Out + r * OutStride on
-// the board (from the zone's first column on the board) and shows the face
-// row at Face + r * FaceStride (from face column 0).
-struct ShownRows
-{
-    std::uint8_t* Out;
-    std::ptrdiff_t OutStride;
-    const std::uint8_t* Face;
-    std::ptrdiff_t FaceStride;
-    int Count;
-};
-
-// Runs a copy over every row. Everything is passed by value: the rows are
-// bytes, which may alias anything, and the compiler would otherwise read
-// the sizes again for every row.
-template <class Copy>
-void EachRow(std::uint8_t* out, std::ptrdiff_t outStride, const std::uint8_t* face, std::ptrdiff_t faceStride, int rows, Copy copy)
-{
-    for (int r = 0; r < rows; ++r)
-        copy(out + r * outStride, face + r * faceStride);
-}
-
-// A zone's row is a few dozen spots and a run often fewer than sixteen: a
-// call into the C library for each row would cost more than its spots. Up
-// to sixteen spots go as two words that may overlap, and the size is
-// looked at once for all the rows.
-void CopyColumns(const ShownRows& rows, int to, int from, int spots)
-{
-    std::uint8_t* const out = rows.Out + to;
-    const std::uint8_t* const face = rows.Face + from;
-    if (spots > 16) {
-        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count,
-            [spots](std::uint8_t* o, const std::uint8_t* f) { std::memcpy(o, f, std::size_t(spots)); });
-    } else if (spots >= 8) {
-        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
-            std::uint64_t head = 0;
-            std::uint64_t tail = 0;
-            std::memcpy(&head, f, 8);
-            std::memcpy(&tail, f + spots - 8, 8);
-            std::memcpy(o, &head, 8);
-            std::memcpy(o + spots - 8, &tail, 8);
-        });
-    } else if (spots >= 4) {
-        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
-            std::uint32_t head = 0;
-            std::uint32_t tail = 0;
-            std::memcpy(&head, f, 4);
-            std::memcpy(&tail, f + spots - 4, 4);
-            std::memcpy(o, &head, 4);
-            std::memcpy(o + spots - 4, &tail, 4);
-        });
-    } else {
-        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
-            for (int i = 0; i < spots; ++i)
-                o[i] = f[i];
-        });
-    }
-}
-
-constexpr std::uint64_t Blank = 0;
-
-// Blanks spots [to, to + spots) of `rows` rows, the first at out.
-void BlankColumns(std::uint8_t* out, std::ptrdiff_t stride, int rows, int to, int spots)
-{
-    const auto each = [out, stride, rows, to](auto blank) {
-        for (int r = 0; r < rows; ++r)
-            blank(out + r * stride + to);
-    };
-    if (spots > 16) {
-        each([spots](std::uint8_t* o) { std::memset(o, 0, std::size_t(spots)); });
-    } else if (spots >= 8) {
-        each([spots](std::uint8_t* o) {
-            std::memcpy(o, &Blank, 8);
-            std::memcpy(o + spots - 8, &Blank, 8);
-        });
-    } else if (spots >= 4) {
-        each([spots](std::uint8_t* o) {
-            std::memcpy(o, &Blank, 4);
-            std::memcpy(o + spots - 4, &Blank, 4);
-        });
-    } else {
-        each([spots](std::uint8_t* o) {
-            for (int i = 0; i < spots; ++i)
-                o[i] = 0;
-        });
-    }
-}
-
-// Eight spots at a time: the compiler cannot tell that the row, the face
-// and the mask never overlap, and would go a byte at a time.
-void ComposeMasked(std::uint8_t* out, const std::uint8_t* face, const std::uint8_t* mask, int count)
-{
-    int col = 0;
-    for (; count - col >= 8; col += 8) {
-        std::uint64_t spots = 0;
-        std::uint64_t shown = 0;
-        std::memcpy(&spots, face + col, sizeof spots);
-        std::memcpy(&shown, mask + col, sizeof shown);
-        spots &= shown;
-        std::memcpy(out + col, &spots, sizeof spots);
-    }
-    for (; col < count; ++col)
-        out[col] = face[col] & mask[col];
-}
-
-void Compose(const Ctx& x, const Maps& maps)
-{
-    const OnBoard on = OnBoardOf(x);
-    if (on.Cols <= on.FirstCol || on.Rows <= on.FirstRow)
-        return;
-    const int first = on.FirstCol;
-    const int count = on.Cols - first;
-    const int shownBegin = std::clamp(maps.RowBegin, on.FirstRow, on.Rows);
-    const int shownEnd = std::clamp(maps.RowEnd, shownBegin, on.Rows);
-    if (shownBegin > on.FirstRow)
-        BlankColumns(on.RowAt(on.FirstRow), on.Stride, shownBegin - on.FirstRow, 0, count);
-    if (shownEnd < on.Rows)
-        BlankColumns(on.RowAt(shownEnd), on.Stride, on.Rows - shownEnd, 0, count);
-    if (shownEnd <= shownBegin)
-        return;
-    const ShownRows rows { on.RowAt(shownBegin), on.Stride,
-        x.F.Face->Data() + std::ptrdiff_t(shownBegin + maps.RowShift) * std::ptrdiff_t(x.W), std::ptrdiff_t(x.W),
-        shownEnd - shownBegin };
-    if (maps.Mode == Maps::Columns::Masked) {
-        const std::uint8_t* const mask = maps.Mask.data() + first;
-        EachRow(rows.Out, rows.OutStride, rows.Face + first, rows.FaceStride, rows.Count,
-            [mask, count](std::uint8_t* o, const std::uint8_t* f) { ComposeMasked(o, f, mask, count); });
-    } else {
-        const RowPlan plan = PlanOf(x, maps, first, on.Cols);
-        for (int i = 0; i < plan.Count; ++i) {
-            const Run& run = plan.Runs[std::size_t(i)];
-            if (run.Blank)
-                BlankColumns(rows.Out, rows.OutStride, rows.Count, run.To, run.Spots);
-            else
-                CopyColumns(rows, run.To, run.From, run.Spots);
-        }
-    }
-    if (maps.ExtraAt >= first && maps.ExtraAt < on.Cols)
-        CopyColumns(rows, maps.ExtraAt - first, maps.ExtraFrom, 1);
+    ZoneCompose::Compose(*x.F.Face, *x.F.Board, x.F.Zone, layout);
 }
 
 // Shows face columns [begin, end) and, where given, [begin2, end2),
 // which lies after the first; the others blank.
-Maps& SpanCols(const Ctx& x, int begin, int end, int begin2 = 0, int end2 = 0)
+Layout& SpanCols(const Ctx& x, int begin, int end, int begin2 = 0, int end2 = 0)
 {
-    Maps& maps = MapsFor(x);
-    maps.Mode = Maps::Columns::Spans;
-    maps.Spans[0] = { begin, end };
-    maps.Spans[1] = { begin2, end2 };
-    maps.SpanCount = begin2 < end2 ? 2 : 1;
-    return maps;
+    Layout& layout = LayoutFor(x);
+    layout.Mode = Layout::Columns::Spans;
+    layout.Spans[0] = { begin, end };
+    layout.Spans[1] = { begin2, end2 };
+    layout.SpanCount = begin2 < end2 ? 2 : 1;
+    return layout;
 }
 
 // Shows face column col + shift in zone column col, where there is one.
 void ShiftCols(const Ctx& x, int shift)
 {
-    Maps& maps = MapsFor(x);
-    maps.Mode = shift == 0 ? Maps::Columns::Plain : Maps::Columns::Shifted;
-    maps.Shift = shift;
-    Compose(x, maps);
+    Layout& layout = LayoutFor(x);
+    layout.Mode = shift == 0 ? Layout::Columns::Plain : Layout::Columns::Shifted;
+    layout.Shift = shift;
+    Compose(x, layout);
 }
 
 // Shows face row row + shift in zone row row, where there is one.
 void ShiftRows(const Ctx& x, int shift)
 {
-    Maps& maps = MapsFor(x);
-    maps.RowBegin = std::max(0, -shift);
-    maps.RowEnd = std::min(x.H, x.H - shift);
-    maps.RowShift = shift;
-    Compose(x, maps);
+    Layout& layout = LayoutFor(x);
+    layout.RowBegin = std::max(0, -shift);
+    layout.RowEnd = std::min(x.H, x.H - shift);
+    layout.RowShift = shift;
+    Compose(x, layout);
 }
 
 // Shows face rows [begin, end) where they are, the others blank.
 void RevealRows(const Ctx& x, int begin, int end)
 {
-    Maps& maps = MapsFor(x);
-    maps.RowBegin = begin;
-    maps.RowEnd = end;
-    Compose(x, maps);
+    Layout& layout = LayoutFor(x);
+    layout.RowBegin = begin;
+    layout.RowEnd = end;
+    Compose(x, layout);
 }
 
 constexpr int BlindWidth = 4;
@@ -433,17 +175,17 @@ void ClosingIn(const Ctx& x)
 // The first K columns of every slat of N.
 void BlindsIn(const Ctx& x)
 {
-    Maps& maps = MapsFor(x);
-    maps.Mode = Maps::Columns::Masked;
-    maps.Mask.resize(std::size_t(x.W));
-    std::uint8_t* mask = maps.Mask.data();
+    Layout& layout = LayoutFor(x);
+    layout.Mode = Layout::Columns::Masked;
+    layout.Mask.resize(std::size_t(x.W));
+    std::uint8_t* mask = layout.Mask.data();
     const int slat = std::min(x.N, x.W);
     for (int c = 0; c < slat; ++c)
         mask[c] = c < x.K ? 0xFF : 0;
     // Whole slats are copied, doubling what is done each time.
     for (int done = slat; done < x.W; done *= 2)
         std::memcpy(mask + done, mask, std::size_t(std::min(done, x.W - done)));
-    Compose(x, maps);
+    Compose(x, layout);
 }
 
 void DissolveIn(const Ctx& x)
@@ -479,7 +221,7 @@ void DissolveIn(const Ctx& x)
     const bool eightAtATime = x.N <= 128;
     constexpr std::uint64_t TopBits = 0x8080808080808080ULL;
     const std::uint64_t before = std::uint64_t(std::min(shownBefore, 128)) * 0x0101010101010101ULL;
-    const OnBoard on = OnBoardOf(x);
+    const ZoneCompose::OnBoard on = ZoneCompose::OnBoardOf(*x.F.Board, x.F.Zone);
     const int count = on.Cols - on.FirstCol;
     if (count <= 0)
         return;
@@ -519,13 +261,13 @@ void SliceIn(const Ctx& x)
         else
             most = count - 1;
     }
-    Maps& maps = SpanCols(x, 0, landed);
+    Layout& layout = SpanCols(x, 0, landed);
     const int flown = int(x.K - SliceFramesBefore(landed, x.W, speed));
     if (landed < x.W && flown > 0) {
-        maps.ExtraFrom = landed;
-        maps.ExtraAt = std::max(landed, x.W - 1 - (flown - 1) * speed);
+        layout.ExtraFrom = landed;
+        layout.ExtraAt = std::max(landed, x.W - 1 - (flown - 1) * speed);
     }
-    Compose(x, maps);
+    Compose(x, layout);
 }
 
 void GrowUpIn(const Ctx& x)

@@ -1,0 +1,223 @@
+#include "zonecompose_p.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ZoneCompose {
+
+OnBoard OnBoardOf(TByteMatrix& board, const QRect& zone)
+{
+    const int left = zone.left();
+    const int top = zone.top();
+    return { board.Data(), std::ptrdiff_t(board.Width()), left, top, std::max(0, -left),
+        std::min(zone.width(), board.Width() - left), std::max(0, -top), std::min(zone.height(), board.Height() - top) };
+}
+
+namespace {
+
+// What every row of a frame does with its columns on the board, worked out
+// once a frame: copy Spots face columns from From on to the row's spots
+// from To on, or blank them. To counts from the first zone column on the
+// board. Empty runs are left out.
+struct Run
+{
+    int To;
+    int From;
+    int Spots;
+    bool Blank;
+};
+
+struct RowPlan
+{
+    explicit RowPlan(int firstCol) : FirstCol(firstCol) {}
+
+    // Zone columns [begin, end) from face columns begin + shift on.
+    void Add(int begin, int end, int shift, bool blank)
+    {
+        if (begin < end)
+            Runs[std::size_t(Count++)] = { begin - FirstCol, begin + shift, end - begin, blank };
+    }
+
+    int FirstCol;
+    std::array<Run, 5> Runs {};
+    int Count { 0 };
+};
+
+// Plain, spans or shifted columns on zone columns [firstCol, cols).
+RowPlan PlanOf(int faceWidth, const Layout& layout, int firstCol, int cols)
+{
+    RowPlan plan(firstCol);
+    switch (layout.Mode) {
+    case Layout::Columns::Plain:
+    case Layout::Columns::Masked:
+        plan.Add(firstCol, cols, 0, false);
+        break;
+    case Layout::Columns::Spans: {
+        int at = firstCol;
+        for (int i = 0; i < layout.SpanCount; ++i) {
+            const Layout::Span& span = layout.Spans[std::size_t(i)];
+            const int begin = std::clamp(span.Begin, at, cols);
+            const int end = std::clamp(span.End, begin, cols);
+            plan.Add(at, begin, 0, true);
+            plan.Add(begin, end, 0, false);
+            at = end;
+        }
+        plan.Add(at, cols, 0, true);
+        break;
+    }
+    case Layout::Columns::Shifted: {
+        const int begin = std::clamp(-layout.Shift, firstCol, cols);
+        const int end = std::clamp(faceWidth - layout.Shift, begin, cols);
+        plan.Add(firstCol, begin, 0, true);
+        plan.Add(begin, end, layout.Shift, false);
+        plan.Add(end, cols, 0, true);
+        break;
+    }
+    }
+    return plan;
+}
+
+// The shown rows of a frame: row r of Count is at Out + r * OutStride on
+// the board (from the zone's first column on the board) and shows the face
+// row at Face + r * FaceStride (from face column 0).
+struct ShownRows
+{
+    std::uint8_t* Out;
+    std::ptrdiff_t OutStride;
+    const std::uint8_t* Face;
+    std::ptrdiff_t FaceStride;
+    int Count;
+};
+
+// Runs a copy over every row. Everything is passed by value: the rows are
+// bytes, which may alias anything, and the compiler would otherwise read
+// the sizes again for every row.
+template <class Copy>
+void EachRow(std::uint8_t* out, std::ptrdiff_t outStride, const std::uint8_t* face, std::ptrdiff_t faceStride, int rows, Copy copy)
+{
+    for (int r = 0; r < rows; ++r)
+        copy(out + r * outStride, face + r * faceStride);
+}
+
+// A zone's row is a few dozen spots and a run often fewer than sixteen: a
+// call into the C library for each row would cost more than its spots. Up
+// to sixteen spots go as two words that may overlap, and the size is
+// looked at once for all the rows.
+void CopyColumns(const ShownRows& rows, int to, int from, int spots)
+{
+    std::uint8_t* const out = rows.Out + to;
+    const std::uint8_t* const face = rows.Face + from;
+    if (spots > 16) {
+        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count,
+            [spots](std::uint8_t* o, const std::uint8_t* f) { std::memcpy(o, f, std::size_t(spots)); });
+    } else if (spots >= 8) {
+        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
+            std::uint64_t head = 0;
+            std::uint64_t tail = 0;
+            std::memcpy(&head, f, 8);
+            std::memcpy(&tail, f + spots - 8, 8);
+            std::memcpy(o, &head, 8);
+            std::memcpy(o + spots - 8, &tail, 8);
+        });
+    } else if (spots >= 4) {
+        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
+            std::uint32_t head = 0;
+            std::uint32_t tail = 0;
+            std::memcpy(&head, f, 4);
+            std::memcpy(&tail, f + spots - 4, 4);
+            std::memcpy(o, &head, 4);
+            std::memcpy(o + spots - 4, &tail, 4);
+        });
+    } else {
+        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
+            for (int i = 0; i < spots; ++i)
+                o[i] = f[i];
+        });
+    }
+}
+
+constexpr std::uint64_t Blank = 0;
+
+// Blanks spots [to, to + spots) of `rows` rows, the first at out.
+void BlankColumns(std::uint8_t* out, std::ptrdiff_t stride, int rows, int to, int spots)
+{
+    const auto each = [out, stride, rows, to](auto blank) {
+        for (int r = 0; r < rows; ++r)
+            blank(out + r * stride + to);
+    };
+    if (spots > 16) {
+        each([spots](std::uint8_t* o) { std::memset(o, 0, std::size_t(spots)); });
+    } else if (spots >= 8) {
+        each([spots](std::uint8_t* o) {
+            std::memcpy(o, &Blank, 8);
+            std::memcpy(o + spots - 8, &Blank, 8);
+        });
+    } else if (spots >= 4) {
+        each([spots](std::uint8_t* o) {
+            std::memcpy(o, &Blank, 4);
+            std::memcpy(o + spots - 4, &Blank, 4);
+        });
+    } else {
+        each([spots](std::uint8_t* o) {
+            for (int i = 0; i < spots; ++i)
+                o[i] = 0;
+        });
+    }
+}
+
+// Eight spots at a time: the compiler cannot tell that the row, the face
+// and the mask never overlap, and would go a byte at a time.
+void ComposeMasked(std::uint8_t* out, const std::uint8_t* face, const std::uint8_t* mask, int count)
+{
+    int col = 0;
+    for (; count - col >= 8; col += 8) {
+        std::uint64_t spots = 0;
+        std::uint64_t shown = 0;
+        std::memcpy(&spots, face + col, sizeof spots);
+        std::memcpy(&shown, mask + col, sizeof shown);
+        spots &= shown;
+        std::memcpy(out + col, &spots, sizeof spots);
+    }
+    for (; col < count; ++col)
+        out[col] = face[col] & mask[col];
+}
+
+}
+
+void Compose(const TByteMatrix& face, TByteMatrix& board, const QRect& zone, const Layout& layout)
+{
+    const OnBoard on = OnBoardOf(board, zone);
+    if (on.Cols <= on.FirstCol || on.Rows <= on.FirstRow)
+        return;
+    const int first = on.FirstCol;
+    const int count = on.Cols - first;
+    const int shownBegin = std::clamp(layout.RowBegin, on.FirstRow, on.Rows);
+    const int shownEnd = std::clamp(layout.RowEnd, shownBegin, on.Rows);
+    if (shownBegin > on.FirstRow)
+        BlankColumns(on.RowAt(on.FirstRow), on.Stride, shownBegin - on.FirstRow, 0, count);
+    if (shownEnd < on.Rows)
+        BlankColumns(on.RowAt(shownEnd), on.Stride, on.Rows - shownEnd, 0, count);
+    if (shownEnd <= shownBegin)
+        return;
+    const ShownRows rows { on.RowAt(shownBegin), on.Stride,
+        face.Data() + std::ptrdiff_t(shownBegin + layout.RowShift) * std::ptrdiff_t(face.Width()), std::ptrdiff_t(face.Width()),
+        shownEnd - shownBegin };
+    if (layout.Mode == Layout::Columns::Masked) {
+        const std::uint8_t* const mask = layout.Mask.data() + first;
+        EachRow(rows.Out, rows.OutStride, rows.Face + first, rows.FaceStride, rows.Count,
+            [mask, count](std::uint8_t* o, const std::uint8_t* f) { ComposeMasked(o, f, mask, count); });
+    } else {
+        const RowPlan plan = PlanOf(face.Width(), layout, first, on.Cols);
+        for (int i = 0; i < plan.Count; ++i) {
+            const Run& run = plan.Runs[std::size_t(i)];
+            if (run.Blank)
+                BlankColumns(rows.Out, rows.OutStride, rows.Count, run.To, run.Spots);
+            else
+                CopyColumns(rows, run.To, run.From, run.Spots);
+        }
+    }
+    if (layout.ExtraAt >= first && layout.ExtraAt < on.Cols)
+        CopyColumns(rows, layout.ExtraAt - first, layout.ExtraFrom, 1);
+}
+
+}
