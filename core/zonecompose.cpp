@@ -99,70 +99,56 @@ void EachRow(std::uint8_t* out, std::ptrdiff_t outStride, const std::uint8_t* fa
         copy(out + r * outStride, face + r * faceStride);
 }
 
+// A run of 1 to 16 spots as two words that may overlap.
+template <class Word>
+void MoveAsTwoWords(std::uint8_t* to, const std::uint8_t* from, int spots)
+{
+    constexpr int size = int(sizeof(Word));
+    Word head = 0;
+    Word tail = 0;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + spots - size, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + spots - size, &tail, sizeof tail);
+}
+
 // A zone's row is a few dozen spots and a run often fewer than sixteen: a
 // call into the C library for each row would cost more than its spots. Up
 // to sixteen spots go as two words that may overlap, and the size is
 // looked at once for all the rows.
-void CopyColumns(const ShownRows& rows, int to, int from, int spots)
+void MoveColumns(std::uint8_t* out, std::ptrdiff_t outStride, const std::uint8_t* from, std::ptrdiff_t fromStride, int rows, int spots)
 {
-    std::uint8_t* const out = rows.Out + to;
-    const std::uint8_t* const face = rows.Face + from;
     if (spots > 16) {
-        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count,
+        EachRow(out, outStride, from, fromStride, rows,
             [spots](std::uint8_t* o, const std::uint8_t* f) { std::memcpy(o, f, std::size_t(spots)); });
     } else if (spots >= 8) {
-        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
-            std::uint64_t head = 0;
-            std::uint64_t tail = 0;
-            std::memcpy(&head, f, 8);
-            std::memcpy(&tail, f + spots - 8, 8);
-            std::memcpy(o, &head, 8);
-            std::memcpy(o + spots - 8, &tail, 8);
-        });
+        EachRow(out, outStride, from, fromStride, rows,
+            [spots](std::uint8_t* o, const std::uint8_t* f) { MoveAsTwoWords<std::uint64_t>(o, f, spots); });
     } else if (spots >= 4) {
-        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
-            std::uint32_t head = 0;
-            std::uint32_t tail = 0;
-            std::memcpy(&head, f, 4);
-            std::memcpy(&tail, f + spots - 4, 4);
-            std::memcpy(o, &head, 4);
-            std::memcpy(o + spots - 4, &tail, 4);
-        });
+        EachRow(out, outStride, from, fromStride, rows,
+            [spots](std::uint8_t* o, const std::uint8_t* f) { MoveAsTwoWords<std::uint32_t>(o, f, spots); });
     } else {
-        EachRow(out, rows.OutStride, face, rows.FaceStride, rows.Count, [spots](std::uint8_t* o, const std::uint8_t* f) {
+        EachRow(out, outStride, from, fromStride, rows, [spots](std::uint8_t* o, const std::uint8_t* f) {
             for (int i = 0; i < spots; ++i)
                 o[i] = f[i];
         });
     }
 }
 
-constexpr std::uint64_t Blank = 0;
+void CopyColumns(const ShownRows& rows, int to, int from, int spots)
+{
+    MoveColumns(rows.Out + to, rows.OutStride, rows.Face + from, rows.FaceStride, rows.Count, spots);
+}
 
-// Blanks spots [to, to + spots) of `rows` rows, the first at out.
+// Blanks spots [to, to + spots) of `rows` rows, the first at out: short
+// runs are moved from a row of blanks.
 void BlankColumns(std::uint8_t* out, std::ptrdiff_t stride, int rows, int to, int spots)
 {
-    const auto each = [out, stride, rows, to](auto blank) {
-        for (int r = 0; r < rows; ++r)
-            blank(out + r * stride + to);
-    };
-    if (spots > 16) {
-        each([spots](std::uint8_t* o) { std::memset(o, 0, std::size_t(spots)); });
-    } else if (spots >= 8) {
-        each([spots](std::uint8_t* o) {
-            std::memcpy(o, &Blank, 8);
-            std::memcpy(o + spots - 8, &Blank, 8);
-        });
-    } else if (spots >= 4) {
-        each([spots](std::uint8_t* o) {
-            std::memcpy(o, &Blank, 4);
-            std::memcpy(o + spots - 4, &Blank, 4);
-        });
-    } else {
-        each([spots](std::uint8_t* o) {
-            for (int i = 0; i < spots; ++i)
-                o[i] = 0;
-        });
-    }
+    static constexpr std::uint8_t Blanks[16] {};
+    if (spots <= 16)
+        return MoveColumns(out + to, stride, Blanks, 0, rows, spots);
+    for (int r = 0; r < rows; ++r)
+        std::memset(out + r * stride + to, 0, std::size_t(spots));
 }
 
 // Eight spots at a time: the compiler cannot tell that the row, the face
