@@ -25,7 +25,7 @@ using ZoneCompose::Layout;
 Layout& LayoutFor(const Ctx& x)
 {
     thread_local Layout layout;
-    layout.Reset(x.H);
+    layout.Reset(x.W, x.H);
     return layout;
 }
 
@@ -39,9 +39,8 @@ void Compose(const Ctx& x, const Layout& layout)
 Layout& SpanCols(const Ctx& x, int begin, int end, int begin2 = 0, int end2 = 0)
 {
     Layout& layout = LayoutFor(x);
-    layout.Mode = Layout::Columns::Spans;
-    layout.Spans[0] = { begin, end };
-    layout.Spans[1] = { begin2, end2 };
+    layout.Spans[0] = { begin, end, 0 };
+    layout.Spans[1] = { begin2, end2, 0 };
     layout.SpanCount = begin2 < end2 ? 2 : 1;
     return layout;
 }
@@ -50,8 +49,7 @@ Layout& SpanCols(const Ctx& x, int begin, int end, int begin2 = 0, int end2 = 0)
 void ShiftCols(const Ctx& x, int shift)
 {
     Layout& layout = LayoutFor(x);
-    layout.Mode = shift == 0 ? Layout::Columns::Plain : Layout::Columns::Shifted;
-    layout.Shift = shift;
+    layout.Spans[0] = { -shift, x.W - shift, shift };
     Compose(x, layout);
 }
 
@@ -176,7 +174,7 @@ void ClosingIn(const Ctx& x)
 void BlindsIn(const Ctx& x)
 {
     Layout& layout = LayoutFor(x);
-    layout.Mode = Layout::Columns::Masked;
+    layout.Masked = true;
     layout.Mask.resize(std::size_t(x.W));
     std::uint8_t* mask = layout.Mask.data();
     const int slat = std::min(x.N, x.W);

@@ -39,41 +39,26 @@ struct RowPlan
     }
 
     int FirstCol;
-    std::array<Run, 5> Runs {};
+    // Each span and the blank before it, and the blank after the last.
+    std::array<Run, 2 * std::tuple_size_v<decltype(Layout::Spans)> + 1> Runs {};
     int Count { 0 };
 };
 
-// Plain, spans or shifted columns on zone columns [firstCol, cols).
-RowPlan PlanOf(int faceWidth, const Layout& layout, int firstCol, int cols)
+// The spans, and the blanks between them, on zone columns [firstCol,
+// cols).
+RowPlan PlanOf(const Layout& layout, int firstCol, int cols)
 {
     RowPlan plan(firstCol);
-    switch (layout.Mode) {
-    case Layout::Columns::Plain:
-    case Layout::Columns::Masked:
-        plan.Add(firstCol, cols, 0, false);
-        break;
-    case Layout::Columns::Spans: {
-        int at = firstCol;
-        for (int i = 0; i < layout.SpanCount; ++i) {
-            const Layout::Span& span = layout.Spans[std::size_t(i)];
-            const int begin = std::clamp(span.Begin, at, cols);
-            const int end = std::clamp(span.End, begin, cols);
-            plan.Add(at, begin, 0, true);
-            plan.Add(begin, end, 0, false);
-            at = end;
-        }
-        plan.Add(at, cols, 0, true);
-        break;
+    int at = firstCol;
+    for (int i = 0; i < layout.SpanCount; ++i) {
+        const Layout::Span& span = layout.Spans[std::size_t(i)];
+        const int begin = std::clamp(span.Begin, at, cols);
+        const int end = std::clamp(span.End, begin, cols);
+        plan.Add(at, begin, 0, true);
+        plan.Add(begin, end, span.Shift, false);
+        at = end;
     }
-    case Layout::Columns::Shifted: {
-        const int begin = std::clamp(-layout.Shift, firstCol, cols);
-        const int end = std::clamp(faceWidth - layout.Shift, begin, cols);
-        plan.Add(firstCol, begin, 0, true);
-        plan.Add(begin, end, layout.Shift, false);
-        plan.Add(end, cols, 0, true);
-        break;
-    }
-    }
+    plan.Add(at, cols, 0, true);
     return plan;
 }
 
@@ -145,10 +130,12 @@ void CopyColumns(const ShownRows& rows, int to, int from, int spots)
 void BlankColumns(std::uint8_t* out, std::ptrdiff_t stride, int rows, int to, int spots)
 {
     static constexpr std::uint8_t Blanks[16] {};
-    if (spots <= 16)
-        return MoveColumns(out + to, stride, Blanks, 0, rows, spots);
-    for (int r = 0; r < rows; ++r)
-        std::memset(out + r * stride + to, 0, std::size_t(spots));
+    if (spots <= 16) {
+        MoveColumns(out + to, stride, Blanks, 0, rows, spots);
+    } else {
+        for (int r = 0; r < rows; ++r)
+            std::memset(out + r * stride + to, 0, std::size_t(spots));
+    }
 }
 
 // Eight spots at a time: the compiler cannot tell that the row, the face
@@ -188,12 +175,12 @@ void Compose(const TByteMatrix& face, TByteMatrix& board, const QRect& zone, con
     const ShownRows rows { on.RowAt(shownBegin), on.Stride,
         face.Data() + std::ptrdiff_t(shownBegin + layout.RowShift) * std::ptrdiff_t(face.Width()), std::ptrdiff_t(face.Width()),
         shownEnd - shownBegin };
-    if (layout.Mode == Layout::Columns::Masked) {
+    if (layout.Masked) {
         const std::uint8_t* const mask = layout.Mask.data() + first;
         EachRow(rows.Out, rows.OutStride, rows.Face + first, rows.FaceStride, rows.Count,
             [mask, count](std::uint8_t* o, const std::uint8_t* f) { ComposeMasked(o, f, mask, count); });
     } else {
-        const RowPlan plan = PlanOf(face.Width(), layout, first, on.Cols);
+        const RowPlan plan = PlanOf(layout, first, on.Cols);
         for (int i = 0; i < plan.Count; ++i) {
             const Run& run = plan.Runs[std::size_t(i)];
             if (run.Blank)

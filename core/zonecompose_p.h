@@ -40,14 +40,15 @@ OnBoard OnBoardOf(TByteMatrix& board, const QRect& zone);
 // of a row, not a decision per spot.
 struct Layout
 {
-    // The whole face where it is.
-    void Reset(int height)
+    // The whole face of width x height spots where it is.
+    void Reset(int width, int height)
     {
         RowBegin = 0;
         RowEnd = height;
         RowShift = 0;
-        Mode = Columns::Plain;
-        SpanCount = 0;
+        Spans[0] = { 0, width, 0 };
+        SpanCount = 1;
+        Masked = false;
         ExtraAt = -1;
     }
 
@@ -56,21 +57,21 @@ struct Layout
     int RowBegin { 0 };
     int RowEnd { 0 };
     int RowShift { 0 };
-    // How a row's columns come from the face: all as they are; those of
-    // one or two runs of columns (Spans), the rest blank; some scattered
-    // (Mask: 0xFF where the face shows, 0 where not, applied with one AND
-    // a byte); or all moved by Shift columns.
-    enum class Columns { Plain, Spans, Masked, Shifted } Mode { Columns::Plain };
+    // Zone columns [Begin, End) of each span show face column column +
+    // Shift; the columns of no span are blank. The spans are in order and
+    // apart.
     struct Span
     {
         int Begin;
         int End;
+        int Shift;
     };
-    // In order, apart, each [Begin, End) in zone columns.
     std::array<Span, 2> Spans {};
     int SpanCount { 0 };
+    // Masked instead: the face where it is, in the columns where Mask
+    // holds 0xFF (applied with one AND a byte), blank where it holds 0.
+    bool Masked { false };
     std::vector<std::uint8_t> Mask;
-    int Shift { 0 };
     // One more face column shown in zone column ExtraAt (Slice's column
     // in flight); -1: none.
     int ExtraAt { -1 };
