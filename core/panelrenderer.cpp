@@ -36,6 +36,28 @@ void DrawGrid(TCanvas& canvas, const TPanelView& view)
     }
 }
 
+// The bytes of the spots cols x rows. Indexed from the start of each data
+// row: with a negative OffsetX the row start + OffsetX would point before
+// the matrix, which C++ forbids even when nothing is read there.
+struct VisibleBytes
+{
+    const std::uint8_t* Data;
+    std::int64_t Width;
+    std::int64_t FirstByte;
+    std::int64_t FirstRow;
+    std::int32_t Rows;
+    std::int32_t Cols;
+
+    // The first byte of visible row r.
+    const std::uint8_t* RowAt(std::int32_t r) const { return Data + (FirstRow + r) * Width + FirstByte; }
+};
+
+VisibleBytes VisibleBytesOf(const TPanelView& view, Span cols, Span rows)
+{
+    return { view.Data, view.DataWidth, std::int64_t(view.OffsetX) + cols.First, std::int64_t(view.OffsetY) + rows.First,
+        rows.Last - rows.First + 1, cols.Last - cols.First + 1 };
+}
+
 // The spots cols x rows, each in the pixel that `pick` gives its byte.
 // Everything that stays the same during the call is worked out before the
 // first spot, so that a spot costs its byte, its colour and its fill.
@@ -46,21 +68,14 @@ void FillSpots(TCanvas& canvas, const TPanelView& view, Span cols, Span rows, Pi
     const int rowHeight = view.RowHeight;
     const TRect first = SpotRect(cols.First, rows.First, colWidth, rowHeight);
     const TRect last = SpotRect(cols.Last, rows.Last, colWidth, rowHeight);
-    // Indexed from the start of each data row: with a negative OffsetX the
-    // row start + OffsetX would point before the matrix, which C++ forbids
-    // even when nothing is read there.
-    const std::uint8_t* const data = view.Data;
-    const std::int64_t dataWidth = view.DataWidth;
-    const std::int64_t firstByte = std::int64_t(view.OffsetX) + cols.First;
-    const std::int64_t firstRow = std::int64_t(view.OffsetY) + rows.First;
-    const std::int32_t rowCount = rows.Last - rows.First + 1;
-    const std::int32_t colCount = cols.Last - cols.First + 1;
+    const VisibleBytes visible = VisibleBytesOf(view, cols, rows);
+    const std::int32_t colCount = visible.Cols;
     TCanvasFill::FillRects(canvas, { first.Left, first.Top, last.Right, last.Bottom }, colWidth, rowHeight, [&](auto& filler) {
         const int pitchX = colWidth + 1;
         const int pitchY = rowHeight + 1;
         int top = first.Top;
-        for (std::int32_t r = 0; r < rowCount; ++r, top += pitchY) {
-            const std::uint8_t* const bytes = data + (firstRow + r) * dataWidth + firstByte;
+        for (std::int32_t r = 0; r < visible.Rows; ++r, top += pitchY) {
+            const std::uint8_t* const bytes = visible.RowAt(r);
             int left = first.Left;
             const auto spot = [&](std::uint8_t value) {
                 filler.SetColor(pick(value));
@@ -124,19 +139,14 @@ void CopySpots(TCanvas& canvas, const TPanelView& view, const DeviceGrid& grid, 
     const int left0 = grid.X.SpotAt(cols.First);
     const int top0 = grid.Y.SpotAt(rows.First);
     const QRect bounds(left0, top0, grid.X.SpotAt(cols.Last) + grid.X.Spot() - left0, grid.Y.SpotAt(rows.Last) + grid.Y.Spot() - top0);
-    const std::uint8_t* const data = view.Data;
-    const std::int64_t dataWidth = view.DataWidth;
-    const std::int64_t firstByte = std::int64_t(view.OffsetX) + cols.First;
-    const std::int64_t firstRow = std::int64_t(view.OffsetY) + rows.First;
-    const std::int32_t rowCount = rows.Last - rows.First + 1;
-    const std::int32_t colCount = cols.Last - cols.First + 1;
+    const VisibleBytes visible = VisibleBytesOf(view, cols, rows);
     TCanvasFill::CopyImages(canvas, bounds, grid.X.Spot(), grid.Y.Spot(), [&](auto& copier) {
         const int pitchX = grid.X.Pitch;
         int top = top0;
-        for (std::int32_t r = 0; r < rowCount; ++r, top += grid.Y.Pitch) {
-            const std::uint8_t* const bytes = data + (firstRow + r) * dataWidth + firstByte;
+        for (std::int32_t r = 0; r < visible.Rows; ++r, top += grid.Y.Pitch) {
+            const std::uint8_t* const bytes = visible.RowAt(r);
             int left = left0;
-            for (std::int32_t c = 0; c < colCount; ++c, left += pitchX) {
+            for (std::int32_t c = 0; c < visible.Cols; ++c, left += pitchX) {
                 copier.SetImage(pick(bytes[c]));
                 copier.Copy(left, top);
             }
