@@ -154,24 +154,41 @@ void CopySpots(TCanvas& canvas, const TPanelView& view, const DeviceGrid& grid, 
     });
 }
 
+// The pixels of a lit spot and of an unlit one at the view's brightness;
+// unlit spots without a colour of their own show the background, which
+// keeps its colour.
+QRgb LitPixel(const TPanelView& view)
+{
+    const QRgb pixel = ColorToPixel(view.SpotColor);
+    return view.Brightness == 100 ? pixel : PanelRenderer::Dimmed(pixel, view.Brightness);
+}
+
+QRgb UnlitPixel(const TPanelView& view)
+{
+    if (view.UnlitColor == clNone)
+        return ColorToPixel(view.BackGroundColor);
+    const QRgb pixel = ColorToPixel(view.UnlitColor);
+    return view.Brightness == 100 ? pixel : PanelRenderer::Dimmed(pixel, view.Brightness);
+}
+
 void DrawDeviceSpots(TCanvas& canvas, const TPanelView& view, qreal scale, Span cols, Span rows, const TValueColors* own)
 {
     const DeviceGrid grid = DeviceGridOf(view, scale);
     const QRgb back = ColorToPixel(view.BackGroundColor);
     TSpotStamps& stamps = TSpotStamps::OfThisThread();
     stamps.SetLook({ view.Shape, view.Glow, grid.X.Spot(), grid.Y.Spot(), back });
-    const QRgb* const unlit = stamps.Unlit(view.UnlitColor == clNone ? back : ColorToPixel(view.UnlitColor));
+    const QRgb* const unlit = stamps.Unlit(UnlitPixel(view));
     if (own) {
         // Each value's picture is looked up once per drawing; values of
         // the same colour share it.
-        const QRgb* const pixels = own->Pixels(view.BackGroundColor, view.SpotColor);
+        const QRgb* const pixels = own->Pixels(view.BackGroundColor, view.SpotColor, view.Brightness);
         std::array<const QRgb*, 256> pictures;
         pictures[0] = unlit;
         for (int value = 1; value < 256; ++value)
             pictures[value] = pixels[value] == pixels[value - 1] && value > 1 ? pictures[value - 1] : stamps.Lit(pixels[value]);
         CopySpots(canvas, view, grid, cols, rows, [&pictures](std::uint8_t value) { return pictures[value]; });
     } else {
-        const QRgb* const lit = stamps.Lit(ColorToPixel(view.SpotColor));
+        const QRgb* const lit = stamps.Lit(LitPixel(view));
         CopySpots(canvas, view, grid, cols, rows, [lit, unlit](std::uint8_t value) { return value != 0 ? lit : unlit; });
     }
 }
@@ -206,17 +223,23 @@ void PanelRenderer::DrawSpots(TCanvas& canvas, const TPanelView& view)
     if (!IsLogicalLook(view, scale)) {
         DrawDeviceSpots(canvas, view, scale, cols, rows, own);
     } else if (own) {
-        const QRgb* const pixels = own->Pixels(back, spot);
+        const QRgb* const pixels = own->Pixels(back, spot, view.Brightness);
         FillSpots(canvas, view, cols, rows, [pixels](std::uint8_t value) { return pixels[value]; });
     } else {
         // Two colours need no table: a choice between two pixels costs no
         // more than a look-up and cannot miss the cache.
-        const QRgb lit = ColorToPixel(spot);
+        const QRgb lit = LitPixel(view);
         const QRgb unlit = ColorToPixel(back);
         FillSpots(canvas, view, cols, rows, [lit, unlit](std::uint8_t value) { return value != 0 ? lit : unlit; });
     }
     // The brush ends in the colour of the last spot, as if each spot had
     // set it.
     const std::uint8_t lastValue = view.Data[(std::int64_t(view.OffsetY) + rows.Last) * view.DataWidth + view.OffsetX + cols.Last];
-    canvas.Brush()->SetColor(lastValue == 0 ? (view.UnlitColor == clNone ? back : view.UnlitColor) : own ? own->Color(lastValue, spot) : spot);
+    const TColor lastColor = lastValue == 0 ? (view.UnlitColor == clNone ? back : view.UnlitColor) : own ? own->Color(lastValue, spot) : spot;
+    if (view.Brightness == 100 || (lastValue == 0 && view.UnlitColor == clNone)) {
+        canvas.Brush()->SetColor(lastColor);
+    } else {
+        const QRgb dimmed = PanelRenderer::Dimmed(ColorToPixel(lastColor), view.Brightness);
+        canvas.Brush()->SetColor(RGBToColor(qRed(dimmed), qGreen(dimmed), qBlue(dimmed)));
+    }
 }

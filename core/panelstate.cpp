@@ -150,6 +150,14 @@ void TPanelState::SetGlow(bool value)
     PanelChanged(TPanelChange::Glow);
 }
 
+void TPanelState::SetBrightness(int value)
+{
+    if (FBrightness == value || value < 0 || value > 100)
+        return;
+    FBrightness = value;
+    PanelChanged(TPanelChange::Brightness);
+}
+
 void TPanelState::SetAccessibleText(const QString& value)
 {
     if (FAccessibleText == value)
@@ -246,6 +254,7 @@ TPanelView TPanelState::View() const
     view.Shape = FSpotShape;
     view.UnlitColor = FUnlitColor;
     view.Glow = FGlow;
+    view.Brightness = FBrightness;
     return view;
 }
 

@@ -1,6 +1,7 @@
 #include <panneau/valuecolors.h>
 
 #include <panneau/canvas.h>
+#include <panneau/panelrenderer.h>
 
 
 bool TValueColors::Set(int value, TColor color)
@@ -31,24 +32,25 @@ bool TValueColors::ClearAll()
     return true;
 }
 
-const QRgb* TValueColors::Pixels(TColor unlit, TColor lit) const
+const QRgb* TValueColors::Pixels(TColor unlit, TColor lit, int brightness) const
 {
-    if (FPixelsValid && FPixelsUnlit == unlit && FPixelsLit == lit)
+    if (FPixelsValid && FPixelsUnlit == unlit && FPixelsLit == lit && FPixelsBrightness == brightness)
         return FPixels.data();
     bool systemColor = unlit < 0 || lit < 0;
     FPixels[0] = ColorToPixel(unlit);
-    const QRgb litPixel = ColorToPixel(lit);
+    const QRgb litPixel = PanelRenderer::Dimmed(ColorToPixel(lit), brightness);
     for (std::size_t value = FirstValue; value <= LastValue; ++value) {
         if (!FOwn[value]) {
             FPixels[value] = litPixel;
             continue;
         }
-        FPixels[value] = ColorToPixel(FColors[value]);
+        FPixels[value] = PanelRenderer::Dimmed(ColorToPixel(FColors[value]), brightness);
         systemColor = systemColor || FColors[value] < 0;
     }
     // A system colour may change under the table at any time.
     FPixelsValid = !systemColor;
     FPixelsUnlit = unlit;
     FPixelsLit = lit;
+    FPixelsBrightness = brightness;
     return FPixels.data();
 }

@@ -5,7 +5,7 @@
 #include <QObject>
 
 // For the hosts of a TPanelState, which announce its values under the
-// same Qt names (colCountChanged, ..., glowChanged): emits the signal
+// same Qt names (colCountChanged, ..., brightnessChanged): emits the signal
 // of the value that `change` names, with the value as it now is. Changes
 // without a value of their own (value colours, data) emit nothing here.
 template <typename Host>
@@ -25,6 +25,7 @@ void EmitValueChanged(Host& host, TPanelState::TPanelChange change)
     case Change::SpotShape: emit host.spotShapeChanged(host.SpotShape()); break;
     case Change::UnlitColor: emit host.unlitColorChanged(host.unlitColor()); break;
     case Change::Glow: emit host.glowChanged(host.Glow()); break;
+    case Change::Brightness: emit host.brightnessChanged(host.Brightness()); break;
     case Change::AccessibleText: emit host.accessibleTextChanged(host.AccessibleText()); break;
     case Change::ValueColors:
     case Change::Data: break;

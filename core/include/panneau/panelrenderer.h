@@ -39,6 +39,11 @@ struct TPanelView
     Panneau::SpotShape Shape { Panneau::Square };
     TColor UnlitColor { clNone };
     bool Glow { false };
+    // The board's brightness in percent, 0 to 100: every lit colour, the
+    // unlit colour and with them the glow are drawn with each channel
+    // scaled by it; the background and the grid are the board's housing
+    // and keep their colours.
+    int Brightness { 100 };
 };
 
 // Draws a panel onto a canvas, whatever hosts it: the widget draws onto its
@@ -61,5 +66,13 @@ void PaintPanel(TCanvas& canvas, const TPanelView& view);
 // lie outside the matrix are not drawn. Nothing is drawn while no matrix
 // is bound.
 void DrawSpots(TCanvas& canvas, const TPanelView& view);
+
+// `pixel` at `brightness` percent: each channel times the percentage,
+// rounded to the nearest (halves up). 100 gives the pixel itself.
+constexpr QRgb Dimmed(QRgb pixel, int brightness)
+{
+    const auto channel = [brightness](int value) { return (value * brightness + 50) / 100; };
+    return qRgba(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)), qAlpha(pixel));
+}
 
 }

@@ -44,6 +44,7 @@ public:
     Panneau::SpotShape SpotShape() const { return FSpotShape; }
     TColor UnlitColor() const { return FUnlitColor; }
     bool Glow() const { return FGlow; }
+    int Brightness() const { return FBrightness; }
 
     // Counts and spot sizes of 0 or less, or too large for the host's
     // pixel size, are ignored.
@@ -67,6 +68,14 @@ public:
     void SetSpotShape(Panneau::SpotShape value);
     void SetUnlitColor(TColor value);
     void SetGlow(bool value);
+
+    // The board's brightness in percent, 0 (dark) to 100 (the default, the
+    // colours as set): lit spots, the unlit colour and the glow are drawn
+    // with each channel scaled by it, for a board that dims at night. The
+    // colours themselves, the value colours among them, stay as they were
+    // set, and the background and grid keep theirs. Values outside 0 to
+    // 100 are ignored.
+    void SetBrightness(int value);
 
     // What assistive technology is told that the panel shows. The program
     // may set a text of its own (SetAccessibleText); otherwise it is the
@@ -120,6 +129,7 @@ public:
         SpotShape,
         UnlitColor,
         Glow,
+        Brightness,
         AccessibleText,
     };
 
@@ -156,6 +166,7 @@ public:
     Panneau::SpotShape spotShape() const { return SpotShape(); }
     QColor unlitColor() const { return FUnlitColor == clNone ? QColor() : ColorToQColor(FUnlitColor); }
     bool glow() const { return Glow(); }
+    int brightness() const { return Brightness(); }
     QString accessibleText() const { return AccessibleText(); }
 
     void setColCount(int value) { SetColCount(value); }
@@ -171,6 +182,7 @@ public:
     // An invalid colour is none.
     void setUnlitColor(const QColor& color) { SetUnlitColor(color.isValid() ? QColorToColor(color) : clNone); }
     void setGlow(bool value) { SetGlow(value); }
+    void setBrightness(int value) { SetBrightness(value); }
     void setAccessibleText(const QString& value) { SetAccessibleText(value); }
     // A bare number would be Qt's 0xAARRGGBB to QColor but a TColor
     // (0x00BBGGRR) to SetSpotColor: it is refused here rather than guessed.
@@ -258,6 +270,7 @@ private:
     Panneau::SpotShape FSpotShape { Panneau::Square };
     TColor FUnlitColor { clNone };
     bool FGlow { false };
+    int FBrightness { 100 };
     QString FAccessibleText;
     QString FShownText;
 };

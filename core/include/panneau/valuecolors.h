@@ -29,11 +29,13 @@ public:
     TColor Color(int value, TColor fallback) const { return Has(value) ? FColors[std::size_t(value)] : fallback; }
 
     // The pixel of every byte value: 0 in `unlit`, the others in their own
-    // colour or in `lit`. Worked out again only after a change, or for
-    // other `unlit` and `lit` colours; while a system colour is among them
-    // every call resolves them afresh, as drawing must. The table stays
-    // valid until the next change or call.
-    const QRgb* Pixels(TColor unlit, TColor lit) const;
+    // colour or in `lit`, at `brightness` percent (PanelRenderer::Dimmed;
+    // `unlit` is taken as it is, the colours kept here are not changed).
+    // Worked out again only after a change, or for other `unlit`, `lit`
+    // or `brightness`; while a system colour is among them every call
+    // resolves them afresh, as drawing must. The table stays valid until
+    // the next change or call.
+    const QRgb* Pixels(TColor unlit, TColor lit, int brightness = 100) const;
 
 private:
     static constexpr bool IsValue(int value) { return value >= FirstValue && value <= LastValue; }
@@ -45,4 +47,5 @@ private:
     mutable bool FPixelsValid { false };
     mutable TColor FPixelsUnlit { 0 };
     mutable TColor FPixelsLit { 0 };
+    mutable int FPixelsBrightness { 100 };
 };

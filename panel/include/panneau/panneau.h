@@ -2,6 +2,7 @@
 
 #include <panneau/color.h>
 #include <panneau/graphiccontrol.h>
+#include <panneau/matrixboard.h>
 #include <panneau/panelgeometry.h>
 #include <panneau/panelstate.h>
 
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // A dot-matrix sign board: ColCount x RowCount spots of ColWidth x
 // RowHeight pixels with a one-pixel grid around and between them. A byte
@@ -78,6 +80,7 @@ protected:
     Q_PROPERTY(Panneau::SpotShape spotShape READ spotShape WRITE setSpotShape NOTIFY spotShapeChanged)
     Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
     Q_PROPERTY(bool glow READ glow WRITE setGlow NOTIFY glowChanged)
+    Q_PROPERTY(int brightness READ brightness WRITE setBrightness NOTIFY brightnessChanged)
     Q_PROPERTY(QString accessibleText READ accessibleText WRITE setAccessibleText NOTIFY accessibleTextChanged)
 
 public:
@@ -102,6 +105,7 @@ signals:
     void spotShapeChanged(Panneau::SpotShape spotShape);
     void unlitColorChanged(const QColor& unlitColor);
     void glowChanged(bool glow);
+    void brightnessChanged(int brightness);
     void accessibleTextChanged(const QString& accessibleText);
     void scrollFailed(const QString& message);
     // ---- end of the panel in Qt's spelling -----------------------------
@@ -120,3 +124,6 @@ private:
 };
 
 static_assert(PanelGeometry::MaxPanelExtent <= MaxControlExtent, "a panel's largest size fits a control");
+
+// The panel as a board that a TMarquee or a TSign drives: TSign sign(panel).
+std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TPanneau* panel);

@@ -49,6 +49,7 @@ class TDotMatrixItem : public QQuickItem, public TPanelState
     Q_PROPERTY(Panneau::SpotShape spotShape READ spotShape WRITE setSpotShape NOTIFY spotShapeChanged)
     Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
     Q_PROPERTY(bool glow READ glow WRITE setGlow NOTIFY glowChanged)
+    Q_PROPERTY(int brightness READ brightness WRITE setBrightness NOTIFY brightnessChanged)
     Q_PROPERTY(QString accessibleText READ accessibleText WRITE setAccessibleText NOTIFY accessibleTextChanged)
     Q_PROPERTY(int dataWidth READ DataWidth NOTIFY matrixChanged)
     Q_PROPERTY(int dataHeight READ DataHeight NOTIFY matrixChanged)
@@ -119,6 +120,7 @@ signals:
     void spotShapeChanged(Panneau::SpotShape spotShape);
     void unlitColorChanged(const QColor& unlitColor);
     void glowChanged(bool glow);
+    void brightnessChanged(int brightness);
     void accessibleTextChanged(const QString& accessibleText);
     // Another matrix was bound (or none).
     void matrixChanged();
@@ -170,3 +172,6 @@ private:
     // whole item.
     std::unique_ptr<TMarquee> FMarquee;
 };
+
+// The item as a board that a TMarquee or a TSign drives: TSign sign(item).
+std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TDotMatrixItem* item);
