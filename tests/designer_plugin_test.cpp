@@ -139,7 +139,7 @@ TEST(DesignerPlugin, PropertyEditorShowsThePanelsValuesOnceUnderTheirQtNames)
     }
     EXPECT_EQ(shown, QStringList({ "colCount", "rowCount", "colWidth", "rowHeight", "offsetX", "offsetY",
                                    "backGroundColor", "gridColor", "spotColor", "spotShape", "unlitColor", "glow",
-                                   "accessibleText" }));
+                                   "brightness", "accessibleText" }));
 
     const PropertyCase cases[] = {
         { "colCount", 5, 58 },
@@ -153,6 +153,7 @@ TEST(DesignerPlugin, PropertyEditorShowsThePanelsValuesOnceUnderTheirQtNames)
         { "spotColor", QColor(0, 255, 0), QColor(255, 0, 0) },
         { "unlitColor", QColor(), QColor(0, 60, 0) },
         { "glow", false, true },
+        { "brightness", 100, 40 },
     };
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -85,6 +85,7 @@ Item {
                 { tag: "spotColor", property: "spotColor", same: "lime", ignored: [], value: "#ffb000" },
                 { tag: "spotShape", property: "spotShape", same: DotMatrix.Square, ignored: [7, -1], value: DotMatrix.Round },
                 { tag: "glow", property: "glow", same: false, ignored: [], value: true },
+                { tag: "brightness", property: "brightness", same: 100, ignored: [-1, 101], value: 40 },
                 { tag: "accessibleText", property: "accessibleText", same: "", ignored: [], value: "Next train" },
             ]
         }
