@@ -2,7 +2,6 @@
 
 #include <panneau/color.h>
 #include <panneau/graphiccontrol.h>
-#include <panneau/matrixboard.h>
 #include <panneau/panelgeometry.h>
 #include <panneau/panelstate.h>
 
@@ -11,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 // A dot-matrix sign board: ColCount x RowCount spots of ColWidth x
 // RowHeight pixels with a one-pixel grid around and between them. A byte
@@ -124,6 +122,3 @@ private:
 };
 
 static_assert(PanelGeometry::MaxPanelExtent <= MaxControlExtent, "a panel's largest size fits a control");
-
-// The panel as a board that a TMarquee or a TSign drives: TSign sign(panel).
-std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TPanneau* panel);

@@ -172,6 +172,3 @@ private:
     // whole item.
     std::unique_ptr<TMarquee> FMarquee;
 };
-
-// The item as a board that a TMarquee or a TSign drives: TSign sign(item).
-std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TDotMatrixItem* item);
