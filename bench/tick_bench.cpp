@@ -240,6 +240,14 @@ void LookTick(benchmark::State& state, Config config, bool glow)
         });
 }
 
+// The left tick of a board dimmed to half its brightness, against the
+// same tick at full brightness.
+void DimmedTick(benchmark::State& state, Config config)
+{
+    DressedTick(
+        state, config, "x_full", [](TPanneau& panel) { panel.SetBrightness(50); }, [](TPanneau& panel) { panel.SetBrightness(100); });
+}
+
 // What presenting one tick takes: ending a drawing run of the panel's
 // spots, which puts them on the window and the screen.
 void Present(benchmark::State& state, Config config)
@@ -309,13 +317,18 @@ void RegisterTickBenchmarks()
             ->MinWarmUpTime(warmUp)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
-        // The LED look at the demo's panel, where its cost is held to.
+        // The LED look and the dimmed board at the demo's panel, where
+        // their cost is held to.
         if (config.Bytes == Content::Banner) {
             for (const bool glow : { false, true })
                 benchmark::RegisterBenchmark((config.Key("tick") + (glow ? "/glow" : "/round")).c_str(), LookTick, config, glow)
                     ->MinWarmUpTime(warmUp)
                     ->UseManualTime()
                     ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark((config.Key("tick") + "/dimmed").c_str(), DimmedTick, config)
+                ->MinWarmUpTime(warmUp)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
         }
         // Only the presentation is timed, not the drawing before it: a
         // short timed total keeps the large panels' untimed drawing from
@@ -379,6 +392,18 @@ void PrintTickSummary(std::ostream& out)
         out << "| " << config.Label() << " | " << config.SpotSize << " × " << config.SpotSize << " | " << Micros(square->Seconds) << " | "
             << Micros(round->Seconds) << " | " << Fixed(roundRatio, 2) << " | " << Micros(glow->Seconds) << " | " << Fixed(glowRatio, 2)
             << " | " << (roundRatio <= 1.5 && glowRatio <= 2 ? "met" : "**missed**") << " |\n";
+    }
+    out << "\n### A board at half brightness\n\n"
+           "| panel | spot | tick µs at 100 % (left) | at 50 % µs | ÷ 100 % (target ≤ 1.2) | met |\n"
+           "|---|---:|---:|---:|---:|---|\n";
+    for (const Config& config : Configs()) {
+        const auto full = FinishedResult(config.Key("tick") + "/left");
+        const auto dimmed = FinishedResult(config.Key("tick") + "/dimmed");
+        if (!full || !dimmed)
+            continue;
+        const double ratio = dimmed->Counter("x_full");
+        out << "| " << config.Label() << " | " << config.SpotSize << " × " << config.SpotSize << " | " << Micros(full->Seconds) << " | "
+            << Micros(dimmed->Seconds) << " | " << Fixed(ratio, 2) << " | " << (ratio <= 1.2 ? "met" : "**missed**") << " |\n";
     }
     out << "\n### Presenting, full repaint, and the plain QPainter widget\n\n"
            "| panel | spots | spot | tick µs (left) | present µs | present ÷ tick | full repaint µs | plain widget tick µs | plain ÷ (tick + present) | plain ÷ full repaint | target | met |\n"
