@@ -37,6 +37,7 @@ QImage PanelImage::Of(const TPanelState& state)
     view.BackGroundColor = state.BackGroundColor();
     view.GridColor = state.GridColor();
     view.SpotColor = state.SpotColor();
+    view.Brightness = state.Brightness();
     TValueColors colors;
     for (int value = 1; value <= 255; ++value) {
         if (state.HasValueColor(value))

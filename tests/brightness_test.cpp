@@ -3,6 +3,7 @@
 // as the program set them stay as they were.
 
 #include <panneau/panelgeometry.h>
+#include <panneau/panelimage.h>
 #include <panneau/panelrenderer.h>
 #include <panneau/valuecolors.h>
 #include "window_fixture.h"
@@ -162,6 +163,8 @@ TEST(Brightness, WidgetDimsAndComesBackToTheSamePixels)
     EXPECT_EQ(spotPixel(half, 0), qRgb(31, 25, 0) & 0xFFFFFFu);
     EXPECT_EQ(spotPixel(half, 1), qRgb(128, 100, 1) & 0xFFFFFFu);
     EXPECT_EQ(spotPixel(half, 2), qRgb(128, 96, 0) & 0xFFFFFFu);
+    // Recordings and previews show the board as dimmed as it stands.
+    EXPECT_EQ(spotPixel(PanelImage::Of(*panel), 1), qRgb(128, 100, 1) & 0xFFFFFFu);
     EXPECT_EQ(panel->SpotColor(), Lit);
     EXPECT_EQ(panel->UnlitColor(), Unlit);
     EXPECT_EQ(panel->ValueColor(2), Amber);
