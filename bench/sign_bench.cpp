@@ -26,7 +26,7 @@ const char* const ZonesName = "sign/form/4zones";
 
 std::string EffectName(int kind)
 {
-    return std::string("effect/form/") + SignEffects::Name(TSignEffect::Kind(kind));
+    return std::string("effect/form/") + SignEffects::Name(TSignEffect::At(kind));
 }
 
 TSignMessage Message(TSignEffect::Kind kind, const QString& text)
@@ -107,9 +107,9 @@ void Alternate(benchmark::State& state, Measured measured, Reference reference, 
 
 void EffectFrame(benchmark::State& state, int kind)
 {
-    if (!HeldEffect() || HeldEffect()->Kind != kind) {
+    if (!HeldEffect() || HeldEffect()->Kind != TSignEffect::At(kind)) {
         HeldEffect().reset();
-        HeldEffect() = std::make_unique<EffectFixture>(TSignEffect::Kind(kind));
+        HeldEffect() = std::make_unique<EffectFixture>(TSignEffect::At(kind));
     }
     EffectFixture& f = *HeldEffect();
     if (f.board.host.Panel().Data() != f.board.sign->Board().Data()) {
@@ -182,7 +182,7 @@ void PrintSignSummary(std::ostream& out)
             if (!result)
                 continue;
             const double ratio = result->Counter("x_tick");
-            out << "| " << SignEffects::Name(TSignEffect::Kind(kind)) << " | " << Fixed(result->Counter("ref_us"), 1) << " | "
+            out << "| " << SignEffects::Name(TSignEffect::At(kind)) << " | " << Fixed(result->Counter("ref_us"), 1) << " | "
                 << Micros(result->Seconds) << " | " << Fixed(ratio, 3) << " | ≤ 1.2 | " << (ratio <= 1.2 ? "met" : "**missed**") << " |\n";
         }
     }

@@ -308,7 +308,7 @@ constexpr Effect Effects[TSignEffect::Count] = {
 
 const Effect& EffectOf(TSignEffect::Kind kind)
 {
-    return kind >= 0 && kind < TSignEffect::Count ? Effects[kind] : Effects[TSignEffect::Print];
+    return TSignEffect::IsEffect(int(kind)) ? Effects[TSignEffect::Index(kind)] : Effects[0];
 }
 
 }

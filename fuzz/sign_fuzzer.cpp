@@ -49,8 +49,8 @@ TSignMessage MessageFrom(FuzzedDataProvider& data)
 {
     TSignMessage m;
     m.SetText(QString::fromUtf8(data.ConsumeRandomLengthString(24).c_str()));
-    m.SetEntry(TSignEffect::Kind(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
-    m.SetExit(TSignEffect::Kind(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
+    m.SetEntry(TSignEffect::At(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
+    m.SetExit(TSignEffect::At(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
     m.SetPause(data.ConsumeIntegralInRange(-5, 400));
     m.SetInterval(data.ConsumeIntegralInRange(0, 120));
     m.SetRepeat(data.ConsumeIntegralInRange(0, 3));
@@ -83,7 +83,7 @@ void DrawOneFrame(FuzzedDataProvider& data)
     frame.Face = &face;
     frame.Board = &board;
     frame.Zone = zone;
-    const auto kind = TSignEffect::Kind(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1));
+    const auto kind = TSignEffect::At(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1));
     const auto phase = data.ConsumeBool() ? TSignEffect::Entry : TSignEffect::Exit;
     frame.Frame = data.ConsumeIntegralInRange(-2, SignEffects::Frames(kind, zone.width(), zone.height()) + 2);
     frame.Seed = data.ConsumeIntegral<std::uint32_t>();

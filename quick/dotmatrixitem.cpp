@@ -4,6 +4,7 @@
 
 #include "dotmatrixtarget.h"
 #include "qmlfontfile.h"
+#include "qmlnames.h"
 #include "surfacenodes.h"
 
 #include <panneau/marquee.h>
@@ -12,6 +13,7 @@
 #include <panneau/panelrenderer.h>
 
 #include <QAccessible>
+#include <QMetaEnum>
 #include <QtQml/qqml.h>
 #include <QQmlEngine>
 #include <QQmlInfo>
@@ -216,6 +218,31 @@ void TDotMatrixItem::ScrollData(std::uint8_t direction)
 {
     if (RotateData(direction))
         DrawSpots();
+}
+
+void TDotMatrixItem::step(int direction)
+{
+    const QMetaEnum directions = QMetaEnum::fromType<Panneau::ScrollDirection>();
+    if (!directions.valueToKey(direction)) {
+        qmlWarning(this) << "step: " << direction
+                         << " is no direction (DotMatrix.ScrollLeft, ScrollRight, ScrollUp or ScrollDown)";
+        return;
+    }
+    step(Panneau::ScrollDirection(direction));
+}
+
+void TDotMatrixItem::setSpotShapeNumber(int value)
+{
+    if (!QMetaEnum::fromType<Panneau::SpotShape>().valueToKey(value)) {
+        qmlWarning(this) << "spotShape: " << value << " is no shape (DotMatrix.Square, Round or RoundedSquare)";
+        return;
+    }
+    SetSpotShape(Panneau::SpotShape(value));
+}
+
+QString TDotMatrixItem::toString() const
+{
+    return QmlObjectName(this, "DotMatrix");
 }
 
 void TDotMatrixItem::step(Panneau::ScrollDirection direction)

@@ -7,21 +7,22 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <climits>
 #include <optional>
 
 // One message of a SignZone in QML, with the effects as its own
-// enumeration (SignMessage.ScrollLeft). A binding on `text` is read as
-// the sign reads a text source: at each showing and each second while the
-// message stands, which makes clocks. A message without a font file of its
-// own is written in its board's font.
+// enumeration (SignMessage.Effect: SignMessage.ScrollLeft...). A binding on
+// `text` is read as the sign reads a text source: at each showing and each
+// second while the message stands, which makes clocks. A message without a
+// font file of its own is written in its board's font.
 class TSignMessageType : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(SignMessage)
     QML_EXTENDED_NAMESPACE(TSignEffect)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    Q_PROPERTY(int entry READ entry WRITE setEntry NOTIFY changed)
-    Q_PROPERTY(int exit READ exit WRITE setExit NOTIFY changed)
+    Q_PROPERTY(TSignEffect::Effect entry READ entry WRITE setEntry NOTIFY changed)
+    Q_PROPERTY(TSignEffect::Effect exit READ exit WRITE setExit NOTIFY changed)
     Q_PROPERTY(int pause READ pause WRITE setPause NOTIFY changed)
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY changed)
     Q_PROPERTY(int repeat READ repeat WRITE setRepeat NOTIFY changed)
@@ -38,24 +39,30 @@ public:
 
     QString text() const { return FText; }
     void setText(const QString& value);
-    int entry() const { return FMessage.Entry(); }
-    void setEntry(int value) { Set(FMessage.Entry(), Effect(value), &TSignMessage::SetEntry, IsEffect(value)); }
-    int exit() const { return FMessage.Exit(); }
-    void setExit(int value) { Set(FMessage.Exit(), Effect(value), &TSignMessage::SetExit, IsEffect(value)); }
+    // A value that the message would ignore (a number that is no effect,
+    // such as a direction, DotMatrix.ScrollLeft; a pause below 0...) is
+    // refused with a warning that names the property.
+    TSignEffect::Effect entry() const { return FMessage.Entry(); }
+    void setEntry(TSignEffect::Effect value);
+    TSignEffect::Effect exit() const { return FMessage.Exit(); }
+    void setExit(TSignEffect::Effect value);
     int pause() const { return FMessage.Pause(); }
-    void setPause(int value) { Set(FMessage.Pause(), value, &TSignMessage::SetPause, value >= 0); }
+    void setPause(int value);
     int interval() const { return FMessage.Interval(); }
-    void setInterval(int value) { Set(FMessage.Interval(), value, &TSignMessage::SetInterval, value >= 1); }
+    void setInterval(int value);
     int repeat() const { return FMessage.Repeat(); }
-    void setRepeat(int value) { Set(FMessage.Repeat(), value, &TSignMessage::SetRepeat, value >= 1); }
+    void setRepeat(int value);
     int value() const { return FMessage.Value(); }
-    void setValue(int value) { Set(int(FMessage.Value()), value, &TSignMessage::SetValue, value >= 1 && value <= 255); }
+    void setValue(int value);
     Qt::Alignment alignment() const { return FMessage.Alignment(); }
-    void setAlignment(Qt::Alignment value) { Set(FMessage.Alignment(), value, &TSignMessage::SetAlignment, true); }
+    void setAlignment(Qt::Alignment value);
     // A font file, relative to the QML file that sets it; empty, or a file
     // that cannot be read (with a warning): the board's font.
     QUrl fontSource() const { return FFontSource; }
     void setFontSource(const QUrl& value);
+
+    // "SignMessage(0x...)", as QML names the type, for console.log.
+    Q_INVOKABLE QString toString() const;
 
 signals:
     void textChanged(const QString& text);
@@ -63,17 +70,8 @@ signals:
     void changed();
 
 private:
-    static bool IsEffect(int value) { return value >= 0 && value < TSignEffect::Count; }
-    // Only the effects that exist are made from a number.
-    static TSignEffect::Kind Effect(int value) { return IsEffect(value) ? TSignEffect::Kind(value) : TSignEffect::Print; }
-    template <class Value, class Arg, class Setter>
-    void Set(Value current, Arg value, Setter setter, bool valid)
-    {
-        if (!valid || current == Value(value))
-            return;
-        (FMessage.*setter)(decltype(current)(value));
-        emit changed();
-    }
+    bool IsEffect(TSignEffect::Effect value, const char* property) const;
+    bool InRange(int value, const char* property, int least, int most = INT_MAX) const;
 
     TSignMessage FMessage;
     QString FText;

@@ -1,6 +1,7 @@
 #include "signtype.h"
 
 #include "dotmatrixtarget.h"
+#include "qmlnames.h"
 
 #include <panneau/dotmatrixitem.h>
 
@@ -160,4 +161,9 @@ qsizetype TSignType::Count(QQmlListProperty<TSignZoneType>* list)
 TSignZoneType* TSignType::At(QQmlListProperty<TSignZoneType>* list, qsizetype index)
 {
     return static_cast<TSignType*>(list->object)->FZones.value(index);
+}
+
+QString TSignType::toString() const
+{
+    return QmlObjectName(this, "Sign");
 }

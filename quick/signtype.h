@@ -60,6 +60,9 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
+    // "Sign(0x...)", as QML names the type, for console.log.
+    Q_INVOKABLE QString toString() const;
+
 signals:
     void boardChanged();
     void zonesChanged();

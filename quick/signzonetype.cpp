@@ -1,5 +1,7 @@
 #include "signzonetype.h"
 
+#include "qmlnames.h"
+
 void TSignZoneType::SetRect(const QRect& rect)
 {
     if (FRect == rect)
@@ -48,4 +50,9 @@ void TSignZoneType::ClearList(QQmlListProperty<TSignMessageType>* list)
         disconnect(message, nullptr, zone, nullptr);
     zone->FMessages.clear();
     emit zone->changed();
+}
+
+QString TSignZoneType::toString() const
+{
+    return QmlObjectName(this, "SignZone");
 }

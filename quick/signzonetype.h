@@ -41,6 +41,9 @@ public:
     void setLooping(bool value);
     QQmlListProperty<TSignMessageType> messages();
 
+    // "SignZone(0x...)", as QML names the type, for console.log.
+    Q_INVOKABLE QString toString() const;
+
 signals:
     // The zone or its messages changed: the sign plays them anew.
     void changed();

@@ -59,13 +59,13 @@ int main(int argc, char** argv)
     for (int kind = 0; kind < TSignEffect::Count; ++kind) {
         TSignMessage m;
         m.SetText(kind % 2 ? "PLATFORM 2 TO THE COAST" : "ON TIME");
-        m.SetEntry(TSignEffect::Kind(kind));
-        m.SetExit(TSignEffect::Kind((kind + 7) % TSignEffect::Count));
+        m.SetEntry(TSignEffect::At(kind));
+        m.SetExit(TSignEffect::At((kind + 7) % TSignEffect::Count));
         m.SetPause(100);
         m.SetValue(std::uint8_t(1 + kind % 2));
         sign.Queue(0, m);
         m.SetText(QString::number(kind));
-        m.SetEntry(TSignEffect::Kind((kind + 3) % TSignEffect::Count));
+        m.SetEntry(TSignEffect::At((kind + 3) % TSignEffect::Count));
         sign.Queue(2, m);
     }
     TSignMessage clock;

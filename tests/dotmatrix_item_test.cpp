@@ -2,6 +2,7 @@
 #include "window_fixture.h"
 
 #include <panneau/panelgeometry.h>
+#include <panneau/signeffect.h>
 
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
@@ -13,9 +14,24 @@
 #include <functional>
 #include <ostream>
 #include <random>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// An effect is no direction: the two share names (ScrollLeft) but not
+// values, and in C++ neither converts to the other, nor to the byte that
+// ScrollData also takes.
+template <class Host, class Arg, class = void>
+struct Scrolls : std::false_type {};
+template <class Host, class Arg>
+struct Scrolls<Host, Arg, std::void_t<decltype(std::declval<Host&>().ScrollData(std::declval<Arg>()))>> : std::true_type {};
+static_assert(Scrolls<TDotMatrixItem, Panneau::ScrollDirection>::value);
+static_assert(!Scrolls<TDotMatrixItem, TSignEffect::Kind>::value);
+static_assert(!Scrolls<TPanneau, TSignEffect::Kind>::value);
+static_assert(!std::is_convertible_v<TSignEffect::Kind, int>);
+
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -70,9 +86,9 @@ std::vector<PropertyCase> PropertyCases()
         { "rowHeight", "rowHeight", &TDotMatrixItem::SetRowHeight, { 2, 0 }, 4, { 16, 26 } },
         { "offsetX", "offsetX", &TDotMatrixItem::SetOffsetX, { 0 }, -1, { 16, 16 } },
         { "offsetY", "offsetY", &TDotMatrixItem::SetOffsetY, { 0 }, 3, { 16, 16 } },
-        { "backGroundColor", "backGroundColor", &TDotMatrixItem::SetBackGroundColor, { clGreen }, clRed, { 16, 16 } },
-        { "gridColor", "gridColor", &TDotMatrixItem::SetGridColor, { clBlack }, clWhite, { 16, 16 } },
-        { "spotColor", "spotColor", &TDotMatrixItem::SetSpotColor, { clLime }, clBlue, { 16, 16 } },
+        { "backGroundColor", "backGroundColor", [](TDotMatrixItem& item, int value) { item.SetBackGroundColor(TColor(value)); }, { clGreen }, clRed, { 16, 16 } },
+        { "gridColor", "gridColor", [](TDotMatrixItem& item, int value) { item.SetGridColor(TColor(value)); }, { clBlack }, clWhite, { 16, 16 } },
+        { "spotColor", "spotColor", [](TDotMatrixItem& item, int value) { item.SetSpotColor(TColor(value)); }, { clLime }, clBlue, { 16, 16 } },
     };
 }
 

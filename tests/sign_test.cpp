@@ -394,10 +394,10 @@ TEST(Sign, ZonesWriteOnlyTheirOwnSpots)
     alone.SetZones(zones);
     both.SetZones(zones);
     for (int kind = 0; kind < K::Count; ++kind) {
-        const TSignMessage m = Message("HELLO WORLD", K::Kind(kind), 50, K::Kind((kind + 5) % K::Count));
+        const TSignMessage m = Message("HELLO WORLD", K::At(kind), 50, K::At((kind + 5) % K::Count));
         alone.Queue(0, m);
         both.Queue(0, m);
-        both.Queue(1, Message("ZONE 1 RUNS LONG", K::Kind((kind + 3) % K::Count), 100, K::Kind(kind)));
+        both.Queue(1, Message("ZONE 1 RUNS LONG", K::At((kind + 3) % K::Count), 100, K::At(kind)));
     }
     for (int frame = 0; frame < 3000; ++frame) {
         alone.Step();

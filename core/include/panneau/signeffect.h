@@ -31,12 +31,18 @@
 //                 the leftmost first (leaving: they fly back out)
 //   GrowUp, GrowDown
 //                 rows from the bottom upwards (from the top downwards)
+//
+// The effects are numbered from 16 up, apart from the directions
+// (Panneau::ScrollDirection, 0 to 3) whose names they share: QML and Python
+// pass both as plain numbers, and a direction given where an effect is due
+// is then told apart and refused. In C++ the type is scoped, so neither
+// converts to the other, nor to a number.
 class TSignEffect
 {
     Q_GADGET
 public:
-    enum Kind {
-        Print,
+    enum class Effect : int {
+        Print = 16,
         ScrollLeft,
         ScrollRight,
         ScrollUp,
@@ -51,11 +57,34 @@ public:
         GrowUp,
         GrowDown,
     };
-    Q_ENUM(Kind)
-    static constexpr int Count = GrowDown + 1;
+    Q_ENUM(Effect)
+    // The name the core's own code gives the type.
+    using Kind = Effect;
+    // TSignEffect::Opening, as callers have always spelt an effect.
+    static constexpr Kind Print = Kind::Print;
+    static constexpr Kind ScrollLeft = Kind::ScrollLeft;
+    static constexpr Kind ScrollRight = Kind::ScrollRight;
+    static constexpr Kind ScrollUp = Kind::ScrollUp;
+    static constexpr Kind ScrollDown = Kind::ScrollDown;
+    static constexpr Kind WipeLeft = Kind::WipeLeft;
+    static constexpr Kind WipeRight = Kind::WipeRight;
+    static constexpr Kind Opening = Kind::Opening;
+    static constexpr Kind Closing = Kind::Closing;
+    static constexpr Kind Blinds = Kind::Blinds;
+    static constexpr Kind Dissolve = Kind::Dissolve;
+    static constexpr Kind Slice = Kind::Slice;
+    static constexpr Kind GrowUp = Kind::GrowUp;
+    static constexpr Kind GrowDown = Kind::GrowDown;
+
+    static constexpr int Count = int(Kind::GrowDown) - int(Kind::Print) + 1;
+    // The effects in order, At(0) (Print) to At(Count - 1), for code that
+    // goes through them all; Index is the other way round.
+    static constexpr Kind At(int index) { return Kind(int(Kind::Print) + index); }
+    static constexpr int Index(Kind kind) { return int(kind) - int(Kind::Print); }
+    // Whether a number from outside (QML, a file) names an effect.
+    static constexpr bool IsEffect(int value) { return value >= int(Kind::Print) && value <= int(Kind::GrowDown); }
 
     enum Phase { Entry, Exit };
-    Q_ENUM(Phase)
 };
 
 // What one frame of an effect draws from and onto: the message's picture

@@ -46,7 +46,9 @@ class TDotMatrixItem : public QQuickItem, public TPanelState
     Q_PROPERTY(QColor backGroundColor READ backGroundColor WRITE setBackGroundColor NOTIFY backGroundColorChanged)
     Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY gridColorChanged)
     Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
-    Q_PROPERTY(Panneau::SpotShape spotShape READ spotShape WRITE setSpotShape NOTIFY spotShapeChanged)
+    // A number, so that Python (PyQt6) reads it too: DotMatrix.Square,
+    // DotMatrix.Round or DotMatrix.RoundedSquare.
+    Q_PROPERTY(int spotShape READ spotShapeNumber WRITE setSpotShapeNumber NOTIFY spotShapeChanged)
     Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
     Q_PROPERTY(bool glow READ glow WRITE setGlow NOTIFY glowChanged)
     Q_PROPERTY(int brightness READ brightness WRITE setBrightness NOTIFY brightnessChanged)
@@ -92,10 +94,18 @@ public:
     Q_INVOKABLE void setValueColor(int value, const QColor& color) { TPanelState::setValueColor(value, color); }
     Q_INVOKABLE void clearValueColor(int value) { TPanelState::clearValueColor(value); }
     Q_INVOKABLE void clearValueColors() { TPanelState::clearValueColors(); }
-    // ScrollData for QML, as the widget's step: an error of the step
-    // (memory running out) is raised in the calling script rather than
-    // thrown through the engine.
-    Q_INVOKABLE void step(Panneau::ScrollDirection direction);
+    // ScrollData in Qt's spelling, as the widget's step: an error of the
+    // step (memory running out) is raised in the calling script rather
+    // than thrown through the engine.
+    void step(Panneau::ScrollDirection direction);
+    // step for QML and Python, which pass a direction as a number
+    // (DotMatrix.ScrollLeft is 0): one that is no direction (an effect,
+    // SignMessage.ScrollLeft, is one) is refused with a warning.
+    Q_INVOKABLE void step(int direction);
+    // spotShape for QML and Python; a number that is no shape is refused
+    // with a warning.
+    int spotShapeNumber() const { return int(SpotShape()); }
+    void setSpotShapeNumber(int value);
     // Shows a copy of `bytes` (an array of numbers or an ArrayBuffer) as a
     // matrix of width x height; fewer bytes than that bind nothing.
     Q_INVOKABLE void setBytes(const QVariant& bytes, int width, int height);
@@ -106,6 +116,8 @@ public:
     void setFontSource(const QUrl& value);
     // SetText for QML: a text too long to render is a warning.
     void setText(const QString& value);
+    // "DotMatrix(0x...)", as QML names the type, for console.log.
+    Q_INVOKABLE QString toString() const;
 
 signals:
     void colCountChanged(int colCount);
