@@ -70,6 +70,21 @@ Item {
             compare(panel.implicitWidth, 16)
             compare(panel.implicitHeight, 16)
             compare(panel.width, 16)
+            compare(panel.spotShape, DotMatrix.Square)
+            // No unlit colour: an invalid one, which prints as #000000.
+            verify(!panel.unlitColor.valid)
+            compare(panel.glow, false)
+            compare(panel.brightness, 100)
+            compare(panel.accessibleText, "")
+            compare(panel.text, "")
+            compare(String(panel.fontSource), "")
+            compare(panel.dataWidth, 0)
+            const marquee = panel.marquee
+            const expected = { text: "", interval: 50, direction: DotMatrix.ScrollLeft, gap: -1,
+                               alignment: Qt.AlignLeft | Qt.AlignVCenter, motion: Marquee.AlwaysRun,
+                               running: false, reduceMotion: false, pagePause: 2000 }
+            for (const property in expected)
+                compare(marquee[property], expected[property], "marquee." + property)
         }
 
         function test_notify_data() {
@@ -83,7 +98,8 @@ Item {
                 { tag: "backGroundColor", property: "backGroundColor", same: "#008000", ignored: [], value: "#301800" },
                 { tag: "gridColor", property: "gridColor", same: "black", ignored: [], value: "gray" },
                 { tag: "spotColor", property: "spotColor", same: "lime", ignored: [], value: "#ffb000" },
-                { tag: "spotShape", property: "spotShape", same: DotMatrix.Square, ignored: [7, -1], value: DotMatrix.Round },
+                { tag: "spotShape", property: "spotShape", same: DotMatrix.Square, ignored: [7, -1], value: DotMatrix.Round,
+                  warning: /spotShape: -?[0-9]+ is no shape/ },
                 { tag: "glow", property: "glow", same: false, ignored: [], value: true },
                 { tag: "brightness", property: "brightness", same: 100, ignored: [-1, 101], value: 40 },
                 { tag: "accessibleText", property: "accessibleText", same: "", ignored: [], value: "Next train" },
@@ -96,8 +112,11 @@ Item {
             spy.target = panel
             spy.signalName = data.property + "Changed"
             panel[data.property] = data.same
-            for (const value of data.ignored)
+            for (const value of data.ignored) {
+                if (data.warning)
+                    ignoreWarning(data.warning)
                 panel[data.property] = value
+            }
             compare(spy.count, 0)
             panel[data.property] = data.value
             compare(spy.count, 1)
@@ -159,7 +178,11 @@ Item {
                 { tag: "right", direction: DotMatrix.ScrollRight, col: 2, row: 1 },
                 { tag: "up", direction: DotMatrix.ScrollUp, col: 1, row: 0 },
                 { tag: "down", direction: DotMatrix.ScrollDown, col: 1, row: 2 },
-                { tag: "unknownCode", direction: 7, col: 1, row: 1 },
+                // Numbers that are no direction, an effect among them, move
+                // nothing and say so.
+                { tag: "unknownCode", direction: 7, col: 1, row: 1, warning: /step: 7 is no direction/ },
+                { tag: "effect", direction: SignMessage.ScrollLeft, col: 1, row: 1,
+                  warning: /step: [0-9]+ is no direction \(DotMatrix\.ScrollLeft, ScrollRight, ScrollUp or ScrollDown\)/ },
             ]
         }
 
@@ -168,6 +191,8 @@ Item {
             panel.setBytes([0, 0, 0, 0, 1, 0, 0, 0, 0], 3, 3)
             waitForRendering(panel)
             compare(spotColour(panel, 1, 1), panel.spotColor)
+            if (data.warning)
+                ignoreWarning(data.warning)
             panel.step(data.direction)
             waitForRendering(panel)
             compare(spotColour(panel, data.col, data.row), panel.spotColor)

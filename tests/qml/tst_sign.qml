@@ -8,12 +8,13 @@ Item {
     id: root
     width: 400
     height: 200
-    property string clock: "12:00"
 
     Component {
         id: boardComponent
         DotMatrix {
+            id: signBoard
             property alias sign: sign
+            property string clock: "12:00"
             colCount: 30
             rowCount: 7
             Sign {
@@ -23,7 +24,7 @@ Item {
                     height: 7
                     looping: false
                     SignMessage { text: "AB"; entry: SignMessage.Print; pause: 0; exit: SignMessage.Print }
-                    SignMessage { text: root.clock; entry: SignMessage.WipeRight; pause: 0; exit: SignMessage.Print; value: 2 }
+                    SignMessage { text: signBoard.clock; entry: SignMessage.WipeRight; pause: 0; exit: SignMessage.Print; value: 2 }
                 }
                 SignZone {
                     x: 21
@@ -53,10 +54,33 @@ Item {
         }
     }
 
+    // Every type at its defaults.
+    Component {
+        id: defaultsComponent
+        DotMatrix {
+            property alias sign: plainSign
+            property alias zone: plainZone
+            property alias message: plainMessage
+            Sign {
+                id: plainSign
+                SignZone {
+                    id: plainZone
+                    SignMessage { id: plainMessage }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: messageComponent
+        SignMessage {}
+    }
+
     SignalSpy { id: doneSpy; signalName: "messageDone" }
     SignalSpy { id: endedSpy; signalName: "playlistEnded" }
     SignalSpy { id: shownSpy; signalName: "textShown" }
     SignalSpy { id: errorSpy; signalName: "errorOccurred" }
+    SignalSpy { id: changedSpy; signalName: "changed" }
 
     TestCase {
         name: "Sign"
@@ -91,7 +115,7 @@ Item {
             compare(doneSpy.signalArguments[0][0], 0)
             compare(doneSpy.signalArguments[0][1], 0)
             // The second message, its text bound to a property, in colour 2.
-            root.clock = "12:01"
+            board.clock = "12:01"
             for (let i = 0; i < 20; ++i)
                 board.sign.step()
             compare(board.sign.currentText(0), "12:01")
@@ -152,6 +176,95 @@ Item {
             doneSpy.wait(2000)
             verify(doneSpy.count >= 1)
             board.sign.running = false
+        }
+
+        // Reading the board's marquee makes it, but a marquee that does not
+        // run takes no board: the sign keeps showing its texts.
+        function test_reading_the_marquee_leaves_the_board_to_the_sign() {
+            const board = makeBoard()
+            board.sign.step()
+            compare(spotColour(board, 21, 3), board.spotColor)
+            verify(!board.marquee.running)
+            compare(board.marquee.text, "")
+            board.sign.step()
+            board.sign.step()
+            compare(board.sign.currentText(1), "C")
+            compare(spotColour(board, 21, 3), board.spotColor)
+        }
+    }
+
+    TestCase {
+        name: "SignTypes"
+        when: windowShown
+
+        function test_defaults() {
+            const board = createTemporaryObject(defaultsComponent, root)
+            const expected = [
+                [board.sign, { running: false, reduceMotion: false }],
+                [board.zone, { x: 0, y: 0, width: 0, height: 0, looping: true }],
+                [board.message, { text: "", entry: SignMessage.ScrollLeft, exit: SignMessage.ScrollLeft, pause: 1000,
+                                  interval: 50, repeat: 1, value: 1, alignment: Qt.AlignLeft | Qt.AlignVCenter }],
+            ]
+            for (const [object, values] of expected) {
+                for (const property in values)
+                    compare(object[property], values[property], String(object) + "." + property)
+            }
+            compare(board.sign.board, board)
+            compare(String(board.message.fontSource), "")
+        }
+
+        // Effects and directions are both numbers in QML; no effect has
+        // the value of a direction, so each is told from the other.
+        function test_every_effect_is_taken_and_none_is_a_direction() {
+            const directions = [DotMatrix.ScrollLeft, DotMatrix.ScrollRight, DotMatrix.ScrollUp, DotMatrix.ScrollDown]
+            const effects = [SignMessage.Print, SignMessage.ScrollLeft, SignMessage.ScrollRight, SignMessage.ScrollUp,
+                             SignMessage.ScrollDown, SignMessage.WipeLeft, SignMessage.WipeRight, SignMessage.Opening,
+                             SignMessage.Closing, SignMessage.Blinds, SignMessage.Dissolve, SignMessage.Slice,
+                             SignMessage.GrowUp, SignMessage.GrowDown]
+            const message = createTemporaryObject(messageComponent, root)
+            failOnWarning(/.*/)
+            for (const effect of effects) {
+                verify(directions.indexOf(effect) < 0, "effect " + effect + " has a direction's value")
+                message.entry = effect
+                message.exit = effect
+                compare(message.entry, effect)
+                compare(message.exit, effect)
+            }
+            compare(new Set(effects).size, effects.length)
+        }
+
+        function test_refuses_what_it_would_ignore_data() {
+            return [
+                { tag: "direction as entry", property: "entry", value: DotMatrix.ScrollLeft,
+                  warning: /entry: DotMatrix\.ScrollLeft is a direction, not an effect; the effect is SignMessage\.ScrollLeft$/ },
+                { tag: "direction as exit", property: "exit", value: DotMatrix.ScrollDown,
+                  warning: /exit: DotMatrix\.ScrollDown is a direction, not an effect/ },
+                { tag: "no effect", property: "entry", value: 99, warning: /entry: 99 is no effect/ },
+                { tag: "pause", property: "pause", value: -1, warning: /pause: -1 is refused, it must be 0 or more$/ },
+                { tag: "interval", property: "interval", value: 0, warning: /interval: 0 is refused, it must be 1 or more$/ },
+                { tag: "repeat", property: "repeat", value: -2, warning: /repeat: -2 is refused/ },
+                { tag: "value", property: "value", value: 256, warning: /value: 256 is refused, it must be 1 to 255$/ },
+            ]
+        }
+
+        function test_refuses_what_it_would_ignore(data) {
+            const message = createTemporaryObject(messageComponent, root)
+            const before = message[data.property]
+            changedSpy.target = message
+            changedSpy.clear()
+            ignoreWarning(data.warning)
+            message[data.property] = data.value
+            compare(message[data.property], before)
+            compare(changedSpy.count, 0)
+        }
+
+        // console.log shows objects by their QML names.
+        function test_names_as_qml_knows_them() {
+            const board = createTemporaryObject(defaultsComponent, root, { objectName: "departures" })
+            compare(String(board).replace(/0x[0-9a-f]+/, "0x"), 'DotMatrix(0x, "departures")')
+            compare(String(board.sign).replace(/0x[0-9a-f]+/, "0x"), "Sign(0x)")
+            compare(String(board.zone).replace(/0x[0-9a-f]+/, "0x"), "SignZone(0x)")
+            compare(String(board.message).replace(/0x[0-9a-f]+/, "0x"), "SignMessage(0x)")
         }
     }
 }

@@ -1,0 +1,59 @@
+import QtQuick
+import QtTest
+
+// The QML that the docs and the README show, loaded from the files they
+// quote: each loads without a warning, and those that show something light
+// spots within a moment.
+Item {
+    id: root
+    width: 400
+    height: 100
+
+    Loader {
+        id: loader
+    }
+
+    TestCase {
+        name: "Docs"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/.*/)
+        }
+
+        function cleanup() {
+            loader.source = ""
+        }
+
+        function litSpots(board) {
+            const image = grabImage(board)
+            let lit = 0
+            for (let row = 0; row < board.rowCount; ++row) {
+                for (let col = 0; col < board.colCount; ++col) {
+                    const colour = image.pixel(col * (board.colWidth + 1) + 1, row * (board.rowHeight + 1) + 1)
+                    if (colour !== board.backGroundColor && colour !== board.unlitColor)
+                        ++lit
+                }
+            }
+            return lit
+        }
+
+        function test_snippet_data() {
+            return [
+                { tag: "marquee", file: "marquee.qml", shows: true },
+                { tag: "step", file: "step.qml", shows: true },
+                { tag: "ledlook", file: "ledlook.qml", shows: false },
+                { tag: "departures", file: "departures.qml", shows: true },
+            ]
+        }
+
+        function test_snippet(data) {
+            loader.source = Qt.resolvedUrl("../../docs/qml/" + data.file)
+            compare(loader.status, Loader.Ready)
+            const board = loader.item
+            verify(board !== null)
+            if (data.shows)
+                tryVerify(() => litSpots(board) > 0, 3000)
+        }
+    }
+}

@@ -1,0 +1,11 @@
+import QtQuick
+import Panneau
+
+// qmllint must refuse this file: FadeIn is no effect.
+DotMatrix {
+    Sign {
+        SignZone {
+            SignMessage { text: "A"; entry: SignMessage.FadeIn }
+        }
+    }
+}
