@@ -1,0 +1,57 @@
+#pragma once
+
+#include "boardlook.h"
+#include "boardmessage.h"
+#include "boardread.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// A message in a zone's playlist as the board keeps it: with its id and,
+// for a message with a lifetime, the moment it leaves (ms since the
+// epoch), so that a restart does not give it a new life.
+struct TStoredMessage
+{
+    TBoardMessage Message;
+    qint64 Expires { 0 };
+};
+
+// What a board shows and keeps across restarts: each zone's playlist by
+// the zone's name, and the look that clients set over the board file's.
+struct TBoardState
+{
+    QMap<QString, QList<TStoredMessage>> Playlists;
+    TBoardLook Look;
+    // The number in the next id the board gives ("m12").
+    qint64 NextId { 1 };
+};
+
+namespace BoardState {
+QByteArray Write(const TBoardState& state);
+// A state file's bytes. Messages are read as clients' are, against the
+// board's folders; one that no longer reads (its font was taken away) is
+// left out and named in `dropped`, which does not make the file broken.
+TBoardRead<TBoardState> Read(const QByteArray& bytes, const TBoardAssets& assets, QStringList* dropped = nullptr);
+}
+
+// The state file. Save writes a whole new file and renames it over the
+// old one (QSaveFile), so that a crash at any moment leaves either the
+// old state or the new one, never a mixture.
+class TStateStore
+{
+public:
+    explicit TStateStore(QString path) : FPath(std::move(path)) {}
+    QString Path() const { return FPath; }
+
+    // The state in the file, or an empty one: when there is no file, and
+    // when it cannot be read, in which case it is kept aside as
+    // "<file>.broken" and `report` says so.
+    TBoardState Load(const TBoardAssets& assets, QString* report);
+    // False, with the reason, when the file cannot be written.
+    bool Save(const TBoardState& state, QString* error);
+
+private:
+    QString FPath;
+};

@@ -1,0 +1,204 @@
+#include "boardview.h"
+
+#include <panneau/color.h>
+#include <panneau/dotmatrixitem.h>
+#include <panneau/panelimage.h>
+#include <panneau/sign.h>
+
+#include <QDateTime>
+
+TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
+    : QObject(parent)
+    , FBoard(board)
+    , FItem(item)
+    , FFonts(board.File().Assets)
+{
+    const TBoardFile& file = board.File();
+    FItem.SetColWidth(file.SpotWidth);
+    FItem.SetRowHeight(file.SpotHeight);
+    FItem.SetColCount(file.Cols);
+    FItem.SetRowCount(file.Rows);
+    FSign = std::make_unique<TSign>(&FItem);
+    QList<QRect> zones;
+    for (const TBoardZone& zone : file.Zones)
+        zones.append(zone.Rect);
+    FSign->SetZones(zones);
+    FPlays.resize(zones.size());
+    for (int zone = 0; zone < zones.size(); ++zone)
+        LoadZone(zone);
+    ApplyLook();
+
+    connect(&board, &TBoard::PlaylistChanged, this, [this](int zone) {
+        if (FInterrupted && (FInterruptZone < 0 || FInterruptZone == zone))
+            return; // the zone takes its new playlist when the interruption ends
+        LoadZone(zone, CurrentId(zone));
+    });
+    connect(&board, &TBoard::LookChanged, this, &TBoardView::ApplyLook);
+    connect(&board, &TBoard::NotifyRequested, this, &TBoardView::Interrupt);
+    connect(FSign.get(), &TSign::messageDone, this, &TBoardView::OnMessageDone);
+    connect(FSign.get(), &TSign::playlistEnded, this, &TBoardView::OnPlaylistEnded);
+    connect(FSign.get(), &TSign::textShown, this, &TBoardView::OnTextShown);
+    // Brightness follows the schedule, and lifetimes end, within a second.
+    connect(&FClockTimer, &QTimer::timeout, this, [this] {
+        FBoard.Expire();
+        FItem.SetBrightness(FBoard.Brightness(QDateTime::currentDateTime()));
+    });
+    FClockTimer.start(1000);
+}
+
+TBoardView::~TBoardView() = default;
+
+void TBoardView::Start()
+{
+    FSign->Start();
+}
+
+QImage TBoardView::Screen() const
+{
+    return PanelImage::Of(static_cast<const TPanelState&>(FItem));
+}
+
+QString TBoardView::Showing(int zone) const
+{
+    return FSign->CurrentText(zone);
+}
+
+QString TBoardView::ZoneName(int zone) const
+{
+    return FBoard.File().Zones.value(zone).Name;
+}
+
+QString TBoardView::CurrentId(int zone) const
+{
+    const ZonePlay& play = FPlays[zone];
+    return play.Ids.value(play.Current);
+}
+
+void TBoardView::LoadZone(int zone, const QString& from)
+{
+    QList<TStoredMessage> playlist = FBoard.Playlist(zone);
+    const auto start = std::find_if(playlist.begin(), playlist.end(),
+                                    [&](const TStoredMessage& s) { return s.Message.Id == from; });
+    if (start != playlist.end())
+        std::rotate(playlist.begin(), start, playlist.end());
+    ZonePlay& play = FPlays[zone];
+    play = ZonePlay();
+    FSign->Clear(zone);
+    FSign->SetLooping(zone, true);
+    for (const TStoredMessage& stored : playlist) {
+        play.Ids.append(stored.Message.Id);
+        FSign->Queue(zone, SignConvert::ToSignMessage(stored.Message, FFonts));
+    }
+}
+
+void TBoardView::ApplyLook()
+{
+    const TBoardLook look = FBoard.Look();
+    if (look.Spot)
+        FItem.SetSpotColor(QColorToColor(*look.Spot));
+    if (look.Background)
+        FItem.SetBackGroundColor(QColorToColor(*look.Background));
+    if (look.Grid)
+        FItem.SetGridColor(QColorToColor(*look.Grid));
+    if (look.Unlit)
+        FItem.SetUnlitColor(QColorToColor(*look.Unlit));
+    if (look.Glow)
+        FItem.SetGlow(*look.Glow);
+    if (look.Shape)
+        FItem.SetSpotShape(*look.Shape);
+    for (auto it = look.Values.begin(); it != look.Values.end(); ++it)
+        FItem.SetValueColor(it.key(), QColorToColor(it.value()));
+    FItem.SetBrightness(FBoard.Brightness(QDateTime::currentDateTime()));
+}
+
+void TBoardView::Interrupt(int zone, const TBoardMessage& message)
+{
+    FWaiting.append({ zone, message });
+    if (!FInterrupted)
+        StartNextInterruption();
+}
+
+void TBoardView::StartNextInterruption()
+{
+    const Interruption next = FWaiting.takeFirst();
+    FInterrupted = true;
+    FInterruptZone = next.Zone;
+    FResumeIds.clear();
+    for (int zone = 0; zone < FPlays.size(); ++zone)
+        FResumeIds.append(CurrentId(zone));
+    int shownIn = next.Zone;
+    if (next.Zone < 0 && FSign->ZoneCount() > 1) {
+        // Over the whole board: one zone for the time of the message.
+        FSign->SetZones({ QRect(0, 0, FBoard.File().Cols, FBoard.File().Rows) });
+        FPlays.resize(1);
+    }
+    if (shownIn < 0)
+        shownIn = 0;
+    ZonePlay& play = FPlays[shownIn];
+    play = ZonePlay();
+    play.Ids = { QString() };
+    FSign->Clear(shownIn);
+    FSign->SetLooping(shownIn, false);
+    FSign->Queue(shownIn, SignConvert::ToSignMessage(next.Message, FFonts));
+    emit Event({ { QStringLiteral("event"), QStringLiteral("notify") },
+                 { QStringLiteral("zone"), next.Zone < 0 ? QJsonValue() : QJsonValue(ZoneName(next.Zone)) },
+                 { QStringLiteral("text"), next.Message.Text() } });
+}
+
+void TBoardView::EndInterruption()
+{
+    FInterrupted = false;
+    const int zones = int(FBoard.File().Zones.size());
+    if (FInterruptZone < 0 && FSign->ZoneCount() != zones) {
+        QList<QRect> rects;
+        for (const TBoardZone& zone : FBoard.File().Zones)
+            rects.append(zone.Rect);
+        FSign->SetZones(rects);
+        FPlays.resize(zones);
+    }
+    for (int zone = 0; zone < zones; ++zone) {
+        if (FInterruptZone < 0 || FInterruptZone == zone)
+            LoadZone(zone, FResumeIds.value(zone));
+    }
+    if (!FWaiting.isEmpty())
+        StartNextInterruption();
+}
+
+void TBoardView::OnMessageDone(int zone, int index)
+{
+    if (zone >= FPlays.size())
+        return;
+    ZonePlay& play = FPlays[zone];
+    const QString id = play.Ids.value(index);
+    if (!id.isEmpty()) {
+        emit Event({ { QStringLiteral("event"), QStringLiteral("done") },
+                     { QStringLiteral("zone"), ZoneName(zone) },
+                     { QStringLiteral("id"), id } });
+    }
+    play.Current = play.Ids.isEmpty() ? 0 : (index + 1) % int(play.Ids.size());
+    play.Told = false;
+}
+
+void TBoardView::OnPlaylistEnded(int zone)
+{
+    const int shownIn = FInterruptZone < 0 ? 0 : FInterruptZone;
+    if (FInterrupted && zone == shownIn)
+        EndInterruption();
+}
+
+void TBoardView::OnTextShown(int zone, const QString& text)
+{
+    if (zone >= FPlays.size() || text.isEmpty())
+        return;
+    ZonePlay& play = FPlays[zone];
+    if (play.Told)
+        return;
+    play.Told = true;
+    const QString id = CurrentId(zone);
+    if (id.isEmpty())
+        return;
+    emit Event({ { QStringLiteral("event"), QStringLiteral("shown") },
+                 { QStringLiteral("zone"), ZoneName(zone) },
+                 { QStringLiteral("id"), id },
+                 { QStringLiteral("text"), text } });
+}

@@ -1,0 +1,195 @@
+// panneau-board: a sign that people run and feed over the network.
+// docs/board.md tells how to run it and every endpoint and topic.
+
+#include "board.h"
+#include "boardfile.h"
+#include "boardserver.h"
+#include "boardview.h"
+#include "mqttlink.h"
+
+#include <panneau/dotmatrixitem.h>
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSysInfo>
+#include <QUrl>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+[[noreturn]] void Refuse(const QString& message)
+{
+    std::fprintf(stderr, "panneau-board: %s\n", qPrintable(message));
+    std::exit(2);
+}
+
+struct HostPort
+{
+    QHostAddress Address;
+    QString Host;
+    quint16 Port { 0 };
+};
+
+std::optional<HostPort> ParseHostPort(const QString& text, bool literalOnly)
+{
+    const QUrl url(QStringLiteral("tcp://") + text);
+    if (!url.isValid() || url.port() < 0 || url.host().isEmpty() || !url.path().isEmpty())
+        return std::nullopt;
+    HostPort result;
+    result.Host = url.host();
+    result.Port = quint16(url.port());
+    result.Address = result.Host == QLatin1String("localhost") ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(result.Host);
+    if (literalOnly && result.Address.isNull())
+        return std::nullopt;
+    return result;
+}
+
+QString DefaultStatePath(const QString& name)
+{
+    // Qt 6.4 has no StateLocation; the XDG rule by hand.
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::home().filePath(QStringLiteral(".local/state"));
+    return QDir(base).filePath(QStringLiteral("panneau-board/%1.json").arg(name));
+}
+
+QByteArray ReadSecret(const QString& path, const char* what)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Refuse(QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, file.errorString()));
+    const QByteArray secret = file.readAll().trimmed();
+    if (secret.isEmpty())
+        Refuse(QStringLiteral("%1 %2 is empty").arg(QLatin1String(what), path));
+    return secret;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("panneau-board"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(PANNEAU_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A dot-matrix sign fed over HTTP, WebSocket and MQTT."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption boardOption(QStringLiteral("board"), QStringLiteral("The board file (JSON)."), QStringLiteral("FILE"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Where the HTTP API listens (port 0 picks one)."),
+                                          QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8480"));
+    const QCommandLineOption stateOption(QStringLiteral("state"), QStringLiteral("The state file (default under $XDG_STATE_HOME)."), QStringLiteral("FILE"));
+    const QCommandLineOption tokenOption(QStringLiteral("token-file"), QStringLiteral("A file holding the bearer token that writes need."), QStringLiteral("FILE"));
+    const QCommandLineOption rateOption(QStringLiteral("max-writes-per-second"), QStringLiteral("Writes a second one client address may make (0: no limit)."),
+                                        QStringLiteral("N"), QStringLiteral("50"));
+    const QCommandLineOption fullscreenOption(QStringLiteral("fullscreen"), QStringLiteral("Show the board full-screen."));
+    const QCommandLineOption nameOption(QStringLiteral("name"), QStringLiteral("The board's name (MQTT topics, client id, state file)."), QStringLiteral("NAME"));
+    const QCommandLineOption groupOption(QStringLiteral("group"), QStringLiteral("A group whose topics the board takes too (repeatable)."), QStringLiteral("GROUP"));
+    const QCommandLineOption mqttOption(QStringLiteral("mqtt"), QStringLiteral("The MQTT broker."), QStringLiteral("HOST:PORT"));
+    const QCommandLineOption userOption(QStringLiteral("mqtt-user"), QStringLiteral("The MQTT user."), QStringLiteral("USER"));
+    const QCommandLineOption passwordOption(QStringLiteral("mqtt-password-file"), QStringLiteral("A file holding the MQTT password."), QStringLiteral("FILE"));
+    const QCommandLineOption caOption(QStringLiteral("mqtt-cafile"), QStringLiteral("Speak TLS to the broker, trusting these certificates."), QStringLiteral("FILE"));
+    parser.addOptions({ boardOption, listenOption, stateOption, tokenOption, rateOption, fullscreenOption, nameOption,
+                        groupOption, mqttOption, userOption, passwordOption, caOption });
+    parser.process(app);
+
+    const QString name = parser.isSet(nameOption) ? parser.value(nameOption) : QStringLiteral("panneau");
+    if (!BoardFile::IsZoneName(name) && !BoardMessage::IsId(name))
+        Refuse(QStringLiteral("--name %1: use letters, digits, '-' and '_'").arg(name));
+    for (const QString& group : parser.values(groupOption)) {
+        if (!BoardMessage::IsId(group) || group.contains(QLatin1Char('.')))
+            Refuse(QStringLiteral("--group %1: use letters, digits, '-' and '_'").arg(group));
+    }
+
+    TBoardFile file = BoardFile::DefaultBoard();
+    if (parser.isSet(boardOption)) {
+        const QString path = parser.value(boardOption);
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            Refuse(QStringLiteral("%1: %2").arg(path, in.errorString()));
+        const TBoardRead<TBoardFile> read = BoardFile::Read(in.readAll(), QFileInfo(path).absolutePath());
+        if (!read.Ok()) {
+            const TBoardError& e = read.Error();
+            Refuse(e.Field.isEmpty() ? QStringLiteral("%1: %2").arg(path, e.Message)
+                                     : QStringLiteral("%1: %2: %3").arg(path, e.Field, e.Message));
+        }
+        file = read.Value();
+    }
+
+    const std::optional<HostPort> listen = ParseHostPort(parser.value(listenOption), true);
+    if (!listen)
+        Refuse(QStringLiteral("--listen %1: give an address and a port, as 127.0.0.1:8480 or [::1]:8480").arg(parser.value(listenOption)));
+    TBoardServer::Options options;
+    if (parser.isSet(tokenOption))
+        options.Token = ReadSecret(parser.value(tokenOption), "--token-file");
+    bool rateOk = false;
+    options.MaxWritesPerSecond = parser.value(rateOption).toInt(&rateOk);
+    if (!rateOk || options.MaxWritesPerSecond < 0)
+        Refuse(QStringLiteral("--max-writes-per-second must be 0 or more"));
+    if (!listen->Address.isLoopback() && options.Token.isEmpty())
+        Refuse(QStringLiteral("--listen %1 is beyond this machine: give --token-file too, so that not anyone may write to the board")
+                   .arg(parser.value(listenOption)));
+
+    const QString statePath = parser.isSet(stateOption) ? parser.value(stateOption) : DefaultStatePath(name);
+    TBoard board(file, TStateStore(statePath));
+    TBoardServer server(board, options);
+    const quint16 port = server.Listen(listen->Address, listen->Port);
+    if (port == 0)
+        Refuse(QStringLiteral("cannot listen on %1").arg(parser.value(listenOption)));
+    const bool v6 = listen->Address.protocol() == QAbstractSocket::IPv6Protocol;
+    const QString address = QStringLiteral("http://%1:%2").arg(v6 ? QLatin1Char('[') + listen->Address.toString() + QLatin1Char(']')
+                                                                  : listen->Address.toString())
+                                .arg(port);
+    std::printf("%s\n", qPrintable(address));
+    std::fflush(stdout);
+
+    if (!parser.isSet(boardOption)) {
+        TBoardMessage own;
+        own.Spans = { { address.mid(7), 1, false } };
+        board.SetStartingPlaylist(QStringLiteral("main"), { own });
+    }
+    const QString report = board.Load();
+    if (!report.isEmpty())
+        std::fprintf(stderr, "panneau-board: %s\n", qPrintable(report));
+
+    QQuickWindow window;
+    window.setTitle(QStringLiteral("panneau-board %1").arg(name));
+    auto* item = new TDotMatrixItem(window.contentItem());
+    TBoardView view(board, *item);
+    server.SetView(&view);
+    window.resize(int(item->width()), int(item->height()));
+    if (parser.isSet(fullscreenOption))
+        window.showFullScreen();
+    else
+        window.show();
+    view.Start();
+
+    std::unique_ptr<TMqttLink> mqtt;
+    if (parser.isSet(mqttOption)) {
+        const std::optional<HostPort> broker = ParseHostPort(parser.value(mqttOption), false);
+        if (!broker)
+            Refuse(QStringLiteral("--mqtt %1: give a host and a port, as localhost:1883").arg(parser.value(mqttOption)));
+        TMqttLink::Options mqttOptions;
+        mqttOptions.Host = broker->Host;
+        mqttOptions.Port = broker->Port;
+        mqttOptions.Name = name;
+        mqttOptions.Groups = parser.values(groupOption);
+        mqttOptions.User = parser.value(userOption);
+        if (parser.isSet(passwordOption))
+            mqttOptions.Password = ReadSecret(parser.value(passwordOption), "--mqtt-password-file");
+        mqttOptions.CaFile = parser.value(caOption);
+        mqtt = std::make_unique<TMqttLink>(board, mqttOptions);
+        QObject::connect(&view, &TBoardView::Event, mqtt.get(), &TMqttLink::PublishEvent);
+        QString error;
+        if (!mqtt->Start(&error))
+            Refuse(QStringLiteral("--mqtt: %1").arg(error));
+    }
+    return app.exec();
+}

@@ -1,0 +1,67 @@
+// Reads any bytes as a board's message, playlist, interrupting message
+// and look, the readers of what clients send over HTTP and MQTT. None may
+// crash; a message that is read must be written and read back to the
+// same message, so that what the board stores is what it accepted.
+
+#include <boardlook.h>
+#include <boardmessage.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "board_message_fuzzer: %s\n", what);
+    std::abort();
+}
+
+// A font and a picture folder in the temporary folder, each with one
+// file, so that names reach the paths that find a file.
+const TBoardAssets& Assets()
+{
+    static const TBoardAssets assets = [] {
+        TBoardAssets a;
+        QDir root(QDir::temp().filePath(QStringLiteral("board_message_fuzzer")));
+        root.mkpath(QStringLiteral("fonts"));
+        root.mkpath(QStringLiteral("pictures"));
+        for (const char* name : { "fonts/a", "pictures/b" }) {
+            QFile file(root.filePath(QLatin1String(name)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write("x");
+        }
+        a.Fonts = root.filePath(QStringLiteral("fonts"));
+        a.Pictures = root.filePath(QStringLiteral("pictures"));
+        return a;
+    }();
+    return assets;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const TBoardRead<TBoardMessage> message = BoardMessage::Read(bytes, Assets());
+    if (message.Ok()) {
+        const TBoardRead<TBoardMessage> again = BoardMessage::Read(BoardMessage::Write(message.Value()), Assets(), QString());
+        if (!again.Ok() || again.Value() != message.Value())
+            Fail("a message written back does not read as the same message");
+    } else if (message.Error().Message.isEmpty()) {
+        Fail("an error without a reason");
+    }
+    BoardMessage::ReadList(bytes, Assets());
+    BoardMessage::ReadNotify(bytes, Assets());
+    const TBoardRead<TBoardLook> look = BoardLook::Read(bytes);
+    if (look.Ok()) {
+        const TBoardRead<TBoardLook> again = BoardLook::Read(BoardLook::Write(look.Value()), QString());
+        if (!again.Ok() || !(again.Value() == look.Value()))
+            Fail("a look written back does not read as the same look");
+    }
+    return 0;
+}

@@ -1,0 +1,359 @@
+// panneau-board run as a program and driven by real clients on loopback:
+// every endpoint and error code, the gate's refusals on the wire, the
+// token and the rate limit, the picture of the board, live events over a
+// WebSocket, refusals at start, and nothing accepted lost across SIGKILL.
+
+#include "board_process.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QDir>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+QStringList Arguments(const QTemporaryDir& dir, QStringList more = {})
+{
+    return QStringList { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"),
+                         QDir(dir.path()).filePath(QStringLiteral("state.json")) }
+        + more;
+}
+
+const QByteArray TwoZones = R"({
+    "width": 40, "height": 16, "spot": {"width": 3, "height": 3},
+    "look": {"spot": "#ff0000", "values": {"2": "#00ff00"}},
+    "zones": [{"name": "top", "height": 8}, {"name": "bottom", "y": 8}]
+})";
+
+class BoardHttp : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FBoard = std::make_unique<TBoardProcess>(
+            Arguments(FDir, { QStringLiteral("--board"), WriteFile(FDir, QStringLiteral("board.json"), TwoZones) }));
+        ASSERT_TRUE(FBoard->Started()) << FBoard->StandardError().toStdString();
+    }
+    QUrl Url(const QString& path) const { return FBoard->Url(path); }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TBoardProcess> FBoard;
+};
+
+TEST_F(BoardHttp, EveryEndpoint)
+{
+    TReply board = Request("GET", Url(QStringLiteral("/api/board")));
+    ASSERT_EQ(board.Status, 200);
+    EXPECT_EQ(board.Json()[QStringLiteral("width")].toInt(), 40);
+    EXPECT_EQ(board.Json()[QStringLiteral("zones")][1][QStringLiteral("name")].toString(), QStringLiteral("bottom"));
+    EXPECT_EQ(board.Json()[QStringLiteral("brightness")].toInt(), 100);
+
+    TReply added = Request("POST", Url(QStringLiteral("/api/zones/top/messages")), R"({"text": "ONE"})");
+    ASSERT_EQ(added.Status, 201) << added.Body.toStdString();
+    const QString one = added.Json()[QStringLiteral("id")].toString();
+    // A zone by its index.
+    added = Request("POST", Url(QStringLiteral("/api/zones/0/messages")), R"({"text": "TWO", "id": "two"})");
+    ASSERT_EQ(added.Status, 201);
+    EXPECT_EQ(added.Json()[QStringLiteral("id")].toString(), QStringLiteral("two"));
+
+    TReply zone = Request("GET", Url(QStringLiteral("/api/zones/top")));
+    ASSERT_EQ(zone.Status, 200);
+    QJsonArray messages = zone.Json()[QStringLiteral("messages")].toArray();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0][QStringLiteral("id")].toString(), one);
+    EXPECT_EQ(messages[1][QStringLiteral("text")].toString(), QStringLiteral("TWO"));
+
+    TReply set = Request("PUT", Url(QStringLiteral("/api/zones/bottom/messages")), R"([{"text": "A"}, {"text": "B"}])");
+    ASSERT_EQ(set.Status, 200);
+    EXPECT_EQ(set.Json()[QStringLiteral("ids")].toArray().size(), 2);
+
+    EXPECT_EQ(Request("DELETE", Url(QStringLiteral("/api/zones/top/messages/two"))).Status, 204);
+    EXPECT_EQ(Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("messages")].toArray().size(), 1);
+    EXPECT_EQ(Request("DELETE", Url(QStringLiteral("/api/zones/bottom/messages"))).Status, 204);
+    EXPECT_TRUE(Request("GET", Url(QStringLiteral("/api/zones/1"))).Json()[QStringLiteral("messages")].toArray().isEmpty());
+
+    TReply look = Request("PUT", Url(QStringLiteral("/api/look")), R"({"brightness": 30, "shape": "round"})");
+    ASSERT_EQ(look.Status, 200);
+    EXPECT_EQ(look.Json()[QStringLiteral("shape")].toString(), QStringLiteral("round"));
+    EXPECT_EQ(look.Json()[QStringLiteral("spot")].toString(), QStringLiteral("#ff0000"));
+    EXPECT_EQ(Request("GET", Url(QStringLiteral("/api/board"))).Json()[QStringLiteral("brightness")].toInt(), 30);
+
+    TReply notify = Request("POST", Url(QStringLiteral("/api/notify")), R"({"text": "FIRE", "zone": "bottom"})");
+    EXPECT_EQ(notify.Status, 202);
+}
+
+TEST_F(BoardHttp, EveryErrorCode)
+{
+    const struct
+    {
+        const char* Method;
+        const char* Path;
+        QByteArray Body;
+        int Status;
+        const char* Field;
+    } cases[] = {
+        { "POST", "/api/zones/top/messages", "{\"text\": ", 400, "" },
+        { "POST", "/api/zones/top/messages", R"({"text": "A", "entry": "fade"})", 400, "entry" },
+        { "POST", "/api/zones/top/messages", R"({"text": "A", "colour": 2})", 400, "colour" },
+        { "POST", "/api/zones/top/messages", R"({"text": "A", "font": "../../etc/passwd"})", 400, "font" },
+        { "POST", "/api/zones/top/messages", R"({"text": "A", "icon": "/etc/passwd"})", 400, "icon" },
+        { "PUT", "/api/zones/top/messages", R"([{"text": "A"}, {"text": 3}])", 400, "[1].text" },
+        { "PUT", "/api/look", R"({"brightness": 101})", 400, "brightness" },
+        { "POST", "/api/notify", R"({"text": "A", "zone": "side"})", 404, "zone" },
+        { "POST", "/api/zones/side/messages", R"({"text": "A"})", 404, "zone" },
+        { "GET", "/api/zones/2", "", 404, "zone" },
+        { "DELETE", "/api/zones/top/messages/nothing", "", 404, "id" },
+        { "GET", "/api/nothing", "", 404, "" },
+        { "GET", "/elsewhere", "", 404, "" },
+        { "GET", "/api/live", "", 400, "" },
+        { "DELETE", "/api/board", "", 405, "" },
+    };
+    for (const auto& c : cases) {
+        const TReply reply = Request(c.Method, Url(QLatin1String(c.Path)), c.Body);
+        EXPECT_EQ(reply.Status, c.Status) << c.Method << ' ' << c.Path << ' ' << c.Body.toStdString();
+        EXPECT_EQ(reply.Json()[QStringLiteral("field")].toString().toStdString(), c.Field) << c.Path << ' ' << c.Body.toStdString();
+        EXPECT_FALSE(reply.Json()[QStringLiteral("error")].toString().isEmpty()) << c.Path;
+    }
+    // The effects allowed are listed.
+    const TReply effect = Request("POST", Url(QStringLiteral("/api/zones/top/messages")), R"({"text": "A", "exit": "x"})");
+    EXPECT_TRUE(effect.Json()[QStringLiteral("error")].toString().contains(QLatin1String("scroll-left, scroll-right")));
+    // None of it changed anything.
+    EXPECT_TRUE(Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("messages")].toArray().isEmpty());
+    EXPECT_FALSE(Request("GET", Url(QStringLiteral("/api/board"))).Json()[QStringLiteral("look")].toObject().contains(QStringLiteral("brightness")));
+}
+
+TEST_F(BoardHttp, TheGateAnswersFromTheHeadBeforeAnyBody)
+{
+    // 413 with no byte of the body sent: the answer comes from the
+    // announced length alone.
+    QByteArray answer = Raw(Url(QString()), "POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\n"
+                                            "Content-Type: application/json\r\nContent-Length: 70000\r\n\r\n");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
+    // The same on the second request of a kept-alive connection, after a
+    // first one with a body that was answered.
+    {
+        QTcpSocket socket;
+        socket.connectToHost(Url(QString()).host(), quint16(Url(QString()).port()));
+        ASSERT_TRUE(socket.waitForConnected(3000));
+        const QByteArray first = R"({"text": "KEPT"})";
+        socket.write("POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(first.size())
+                     + "\r\n\r\n" + first);
+        QByteArray answers;
+        ASSERT_TRUE(WaitFor([&] { return (answers += socket.readAll()).contains("\r\n\r\n{"); }));
+        EXPECT_TRUE(answers.startsWith("HTTP/1.1 201")) << answers.toStdString();
+        socket.write("POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n");
+        EXPECT_TRUE(WaitFor([&] { return (answers += socket.readAll()).contains("HTTP/1.1 413"); })) << answers.toStdString();
+    }
+    // No length: refused rather than read without end.
+    answer = Raw(Url(QString()), "POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 411")) << answer.toStdString();
+    // An upgrade anywhere but /api/live.
+    answer = Raw(Url(QString()), "GET /api/board HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 404")) << answer.toStdString();
+    // A body of exactly 64 KiB is read (and refused by the reader, not the gate).
+    const TReply full = Request("POST", Url(QStringLiteral("/api/zones/top/messages")), QByteArray(64 * 1024, ' '));
+    EXPECT_EQ(full.Status, 400);
+    // The board still answers, with the one message that was accepted.
+    EXPECT_EQ(Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("messages")].toArray().size(), 1);
+}
+
+TEST_F(BoardHttp, TheScreenShowsWhatWasPosted)
+{
+    const auto greenSpots = [&] {
+        const TReply png = Request("GET", Url(QStringLiteral("/api/screen.png")));
+        const QImage image = QImage::fromData(png.Body, "PNG");
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                green += image.pixel(x, y) == qRgb(0, 255, 0);
+        }
+        return std::make_pair(image.size(), green);
+    };
+    const auto [size, before] = greenSpots();
+    // 40 x 16 spots of 3 pixels, with the grid's lines between them.
+    EXPECT_GE(size.width(), 120);
+    EXPECT_GE(size.height(), 48);
+    EXPECT_EQ(before, 0);
+    ASSERT_EQ(Request("POST", Url(QStringLiteral("/api/zones/bottom/messages")),
+                      R"({"text": "HI", "value": 2, "entry": "print", "pause": 60000})").Status, 201);
+    EXPECT_TRUE(WaitFor([&] { return greenSpots().second > 0; }));
+    EXPECT_TRUE(WaitFor([&] {
+        return Request("GET", Url(QStringLiteral("/api/zones/bottom"))).Json()[QStringLiteral("showing")].toString()
+            == QLatin1String("HI");
+    }));
+}
+
+TEST_F(BoardHttp, LiveEventsOverAWebSocket)
+{
+    QWebSocket socket;
+    QList<QJsonObject> events;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        events.append(QJsonDocument::fromJson(text.toUtf8()).object());
+    });
+    QUrl live = Url(QStringLiteral("/api/live"));
+    live.setScheme(QStringLiteral("ws"));
+    socket.open(live);
+    ASSERT_TRUE(WaitFor([&] { return !events.isEmpty(); }));
+    EXPECT_EQ(events[0][QStringLiteral("event")].toString(), QStringLiteral("hello"));
+    const auto has = [&](const char* event, const QString& id) {
+        return std::any_of(events.begin(), events.end(), [&](const QJsonObject& e) {
+            return e[QStringLiteral("event")].toString() == QLatin1String(event)
+                && (id.isEmpty() || e[QStringLiteral("id")].toString() == id);
+        });
+    };
+    const TReply added = Request("POST", Url(QStringLiteral("/api/zones/top/messages")),
+                                 R"({"text": "LIVE", "entry": "print", "exit": "print", "pause": 100})");
+    const QString id = added.Json()[QStringLiteral("id")].toString();
+    EXPECT_TRUE(WaitFor([&] { return has("playlist", QString()); }));
+    EXPECT_TRUE(WaitFor([&] { return has("shown", id); }));
+    EXPECT_TRUE(WaitFor([&] { return has("done", id); }));
+    Request("PUT", Url(QStringLiteral("/api/look")), R"({"glow": true})");
+    EXPECT_TRUE(WaitFor([&] { return has("look", QString()); }));
+    Request("POST", Url(QStringLiteral("/api/notify")), R"({"text": "NOW", "entry": "print", "exit": "print", "pause": 100})");
+    EXPECT_TRUE(WaitFor([&] { return has("notify", QString()); }));
+    // After the interruption the playlist goes on from the message it cut.
+    EXPECT_TRUE(WaitFor([&] {
+        return Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("showing")].toString() == QLatin1String("LIVE");
+    }));
+}
+
+TEST(BoardAccess, TokenAndRateLimit)
+{
+    QTemporaryDir dir;
+    const QString token = WriteFile(dir, QStringLiteral("token"), "s3cret-token\n");
+    TBoardProcess board(Arguments(dir, { QStringLiteral("--token-file"), token, QStringLiteral("--max-writes-per-second"),
+                                         QStringLiteral("3") }));
+    ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
+    const QUrl url = board.Url(QStringLiteral("/api/zones/main/messages"));
+    const QByteArray message = R"({"text": "A"})";
+    EXPECT_EQ(Request("POST", url, message).Status, 401);
+    EXPECT_EQ(Request("POST", url, message, { { "Authorization", "Bearer s3cret-tokem" } }).Status, 401);
+    EXPECT_EQ(Request("POST", url, message, { { "Authorization", "s3cret-token" } }).Status, 401);
+    // Reading needs no token.
+    EXPECT_EQ(Request("GET", board.Url(QStringLiteral("/api/board"))).Status, 200);
+    // Three writes a second from one address; the next second starts
+    // afresh. A refused write counts as one.
+    const auto write = [&](const QByteArray& token) {
+        return Request("POST", url, message, { { "Authorization", "Bearer " + token } }).Status;
+    };
+    const auto nextSecond = [] {
+        const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+        return WaitFor([&] { return QDateTime::currentMSecsSinceEpoch() / 1000 > second; }, 1200);
+    };
+    ASSERT_TRUE(nextSecond());
+    EXPECT_EQ(QList<int>({ write("s3cret-token"), write("s3cret-token"), write("s3cret-token"), write("s3cret-token") }),
+              QList<int>({ 201, 201, 201, 429 }));
+    ASSERT_TRUE(nextSecond());
+    EXPECT_EQ(QList<int>({ write("wrong"), write("s3cret-token"), write("s3cret-token"), write("s3cret-token") }),
+              QList<int>({ 401, 201, 201, 429 }));
+}
+
+TEST(BoardStart, RefusalsNameTheFileAndThePlace)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        QStringList Arguments;
+        const char* Says;
+    } cases[] = {
+        { { QStringLiteral("--board"), WriteFile(dir, QStringLiteral("syntax.json"), "{\n  \"width\": 10,,\n}") },
+          "syntax.json: line 2, column" },
+        { { QStringLiteral("--board"), WriteFile(dir, QStringLiteral("value.json"), R"({"width": 10, "zones": [{"name": "a", "width": 11}]})") },
+          "value.json: zones[0].width: must be a whole number from 1 to 10" },
+        { { QStringLiteral("--board"), WriteFile(dir, QStringLiteral("digits.json"), R"({"zones": [{"name": "7"}]})") },
+          "zones[0].name" },
+        { { QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0") }, "--token-file" },
+        { { QStringLiteral("--listen"), QStringLiteral("nowhere") }, "--listen nowhere" },
+        { { QStringLiteral("--token-file"), WriteFile(dir, QStringLiteral("empty"), "\n") }, "is empty" },
+    };
+    for (const auto& c : cases) {
+        TBoardProcess board(QStringList { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"),
+                                          QDir(dir.path()).filePath(QStringLiteral("s.json")) }
+                            + c.Arguments);
+        EXPECT_FALSE(board.Started()) << c.Says;
+        EXPECT_EQ(board.WaitForExit(), 2) << c.Says;
+        const QByteArray error = board.StandardError();
+        EXPECT_TRUE(error.contains(c.Says)) << error.toStdString();
+    }
+}
+
+TEST(BoardStart, ABrokenStateIsKeptAsideAndTheBoardStartsEmpty)
+{
+    QTemporaryDir dir;
+    const QString state = WriteFile(dir, QStringLiteral("state.json"), R"({"version": 1, "playlists": {"main": [)");
+    TBoardProcess board({ QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"), state });
+    ASSERT_TRUE(board.Started());
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(state + QStringLiteral(".broken")); }));
+    EXPECT_TRUE(board.StandardError().contains(".broken"));
+    // Empty but for its own address, which a board without a file shows.
+    const QJsonArray messages = Request("GET", board.Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("messages")].toArray();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(QStringLiteral("http://") + messages[0][QStringLiteral("text")].toString(), board.Address());
+}
+
+// A board killed with SIGKILL right after a 201 (or in the middle of the
+// next request) and started again shows every message it accepted.
+TEST(BoardCrash, NothingAcceptedIsLost)
+{
+    const int rounds = qEnvironmentVariableIntValue("BOARD_CRASH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BOARD_CRASH_ROUNDS") : 50;
+    QTemporaryDir dir;
+    const QStringList arguments = Arguments(dir, { QStringLiteral("--max-writes-per-second"), QStringLiteral("0") });
+    QStringList accepted;
+    QRandomGenerator random(29);
+    for (int round = 0; round < rounds; ++round) {
+        TBoardProcess board(arguments);
+        ASSERT_TRUE(board.Started()) << "round " << round << ": " << board.StandardError().toStdString();
+        const QJsonArray shown = Request("GET", board.Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("messages")].toArray();
+        QStringList ids;
+        for (const QJsonValue& message : shown)
+            ids.append(message[QStringLiteral("id")].toString());
+        for (const QString& id : std::as_const(accepted))
+            ASSERT_TRUE(ids.contains(id)) << "round " << round << ": " << id.toStdString() << " was lost";
+        ASSERT_FALSE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("state.json.broken")))) << "round " << round;
+        const int writes = 1 + int(random.bounded(4));
+        for (int i = 0; i < writes; ++i) {
+            const TReply reply = Request("POST", board.Url(QStringLiteral("/api/zones/main/messages")),
+                                         QStringLiteral(R"({"text": "R%1 W%2"})").arg(round).arg(i).toUtf8());
+            ASSERT_EQ(reply.Status, 201);
+            accepted.append(reply.Json()[QStringLiteral("id")].toString());
+        }
+        // A last write that the kill may cut at any point.
+        QNetworkAccessManager manager;
+        QNetworkRequest request(board.Url(QStringLiteral("/api/zones/main/messages")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkReply* last = manager.post(request, QByteArray(R"({"text": "CUT"})"));
+        QEventLoop wait;
+        QTimer::singleShot(int(random.bounded(15)), &wait, &QEventLoop::quit);
+        wait.exec();
+        ::kill(pid_t(board.Pid()), SIGKILL);
+        board.Kill();
+        if (last->isFinished() && last->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 201)
+            accepted.append(QJsonDocument::fromJson(last->readAll()).object()[QStringLiteral("id")].toString());
+        delete last;
+    }
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

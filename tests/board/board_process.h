@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <functional>
+#include <QList>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+// panneau-board run as a program, with its first line (the address it
+// listens on) read; killed at the end unless it ended by itself.
+class TBoardProcess
+{
+public:
+    explicit TBoardProcess(QStringList arguments);
+    ~TBoardProcess();
+    // False when it did not print its address within a few seconds.
+    bool Started() const { return !FAddress.isEmpty(); }
+    QString Address() const { return FAddress; }
+    QUrl Url(const QString& path) const { return QUrl(FAddress + path); }
+    void Kill();
+    // Waits for it to end by itself: its exit code, -1 if it did not.
+    int WaitForExit(int ms = 10000);
+    QByteArray StandardError();
+    qint64 Pid() const { return FProcess.processId(); }
+
+private:
+    QProcess FProcess;
+    QString FAddress;
+};
+
+// One HTTP exchange, done before the call returns.
+struct TReply
+{
+    int Status { 0 };
+    QByteArray Body;
+    QList<QNetworkReply::RawHeaderPair> Headers;
+    QJsonValue Json() const;
+    QByteArray Header(const QByteArray& name) const;
+};
+
+TReply Request(const QByteArray& method, const QUrl& url, const QByteArray& body = QByteArray(),
+               const QList<QPair<QByteArray, QByteArray>>& headers = {});
+
+// Bytes straight onto a connection, and what came back before the server
+// closed it or `ms` passed.
+QByteArray Raw(const QUrl& base, const QByteArray& bytes, int ms = 3000);
+
+// Runs the event loop until `done` holds or `ms` pass; whether it held.
+bool WaitFor(const std::function<bool()>& done, int ms = 5000);
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);

@@ -1,0 +1,346 @@
+// The readers of a board's outside input: messages, looks and board
+// files, each a plain function from bytes to a value or an error that
+// names the field.
+
+#include <boardfile.h>
+#include <boardlook.h>
+#include <boardmessage.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A board folder with a font and a picture in it, and a file beside it
+// that no name may reach.
+class Folders
+{
+public:
+    Folders()
+    {
+        QDir root(FDir.path());
+        root.mkpath(QStringLiteral("fonts"));
+        root.mkpath(QStringLiteral("pictures"));
+        Touch(QStringLiteral("fonts/small.font"));
+        Touch(QStringLiteral("pictures/bus.png"));
+        Touch(QStringLiteral("secret.font"));
+        Assets.Fonts = root.filePath(QStringLiteral("fonts"));
+        Assets.Pictures = root.filePath(QStringLiteral("pictures"));
+    }
+    QString Path() const { return FDir.path(); }
+    TBoardAssets Assets;
+
+private:
+    void Touch(const QString& name)
+    {
+        QFile file(QDir(FDir.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QTemporaryDir FDir;
+};
+
+struct ErrorCase
+{
+    const char* Name;
+    const char* Json;
+    const char* Field;
+    // A piece of the message that must be there.
+    const char* Says;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.Name; }
+
+class MessageErrors : public testing::TestWithParam<ErrorCase>
+{
+};
+
+TEST_P(MessageErrors, NameTheFieldAndChangeNothing)
+{
+    Folders folders;
+    const ErrorCase& c = GetParam();
+    const TBoardRead<TBoardMessage> read = BoardMessage::Read(QByteArray(c.Json), folders.Assets);
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.Error().Field.toStdString(), c.Field);
+    EXPECT_TRUE(read.Error().Message.contains(QLatin1String(c.Says))) << read.Error().Message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageErrors,
+    testing::Values(
+        ErrorCase { "Malformed", R"({"text": "A",})", "", "line 1, column 15" },
+        ErrorCase { "NotAnObject", R"(["A"])", "", "message object" },
+        ErrorCase { "NoText", R"({"value": 2})", "text", "required" },
+        ErrorCase { "TextNumber", R"({"text": 5})", "text", "a string or an array of spans" },
+        ErrorCase { "EmptySpans", R"({"text": []})", "text", "1 to 64 spans" },
+        ErrorCase { "SpanNotObject", R"({"text": [{"text": "A"}, "B"]})", "text[1]", "must be a span" },
+        ErrorCase { "SpanValue", R"({"text": [{"text": "A", "value": 256}]})", "text[0].value", "from 1 to 255" },
+        ErrorCase { "SpanBlinkType", R"({"text": [{"text": "A", "blink": 1}]})", "text[0].blink", "true or false" },
+        ErrorCase { "SpanUnknown", R"({"text": [{"text": "A", "colour": 1}]})", "text[0].colour", "unknown field" },
+        ErrorCase { "SpanNoText", R"({"text": [{"value": 2}]})", "text[0].text", "required" },
+        ErrorCase { "UnknownField", R"({"text": "A", "sped": 3})", "sped", "unknown field" },
+        ErrorCase { "Entry", R"({"text": "A", "entry": "fade"})", "entry", "print, scroll-left, scroll-right" },
+        ErrorCase { "ExitType", R"({"text": "A", "exit": 1})", "exit", "grow-down" },
+        ErrorCase { "Align", R"({"text": "A", "align": "middle"})", "align", "left, center, right" },
+        ErrorCase { "PauseFraction", R"({"text": "A", "pause": 1.5})", "pause", "whole number" },
+        ErrorCase { "PauseNegative", R"({"text": "A", "pause": -1})", "pause", "from 0 to 3600000" },
+        ErrorCase { "ValueZero", R"({"text": "A", "value": 0})", "value", "from 1 to 255" },
+        ErrorCase { "ValueString", R"({"text": "A", "value": "2"})", "value", "whole number" },
+        ErrorCase { "SpeedZero", R"({"text": "A", "speed": 0})", "speed", "from 0.1 to 10000" },
+        ErrorCase { "BlinkTooFast", R"({"text": "A", "blink": 5})", "blink", "from 20 to 60000" },
+        ErrorCase { "Repeat", R"({"text": "A", "repeat": 0})", "repeat", "from 1 to 10000" },
+        ErrorCase { "Lifetime", R"({"text": "A", "lifetime": 0})", "lifetime", "whole number" },
+        ErrorCase { "IdCharacters", R"({"text": "A", "id": "a b"})", "id", "letters, digits" },
+        ErrorCase { "FontUp", R"({"text": "A", "font": "../secret.font"})", "font", "plain name" },
+        ErrorCase { "FontAbsolute", R"({"text": "A", "font": "/etc/passwd"})", "font", "plain name" },
+        ErrorCase { "FontHidden", R"({"text": "A", "font": ".."})", "font", "plain name" },
+        ErrorCase { "FontMissing", R"({"text": "A", "font": "big.font"})", "font", "no file named \"big.font\"" },
+        ErrorCase { "IconBackslash", R"({"text": "A", "icon": "..\\bus.png"})", "icon", "plain name" },
+        ErrorCase { "AnimationMissing", R"({"text": "A", "animation": "rain.gif"})", "animation", "no file named" }),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
+
+TEST(MessageRead, TextTooLongIsRefused)
+{
+    const QByteArray json = "{\"text\": \"" + QByteArray(1025, 'A') + "\"}";
+    const TBoardRead<TBoardMessage> read = BoardMessage::Read(json, TBoardAssets());
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.Error().Field, QStringLiteral("text"));
+}
+
+TEST(MessageRead, EveryFieldAndBackAgain)
+{
+    Folders folders;
+    const QByteArray json = R"({
+        "id": "next-bus", "text": [{"text": "PLATFORM "}, {"text": "2", "value": 3, "blink": true}],
+        "value": 2, "entry": "wipe-left", "exit": "grow-down", "pause": 2500, "align": "center",
+        "speed": 40.5, "blink": 500, "repeat": 3, "lifetime": 60000,
+        "font": "small.font", "icon": "bus.png", "animation": "bus.png"})";
+    const TBoardRead<TBoardMessage> read = BoardMessage::Read(json, folders.Assets);
+    ASSERT_TRUE(read.Ok()) << read.Error().Field.toStdString() << ": " << read.Error().Message.toStdString();
+    const TBoardMessage& m = read.Value();
+    EXPECT_EQ(m.Id, QStringLiteral("next-bus"));
+    ASSERT_EQ(m.Spans.size(), 2);
+    // A span without a value of its own takes the message's.
+    EXPECT_EQ(m.Spans[0], (TBoardSpan { QStringLiteral("PLATFORM "), 2, false }));
+    EXPECT_EQ(m.Spans[1], (TBoardSpan { QStringLiteral("2"), 3, true }));
+    EXPECT_EQ(m.Text(), QStringLiteral("PLATFORM 2"));
+    EXPECT_EQ(m.Entry, TSignEffect::WipeLeft);
+    EXPECT_EQ(m.Exit, TSignEffect::GrowDown);
+    EXPECT_EQ(m.Pause, 2500);
+    EXPECT_EQ(m.Alignment, TBoardMessage::Align::Center);
+    EXPECT_EQ(m.Speed, 40.5);
+    EXPECT_EQ(m.Blink, 500);
+    EXPECT_EQ(m.Repeat, 3);
+    EXPECT_EQ(m.Lifetime, 60000);
+    EXPECT_EQ(m.Font, QStringLiteral("small.font"));
+    EXPECT_EQ(m.Icon, QStringLiteral("bus.png"));
+
+    const TBoardRead<TBoardMessage> again = BoardMessage::Read(BoardMessage::Write(m), folders.Assets, QString());
+    ASSERT_TRUE(again.Ok());
+    EXPECT_EQ(again.Value(), m);
+}
+
+TEST(MessageRead, PlainTextTakesTheDefaults)
+{
+    const TBoardRead<TBoardMessage> read = BoardMessage::Read(QByteArray(R"({"text": "HELLO", "value": 4})"), TBoardAssets());
+    ASSERT_TRUE(read.Ok());
+    EXPECT_FALSE(read.Value().Spanned);
+    EXPECT_EQ(read.Value().Spans, (QList<TBoardSpan> { { QStringLiteral("HELLO"), 4, false } }));
+    EXPECT_EQ(read.Value().Entry, TSignEffect::ScrollLeft);
+    EXPECT_EQ(read.Value().Repeat, 1);
+}
+
+TEST(MessageRead, AFontNeedsTheBoardToHaveAFontFolder)
+{
+    const TBoardRead<TBoardMessage> read = BoardMessage::Read(QByteArray(R"({"text": "A", "font": "small.font"})"), TBoardAssets());
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.Error().Field, QStringLiteral("font"));
+    EXPECT_TRUE(read.Error().Message.contains(QLatin1String("no font folder")));
+}
+
+TEST(MessageRead, ListsNameTheItemAndRefuseTwiceTheSameId)
+{
+    auto read = BoardMessage::ReadList(QByteArray(R"([{"text": "A"}, {"text": "B", "pause": "x"}])"), TBoardAssets());
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.Error().Field, QStringLiteral("[1].pause"));
+    read = BoardMessage::ReadList(QByteArray(R"([{"text": "A", "id": "a"}, {"text": "B", "id": "a"}])"), TBoardAssets());
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.Error().Field, QStringLiteral("[1].id"));
+    read = BoardMessage::ReadList(QByteArray(R"({"text": "A"})"), TBoardAssets());
+    ASSERT_FALSE(read.Ok());
+    EXPECT_TRUE(read.Error().Message.contains(QLatin1String("array of messages")));
+    read = BoardMessage::ReadList(QByteArray("[]"), TBoardAssets());
+    ASSERT_TRUE(read.Ok());
+    EXPECT_TRUE(read.Value().isEmpty());
+}
+
+TEST(MessageRead, NotifyTakesAZoneByNameOrIndex)
+{
+    auto read = BoardMessage::ReadNotify(QByteArray(R"({"text": "FIRE", "zone": "top", "repeat": 3})"), TBoardAssets());
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(read.Value().Zone, QStringLiteral("top"));
+    EXPECT_EQ(read.Value().Message.Repeat, 3);
+    read = BoardMessage::ReadNotify(QByteArray(R"({"text": "FIRE", "zone": 1})"), TBoardAssets());
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(read.Value().Zone, QStringLiteral("1"));
+    read = BoardMessage::ReadNotify(QByteArray(R"({"text": "FIRE"})"), TBoardAssets());
+    ASSERT_TRUE(read.Ok());
+    EXPECT_TRUE(read.Value().Zone.isEmpty());
+    read = BoardMessage::ReadNotify(QByteArray(R"({"text": "FIRE", "zone": true})"), TBoardAssets());
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.Error().Field, QStringLiteral("zone"));
+}
+
+TEST(LookRead, FieldsAndErrors)
+{
+    auto read = BoardLook::Read(QByteArray(R"({"brightness": 30, "spot": "#ffa000", "shape": "round", "values": {"2": "lime"}})"));
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(read.Value().Brightness, 30);
+    EXPECT_EQ(read.Value().Spot, QColor(0xff, 0xa0, 0));
+    EXPECT_EQ(read.Value().Shape, Panneau::Round);
+    EXPECT_EQ(read.Value().Values.value(2), QColor(Qt::green));
+    EXPECT_FALSE(read.Value().Unlit.has_value());
+
+    const struct
+    {
+        const char* Json;
+        const char* Field;
+    } errors[] = {
+        { R"({"brightness": 101})", "brightness" },
+        { R"({"spot": "#ff00"})", "spot" },
+        { R"({"spot": "transparent"})", "spot" },
+        { R"({"spot": "#fffaaa000"})", "spot" },
+        { R"({"shape": "star"})", "shape" },
+        { R"({"values": {"0": "red"}})", "values.0" },
+        { R"({"values": {"02": "red"}})", "values.02" },
+        { R"({"values": {"3": 3}})", "values.3" },
+        { R"({"glow": "yes"})", "glow" },
+        { R"({"colour": "red"})", "colour" },
+    };
+    for (const auto& e : errors) {
+        const auto bad = BoardLook::Read(QByteArray(e.Json));
+        ASSERT_FALSE(bad.Ok()) << e.Json;
+        EXPECT_EQ(bad.Error().Field.toStdString(), e.Field) << e.Json;
+    }
+}
+
+TEST(LookRead, MergeKeepsWhatTheChangeLeavesOut)
+{
+    TBoardLook look = BoardLook::Read(QByteArray(R"({"brightness": 80, "spot": "red", "values": {"2": "lime"}})")).Value();
+    look.Merge(BoardLook::Read(QByteArray(R"({"brightness": 20, "values": {"3": "blue"}})")).Value());
+    EXPECT_EQ(look.Brightness, 20);
+    EXPECT_EQ(look.Spot, QColor(Qt::red));
+    EXPECT_EQ(look.Values.size(), 2);
+    EXPECT_EQ(BoardLook::Read(BoardLook::Write(look), QString()).Value(), look);
+}
+
+class BoardFileErrors : public testing::TestWithParam<ErrorCase>
+{
+};
+
+TEST_P(BoardFileErrors, NameThePlace)
+{
+    Folders folders;
+    const ErrorCase& c = GetParam();
+    const TBoardRead<TBoardFile> read = BoardFile::Read(QByteArray(c.Json), folders.Path());
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.Error().Field.toStdString(), c.Field);
+    EXPECT_TRUE(read.Error().Message.contains(QLatin1String(c.Says))) << read.Error().Message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoardFileErrors,
+    testing::Values(
+        ErrorCase { "SyntaxSecondLine", "{\"width\": 32,\n  \"height\": }", "", "line 2, column 14" },
+        // Columns count characters, not the bytes of UTF-8 (the offset
+        // of the parser lies just past what it could not take).
+        ErrorCase { "SyntaxAfterUtf8", "{\"zones\": [{\"name\": \"\xc3\xa9\xc3\xa9\" x", "", "line 1, column 27" },
+        ErrorCase { "NotAnObject", "[]", "", "JSON object" },
+        ErrorCase { "Width", R"({"width": 0})", "width", "from 1 to 1024" },
+        ErrorCase { "SpotSize", R"({"spot": {"width": 65}})", "spot.width", "from 1 to 64" },
+        ErrorCase { "ZoneWidth", R"({"width": 32, "zones": [{"name": "a", "width": 16}, {"name": "b", "x": 16, "width": 17}]})",
+                    "zones[1].width", "from 1 to 16" },
+        ErrorCase { "ZoneDigits", R"({"zones": [{"name": "12"}]})", "zones[0].name", "not all digits" },
+        ErrorCase { "ZoneNameTwice", R"({"width": 32, "zones": [{"name": "a", "width": 8}, {"name": "a", "x": 8, "width": 8}]})",
+                    "zones[1].name", "another zone" },
+        ErrorCase { "ZoneOverlap", R"({"width": 32, "zones": [{"name": "a", "width": 8}, {"name": "b", "x": 4, "width": 8}]})",
+                    "zones[1]", "overlaps zones[0]" },
+        ErrorCase { "ZoneNoName", R"({"zones": [{"x": 0}]})", "zones[0].name", "required" },
+        ErrorCase { "ZoneUnknownField", R"({"zones": [{"name": "a", "colour": 1}]})", "zones[0].colour", "unknown field" },
+        ErrorCase { "LookColour", R"({"look": {"unlit": "#12"}})", "look.unlit", "colour" },
+        ErrorCase { "FolderMissing", R"({"folders": {"fonts": "nothing-here"}})", "folders.fonts", "not a folder" },
+        ErrorCase { "PlaylistZone", R"({"playlists": {"side": []}})", "playlists.side", "no zone" },
+        ErrorCase { "PlaylistMessage", R"({"playlists": {"main": [{"text": "A"}, {"text": "B", "entry": "x"}]}})",
+                    "playlists.main[1].entry", "one of" },
+        ErrorCase { "PlaylistFontOutside", R"({"folders": {"fonts": "fonts"}, "playlists": {"main": [{"text": "A", "font": "../secret.font"}]}})",
+                    "playlists.main[0].font", "plain name" },
+        ErrorCase { "ScheduleTime", R"({"schedule": [{"from": "22:00", "to": "25:00", "brightness": 30}]})", "schedule[0].to", "HH:mm" },
+        ErrorCase { "ScheduleBrightness", R"({"schedule": [{"from": "22:00", "to": "06:00"}]})", "schedule[0].brightness", "required" },
+        ErrorCase { "Unknown", R"({"widht": 3})", "widht", "unknown field" }),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
+
+TEST(BoardFileRead, AWholeBoard)
+{
+    Folders folders;
+    const QByteArray json = R"({
+        "width": 96, "height": 16, "spot": {"width": 4, "height": 5},
+        "look": {"shape": "round", "unlit": "#201000", "values": {"2": "#00ff00"}},
+        "zones": [{"name": "top", "width": 96, "height": 8}, {"name": "bottom", "y": 8, "height": 8}],
+        "folders": {"fonts": "fonts", "pictures": "pictures"},
+        "playlists": {"bottom": [{"text": "NEXT", "font": "small.font"}]},
+        "schedule": [{"from": "22:00", "to": "06:00", "brightness": 30}]
+    })";
+    const TBoardRead<TBoardFile> read = BoardFile::Read(json, folders.Path());
+    ASSERT_TRUE(read.Ok()) << read.Error().Field.toStdString() << ": " << read.Error().Message.toStdString();
+    const TBoardFile& board = read.Value();
+    EXPECT_EQ(board.Cols, 96);
+    EXPECT_EQ(board.Rows, 16);
+    EXPECT_EQ(board.SpotWidth, 4);
+    EXPECT_EQ(board.SpotHeight, 5);
+    ASSERT_EQ(board.Zones.size(), 2);
+    EXPECT_EQ(board.Zones[1].Name, QStringLiteral("bottom"));
+    // A zone's width defaults to what is left of the board.
+    EXPECT_EQ(board.Zones[1].Rect, QRect(0, 8, 96, 8));
+    // And from where it starts.
+    const TBoardRead<TBoardFile> offset = BoardFile::Read(QByteArray(R"({"width": 32, "zones": [{"name": "b", "x": 4}]})"), folders.Path());
+    ASSERT_TRUE(offset.Ok());
+    EXPECT_EQ(offset.Value().Zones[0].Rect, QRect(4, 0, 28, 8));
+    EXPECT_EQ(board.Playlists.value(QStringLiteral("bottom")).size(), 1);
+    EXPECT_EQ(board.Look.Values.value(2), QColor(0, 255, 0));
+    EXPECT_FALSE(board.Assets.PathOf(TBoardAssets::Kind::Font, QStringLiteral("small.font")).isEmpty());
+    EXPECT_EQ(board.Schedule.size(), 1);
+}
+
+TEST(BoardFileRead, NoFieldsIsTheDefaultBoard)
+{
+    const TBoardRead<TBoardFile> read = BoardFile::Read(QByteArray("{}"), QDir::tempPath());
+    ASSERT_TRUE(read.Ok());
+    ASSERT_EQ(read.Value().Zones.size(), 1);
+    EXPECT_EQ(read.Value().Zones[0].Name, QStringLiteral("main"));
+    EXPECT_EQ(read.Value().Zones[0].Rect, QRect(0, 0, read.Value().Cols, read.Value().Rows));
+}
+
+TEST(BrightnessSchedule, PeriodsOverMidnightAndTheLastOneWins)
+{
+    const QList<TBrightnessPeriod> schedule {
+        { QTime(22, 0), QTime(6, 0), 30 },
+        { QTime(0, 0), QTime(1, 0), 10 },
+        { QTime(12, 0), QTime(13, 0), 60 },
+    };
+    const struct
+    {
+        QTime Time;
+        int Brightness;
+    } cases[] = {
+        { QTime(21, 59), 100 }, { QTime(22, 0), 30 }, { QTime(0, 30), 10 }, { QTime(1, 0), 30 },
+        { QTime(5, 59), 30 },   { QTime(6, 0), 100 }, { QTime(12, 30), 60 }, { QTime(13, 0), 100 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BoardFile::BrightnessAt(schedule, 100, c.Time), c.Brightness) << c.Time.toString().toStdString();
+}
+
+}
