@@ -3,6 +3,7 @@
 #include "panneauaccessible.h"
 
 #include <panneau/dispatch.h>
+#include <panneau/panelgeometry.h>
 #include <panneau/panelnotify.h>
 #include <panneau/panelrenderer.h>
 
@@ -15,6 +16,10 @@ TPanneau::TPanneau(TComponent* owner)
     : TGraphicControl(owner)
 {
     TPanneauAccessible::Install();
+    // Paint covers every pixel, so Qt lays nothing under the panel and
+    // keeps its pixels between paints, over which a step draws the spots
+    // alone.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     SetDefaultColors();
     ApplyWidthRule();
     ApplyHeightRule();
@@ -45,13 +50,27 @@ void TPanneau::SetData(std::uint8_t* data, std::int32_t width, std::int32_t heig
 
 void TPanneau::Paint()
 {
-    SnapSizeToGrid();
+    // The size was snapped to the grid before the paint (PreparePaint).
     PanelRenderer::PaintPanel(*Canvas(), View());
+}
+
+void TPanneau::PaintPart()
+{
+    DrawSpots();
 }
 
 void TPanneau::DrawSpots()
 {
     PanelRenderer::DrawSpots(*Canvas(), View());
+}
+
+QRect TPanneau::SpotsRect() const
+{
+    const TPanelView view = View();
+    if (!view.Data || view.LastVisibleCol < 0 || view.LastVisibleRow < 0)
+        return QRect();
+    return QRect(0, 0, int(PanelGeometry::Extent(view.LastVisibleCol + 1, view.ColWidth)),
+        int(PanelGeometry::Extent(view.LastVisibleRow + 1, view.RowHeight)));
 }
 
 void TPanneau::ScrollData(std::uint8_t direction)
@@ -60,8 +79,7 @@ void TPanneau::ScrollData(std::uint8_t direction)
         return;
     // The step shows now, not when the caller returns to the event loop, so
     // that several steps in one handler each reach the screen.
-    TPresentedDrawing presented(*this);
-    DrawSpots();
+    RepaintPart(SpotsRect());
 }
 
 void TPanneau::step(TPanneau::ScrollDirection direction)

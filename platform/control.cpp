@@ -129,6 +129,10 @@ void TControl::InvalidateRect(const QRect& rectOnParent)
     if (!parent || !isVisible())
         return;
     parent->update(rectOnParent);
+    // Qt leaves an opaque control out of its parent's repaints (what it
+    // shows is its own), so the control's own part is asked for as well.
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        update(rectOnParent.translated(-pos()) & rect());
 }
 
 void TControl::BeginDrag(bool immediate, int threshold)

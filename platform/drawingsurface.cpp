@@ -6,15 +6,16 @@
 
 #include <cmath>
 
-void TDrawingSurface::Prepare(const QRect& rect, qreal scale)
+bool TDrawingSurface::Prepare(const QRect& rect, qreal scale)
 {
     const QSize deviceSize = DeviceRect(rect, scale).size();
     if (FImage.size() == deviceSize && FImage.devicePixelRatio() == scale)
-        return;
+        return true;
     FImage = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
     FImage.setDevicePixelRatio(scale);
     FImage.fill(Qt::transparent);
     FOpaque = QRect();
+    return false;
 }
 
 void TDrawingSurface::Clear(const QRegion& region)

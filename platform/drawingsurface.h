@@ -8,9 +8,9 @@
 class QPainter;
 
 // A control's own image, drawn on where the window's pixels cannot be
-// written directly (a device pixel ratio other than 1, an unusual pixel
-// format, a window not on the screen yet) and copied to the window from
-// there. It keeps track of a part known to be opaque, as the canvas only
+// written directly (a device pixel ratio other than 1, a paint device that
+// is not an image, drawing outside a paint) and copied to the window from
+// there inside a paint. It keeps track of a part known to be opaque, as the canvas only
 // ever draws opaque pixels.
 class TDrawingSurface
 {
@@ -19,7 +19,8 @@ public:
 
     // Sizes the image for `rect` of the control at `scale` device pixels
     // to the logical one; an image of a new size starts transparent.
-    void Prepare(const QRect& rect, qreal scale);
+    // Whether the image was kept as it was.
+    bool Prepare(const QRect& rect, qreal scale);
     // Clears `region` to transparent before a paint, so that where the
     // paint draws nothing the host's background shows through.
     void Clear(const QRegion& region);

@@ -9,7 +9,6 @@
 #include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimerEvent>
 
 class TControlCanvas : public TCanvas
 {
@@ -47,7 +46,7 @@ TGraphicControl::TGraphicControl(TComponent* owner)
     : TControl(owner)
     , FCanvas(std::make_unique<TControlCanvas>(this))
     , FSurface(std::make_unique<TDrawingSurface>())
-    , FRun(std::make_unique<TDrawingRun>(*this, *FCanvas, *FSurface))
+    , FRun(std::make_unique<TDrawingRun>(*this, *FCanvas))
 {
 }
 
@@ -61,38 +60,55 @@ void TGraphicControl::Paint()
 {
 }
 
+void TGraphicControl::PaintPart()
+{
+    Paint();
+}
+
 void TGraphicControl::TakeDirectSurface()
 {
     if (!parentWidget())
         throw EInvalidOperation(QStringLiteral("Control '%1' has no parent window").arg(Name()).toStdString());
+    WatchWindow();
     FRun->Begin();
 }
 
 void TGraphicControl::PresentDrawing()
 {
-    FRun->Present();
+    if (testAttribute(Qt::WA_WState_InPaintEvent))
+        return;
+    FRun->End();
+    const QRect pending = FRun->Pending();
+    if (!pending.isEmpty())
+        repaint(pending);
 }
 
-void TGraphicControl::HoldPresentation()
+void TGraphicControl::RepaintPart(const QRect& rect)
 {
-    FRun->Hold();
-}
-
-void TGraphicControl::ReleasePresentation()
-{
-    FRun->Release();
+    const QRect part = rect & this->rect();
+    if (part.isEmpty())
+        return;
+    if (!parentWidget())
+        throw EInvalidOperation(QStringLiteral("Control '%1' has no parent window").arg(Name()).toStdString());
+    // Inside a paint Qt would not paint again; the paint under way draws
+    // the control as it stands.
+    if (testAttribute(Qt::WA_WState_InPaintEvent))
+        return;
+    FPart = part;
+    repaint(part);
+    FPart = QRect();
 }
 
 bool TGraphicControl::event(QEvent* event)
 {
-    // The window's pixels that a run draws on are those under the control
-    // where it stood when the run began.
     switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Hide:
+    case QEvent::UpdateRequest:
+        // The control is a window of its own.
+        PrepareForPaint();
+        break;
     case QEvent::Show:
-        FRun->Interrupt();
+    case QEvent::ParentChange:
+        WatchWindow();
         break;
     default:
         break;
@@ -102,42 +118,63 @@ bool TGraphicControl::event(QEvent* event)
 
 bool TGraphicControl::eventFilter(QObject* watched, QEvent* event)
 {
-    // The control watches the window that its drawing runs draw in.
-    FRun->WindowEvent(watched, event);
+    // Qt paints a window's widgets when the window handles its update
+    // request, a repaint() included: just before, the control may still
+    // resize or change.
+    if (watched == FWatched && event->type() == QEvent::UpdateRequest)
+        PrepareForPaint();
     return TControl::eventFilter(watched, event);
 }
 
-void TGraphicControl::timerEvent(QTimerEvent* event)
+void TGraphicControl::WatchWindow()
 {
-    if (!FRun->PresentOnTimer(event))
-        TControl::timerEvent(event);
+    QWidget* host = window();
+    if (host == FWatched)
+        return;
+    if (FWatched)
+        FWatched->removeEventFilter(this);
+    FWatched = nullptr;
+    if (host != this) {
+        host->installEventFilter(this);
+        FWatched = host;
+    }
 }
 
-void TGraphicControl::changeEvent(QEvent* event)
+void TGraphicControl::PrepareForPaint()
 {
-    // A run draws on the window the control sat in; out of it, the next
-    // drawing has to ask again (and is refused without a parent window).
-    if (event->type() == QEvent::ParentChange)
-        FRun->Interrupt();
-    TControl::changeEvent(event);
+    SafeDispatch([&] { PreparePaint(); });
 }
 
 void TGraphicControl::paintEvent(QPaintEvent* event)
 {
+    // A window the control was moved into with one of its ancestors is
+    // watched from the next paint on.
+    WatchWindow();
     const QRegion region = event->region() & rect();
     if (region.isEmpty())
         return;
-    // A run outside a paint may still be open; it ends here, and what it
-    // drew is presented later.
-    FRun->Interrupt();
-    if (!PaintIntoWindow(region))
-        PaintThroughSurface(region);
+    // The part alone can be drawn where nothing else in the control needs
+    // painting and Qt laid nothing under it: an opaque control's pixels
+    // stay in the window from one paint to the next.
+    const bool part = !FPart.isEmpty() && region == QRegion(FPart) && testAttribute(Qt::WA_OpaquePaintEvent);
+    FRun->End();
+    if (PaintIntoWindow(region, part)) {
+        FSurfaceCurrent = false;
+    } else {
+        PaintThroughSurface(region, part);
+    }
+    if (!FRun->Pending().isEmpty()) {
+        QPainter painter(this);
+        FRun->PaintOver(painter, region);
+    }
 }
 
-bool TGraphicControl::PaintIntoWindow(const QRegion& region)
+bool TGraphicControl::PaintIntoWindow(const QRegion& region, bool part)
 {
-    // Qt paints the host's background under the control first, into the
-    // window's backing store; Paint then draws straight over it there.
+    // Inside a paint the window's backing store is the painter's device:
+    // Qt has begun painting it, so its pixels are there to be written (and
+    // it has painted the host's background under a control that is not
+    // opaque). The canvas draws straight into them.
     QPoint redirection;
     QPaintDevice* device = redirected(&redirection);
     QWidget* host = window();
@@ -148,23 +185,35 @@ bool TGraphicControl::PaintIntoWindow(const QRegion& region)
     QImage view;
     if (offset != mapTo(host, QPoint(0, 0)) || !ShareWindowPixels(device, QRect(offset, size()), view))
         return false;
+    const bool drawPart = part && KeepsPaintedPixels(device);
     SafeDispatch([&] {
         PaintBinding binding(FCanvas.get(), &view, region);
-        Paint();
+        if (drawPart)
+            PaintPart();
+        else
+            Paint();
     });
     FCanvas->TakeDrawnRect();
     return true;
 }
 
-void TGraphicControl::PaintThroughSurface(const QRegion& region)
+void TGraphicControl::PaintThroughSurface(const QRegion& region, bool part)
 {
-    FSurface->Prepare(rect(), devicePixelRatioF());
-    FSurface->Clear(region);
+    const bool kept = FSurface->Prepare(rect(), devicePixelRatioF());
+    // The surface holds the control's last picture if every paint since it
+    // was made went through it and one of them covered the whole control.
+    FSurfaceCurrent = (FSurfaceCurrent && kept) || region == QRegion(rect());
+    const bool drawPart = part && FSurfaceCurrent;
+    if (!drawPart)
+        FSurface->Clear(region);
     SafeDispatch([&] {
         PaintBinding binding(FCanvas.get(), FSurface->Image(), region);
-        Paint();
+        if (drawPart)
+            PaintPart();
+        else
+            Paint();
     });
-    // What Paint drew is copied to the screen right here, not by the presenter.
+    // What Paint drew is copied to the screen right here.
     FCanvas->TakeDrawnRect();
     QPainter painter(this);
     FSurface->CopyTo(painter, region, QPoint());

@@ -40,23 +40,3 @@ TEST(DrawingSurfaceOnX11, EachRunShowsBeforeTheEventLoopTurns)
         EXPECT_EQ(PixelMap(screen, QRect(panel->pos() + QPoint(0, 1), QSize(panel->Width(), 1)), *panel).front(), expected);
     }
 }
-
-// Steps drawn inside an outer TPresentedDrawing show together when it
-// ends: the scope of each step is nested in it and leaves the presenting
-// to it.
-TEST(DrawingSurfaceOnX11, NestedStepsShowWhenTheOuterScopeEnds)
-{
-    HostWindow host;
-    std::uint8_t data[] = { 1, 0, 0, 0 };
-    TPanneau* panel = OneRowPanel(host, data);
-    const QRect row(panel->pos() + QPoint(0, 1), QSize(panel->Width(), 1));
-    const std::string before = "GSSGBBGBBGBBG";
-    ASSERT_EQ(PixelMap(host.Screen(), row, *panel).front(), before);
-    {
-        TGraphicControl::TPresentedDrawing together(*panel);
-        panel->ScrollData(1);
-        panel->ScrollData(1);
-        EXPECT_EQ(PixelMap(host.Screen(), row, *panel).front(), before);
-    }
-    EXPECT_EQ(PixelMap(host.Screen(), row, *panel).front(), "GBBGBBGSSGBBG");
-}

@@ -100,10 +100,11 @@ TEST_F(PaintedPanel, PartialRepaintRedrawsOnlyTheRepaintedArea)
     panel->SetData(data, 3, 2);
     const PixelRows before = Pixels();
     // Change every byte behind the panel's back, then repaint only its
-    // middle column of spots (x 3 to 6 of the panel).
+    // middle column of spots (x 3 to 6 of the panel). The panel is opaque,
+    // which Qt leaves out of its parent's repaints: the request is its own.
     for (std::uint8_t& byte : data)
         byte = byte ? 0 : 1;
-    host.Widget()->update(QRect(7 + 3, 5, 4, 7));
+    panel->update(QRect(3, 0, 4, 7));
     const PixelRows after = Pixels();
     const PixelRows full = { "GGGGGGGGGG", "GBBGSSGBBG", "GBBGSSGBBG", "GGGGGGGGGG", "GSSGBBGSSG", "GSSGBBGSSG", "GGGGGGGGGG" };
     for (int y = 0; y < 7; ++y)

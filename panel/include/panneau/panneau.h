@@ -2,6 +2,7 @@
 
 #include <panneau/color.h>
 #include <panneau/graphiccontrol.h>
+#include <panneau/matrixboard.h>
 #include <panneau/panelgeometry.h>
 #include <panneau/panelstate.h>
 
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // A dot-matrix sign board: ColCount x RowCount spots of ColWidth x
 // RowHeight pixels with a one-pixel grid around and between them. A byte
@@ -18,7 +20,8 @@
 //
 // The panel's pixel size follows its grid: ColCount * (ColWidth + 1) + 1
 // wide and RowCount * (RowHeight + 1) + 1 high. A size set from outside is
-// brought back onto the grid at the next paint.
+// brought back onto the grid just before the next paint (never inside one,
+// where a resize or a signal has no place).
 //
 // The values, their setters and the rules they keep are TPanelState's;
 // the panel resizes, repaints and announces each change.
@@ -51,8 +54,11 @@ public:
     void SetData(std::uint8_t* data, std::int32_t width, std::int32_t height);
     // Rotates the whole bound matrix one step (0 left, 1 right, 2 up,
     // 3 down, as ScrollDirection names them; other codes rotate nothing)
-    // and draws the visible spots again at once. Throws EOutOfMemory, with
-    // nothing moved, when an up or down step cannot have its row buffer.
+    // and draws the visible spots again at once: they are on the screen
+    // when it returns (repainted at once, spots only where the window kept
+    // the rest). Throws EOutOfMemory, with nothing moved, when an up or
+    // down step cannot have its row buffer, and EInvalidOperation, after
+    // the step, when there are spots to draw but no parent window.
     void ScrollData(std::uint8_t direction);
 
     // spotClicked follows OnClick and OnMouseUp when the left button is
@@ -110,6 +116,9 @@ signals:
 
 protected:
     void Paint() override;
+    // The spots alone, for the repaint of a step.
+    void PaintPart() override;
+    void PreparePaint() override { SnapSizeToGrid(); }
     void TakeWidth(int width) override { SetWidth(width); }
     void TakeHeight(int height) override { SetHeight(height); }
     void Redraw() override { Invalidate(); }
@@ -119,6 +128,11 @@ protected:
 
 private:
     void DrawSpots();
+    // The visible spots with the grid lines around them.
+    QRect SpotsRect() const;
 };
 
 static_assert(PanelGeometry::MaxPanelExtent <= MaxControlExtent, "a panel's largest size fits a control");
+
+// The panel as a board that a TMarquee or a TSign drives: TSign sign(panel).
+std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TPanneau* panel);

@@ -3,6 +3,9 @@
 #include <panneau/canvas.h>
 #include <panneau/control.h>
 
+#include <QPointer>
+#include <QRect>
+
 #include <memory>
 
 class TControlCanvas;
@@ -10,25 +13,22 @@ class TDrawingRun;
 class TDrawingSurface;
 
 // A control without a window of its own that draws itself through a
-// canvas. Paint draws inside a paint request. Outside one, the first
-// drawing operation starts a drawing run (TDrawingRun): the canvas then
-// draws straight into the window's pixels under the control, and the run
-// ends, and what it drew shows on the screen, when the drawing code calls
-// PresentDrawing, or else on the next turn of the event loop.
+// canvas. Everything it draws reaches its window inside Qt's paint events,
+// the one place where every platform plugin lets a window's pixels be
+// written (on Wayland the window's buffer exists only there):
 //
-// Presenting at the end of each run costs no more than presenting on the
-// next turn of the event loop: under a real X server (Xvfb), with the
-// demo's panel ticking at a 1 ms interval, ending each run at once took
-// 7 to 11 % of a core and delivered 660 to 750 ticks a second, against
-// 11 to 15 % and 580 to 740 when the presentation waited for the next
-// turn (a bare 1 ms timer: 770 to 850 a second on that loaded machine).
-// Drawing code that knows where its run ends therefore calls
-// PresentDrawing there, or draws inside a TPresentedDrawing scope, so that
-// a caller that draws several times without returning to the event loop
-// shows every step. The scope also spares the run the fallback for the
-// next turn of the event loop: arming and stopping a timer was about half
-// of a panel tick's fixed cost (1.2 to 1.8 µs a tick at the demo's panel
-// with the scope, 2.1 to 2.2 µs without, offscreen).
+// - Paint draws the area being repainted.
+// - RepaintPart repaints a rectangle at once (QWidget::repaint), with
+//   PaintPart drawing only what changed there when the window still holds
+//   the last paint's pixels, which an opaque control's window does unless
+//   its store clears what it repaints.
+// - Drawing on the canvas outside a paint goes onto a layer of the
+//   control's own, shown over the control at its next paint: at once when
+//   the drawing code calls PresentDrawing, else on the next turn of the
+//   event loop.
+//
+// PreparePaint runs just before the window paints, outside any paint, for
+// what must not happen inside one (resizing, setting values, signals).
 class TGraphicControl : public TControl
 {
     Q_OBJECT
@@ -39,51 +39,51 @@ public:
 
     TCanvas* Canvas() const { return FCanvas.get(); }
 
-    // Ends the drawing run outside a paint, if one is open, and puts what
-    // it drew on the screen now. The next drawing outside a paint starts
-    // a new run. Does nothing inside a paint request or when nothing was
-    // drawn.
+    // Puts what was drawn on the canvas outside a paint on the screen now,
+    // by repainting the control at once. The next drawing outside a paint
+    // starts anew. Does nothing inside a paint or when nothing was drawn.
     void PresentDrawing();
-
-    // Drawing that shows when the scope ends: the run it opens is
-    // presented by the scope's end (PresentDrawing), so nothing is set
-    // waiting on the event loop for it. Scopes may nest; the outermost
-    // presents.
-    class TPresentedDrawing
-    {
-    public:
-        explicit TPresentedDrawing(TGraphicControl& control) : FControl(control) { FControl.HoldPresentation(); }
-        ~TPresentedDrawing() { FControl.ReleasePresentation(); }
-        TPresentedDrawing(const TPresentedDrawing&) = delete;
-        TPresentedDrawing& operator=(const TPresentedDrawing&) = delete;
-
-    private:
-        TGraphicControl& FControl;
-    };
 
 protected:
     // Draws the control; the canvas is bound to the area being repainted.
     virtual void Paint();
+    // Draws the part that RepaintPart asked for over the control's last
+    // picture, which the window still holds; the canvas is bound to that
+    // part. By default, Paint.
+    virtual void PaintPart();
+    // Runs before each paint of the control's window, outside the paint.
+    virtual void PreparePaint() {}
+    // Repaints `rect` now, so that it is on the screen when this returns.
+    // Where the paint is of `rect` alone and the window still holds the
+    // control's last picture there, PaintPart draws it; otherwise Paint.
+    // Throws EInvalidOperation when the control has no parent window.
+    void RepaintPart(const QRect& rect);
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     friend class TControlCanvas;
 
     // Called by the canvas at the first drawing operation outside a paint.
     void TakeDirectSurface();
-    void HoldPresentation();
-    void ReleasePresentation();
-    bool PaintIntoWindow(const QRegion& region);
-    void PaintThroughSurface(const QRegion& region);
+    void WatchWindow();
+    void PrepareForPaint();
+    bool PaintIntoWindow(const QRegion& region, bool part);
+    void PaintThroughSurface(const QRegion& region, bool part);
 
     std::unique_ptr<TCanvas> FCanvas;
-    // Painted on where the window's pixels cannot be written directly,
-    // inside a paint and outside one.
+    // Painted on where the window's pixels cannot be written directly (a
+    // device pixel ratio other than 1, a device that is not an image).
     std::unique_ptr<TDrawingSurface> FSurface;
+    // Whether FSurface holds the control's whole last picture, so that a
+    // part can be drawn over it.
+    bool FSurfaceCurrent { false };
+    // Drawing outside a paint, waiting for the next one.
     std::unique_ptr<TDrawingRun> FRun;
+    // The part that the repaint under way asked for.
+    QRect FPart;
+    // The window whose update requests precede the control's paints.
+    QPointer<QWidget> FWatched;
 };
