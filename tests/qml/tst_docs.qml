@@ -2,8 +2,9 @@ import QtQuick
 import QtTest
 
 // The QML that the docs and the README show, loaded from the files they
-// quote: each loads without a warning, and those that show something light
-// spots within a moment.
+// quote, and the file that qmllint checks every type of the module on: each
+// loads without a warning, and those that show something light spots
+// within a moment.
 Item {
     id: root
     width: 400
@@ -44,6 +45,7 @@ Item {
                 { tag: "step", file: "step.qml", shows: true },
                 { tag: "ledlook", file: "ledlook.qml", shows: false },
                 { tag: "departures", file: "departures.qml", shows: true },
+                { tag: "every type", file: "../../tests/qmllint/everything.qml" },
             ]
         }
 
@@ -52,6 +54,7 @@ Item {
             compare(loader.status, Loader.Ready)
             const board = loader.item
             verify(board !== null)
+            wait(100)
             if (data.shows)
                 tryVerify(() => litSpots(board) > 0, 3000)
         }
