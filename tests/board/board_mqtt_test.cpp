@@ -1,0 +1,216 @@
+// panneau-board on a real mosquitto broker that the test starts with a
+// configuration of its own, fed and watched with mosquitto_pub and
+// mosquitto_sub: a message by topic, errors, retained state and status, a
+// group topic that reaches two boards, the broker going away and coming
+// back, and what was published while the board was down.
+
+#include "board_process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+quint16 FreePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+// mosquitto on a loopback port, its persistence in a temporary folder.
+class TBroker
+{
+public:
+    TBroker() : FPort(FreePort())
+    {
+        const QByteArray config = "listener " + QByteArray::number(FPort) + " 127.0.0.1\n"
+                                  "allow_anonymous true\n"
+                                  "persistence true\n"
+                                  "persistence_location " + FDir.path().toUtf8() + "/\n"
+                                  "user root\n";
+        FConfig = WriteFile(FDir, QStringLiteral("mosquitto.conf"), config);
+        Start();
+    }
+    ~TBroker() { Stop(); }
+    bool Start()
+    {
+        FProcess.start(QStringLiteral(MOSQUITTO_PROGRAM), { QStringLiteral("-c"), FConfig });
+        return WaitFor([this] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, FPort);
+            return probe.waitForConnected(100);
+        });
+    }
+    // A clean stop, so that the broker writes its sessions down.
+    void Stop()
+    {
+        if (FProcess.state() == QProcess::NotRunning)
+            return;
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(5000))
+            FProcess.kill();
+        FProcess.waitForFinished(2000);
+    }
+    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
+    QStringList Client() const { return { QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort) }; }
+
+    // mosquitto_pub with QoS 1.
+    bool Publish(const QString& topic, const QByteArray& payload) const
+    {
+        QProcess pub;
+        pub.start(QStringLiteral(MOSQUITTO_PUB_PROGRAM), Client() + QStringList { QStringLiteral("-q"), QStringLiteral("1"),
+                                                                                 QStringLiteral("-t"), topic, QStringLiteral("-m"),
+                                                                                 QString::fromUtf8(payload) });
+        return pub.waitForFinished(5000) && pub.exitCode() == 0;
+    }
+    // The first message on `topic` (a retained one at once), or nothing
+    // within `seconds`.
+    QByteArray First(const QString& topic, int seconds = 5) const
+    {
+        QProcess sub;
+        sub.start(QStringLiteral(MOSQUITTO_SUB_PROGRAM), Client() + QStringList { QStringLiteral("-t"), topic, QStringLiteral("-C"),
+                                                                                 QStringLiteral("1"), QStringLiteral("-W"),
+                                                                                 QString::number(seconds) });
+        sub.waitForFinished(seconds * 1000 + 2000);
+        return sub.readAllStandardOutput().trimmed();
+    }
+
+private:
+    QTemporaryDir FDir;
+    quint16 FPort;
+    QString FConfig;
+    QProcess FProcess;
+};
+
+class BoardMqtt : public testing::Test
+{
+protected:
+    std::unique_ptr<TBoardProcess> StartBoard(const QString& name, QStringList more = {})
+    {
+        auto board = std::make_unique<TBoardProcess>(
+            QStringList { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"),
+                          QDir(FDir.path()).filePath(name + QStringLiteral(".json")), QStringLiteral("--mqtt"), FBroker.Address(),
+                          QStringLiteral("--name"), name }
+            + more);
+        return board;
+    }
+    // The texts of a zone's playlist as the board tells them over HTTP.
+    static QStringList Texts(TBoardProcess& board, const QString& zone = QStringLiteral("main"))
+    {
+        QStringList texts;
+        const QJsonArray messages = Request("GET", board.Url(QStringLiteral("/api/zones/") + zone)).Json()[QStringLiteral("messages")].toArray();
+        for (const QJsonValue& message : messages)
+            texts.append(message[QStringLiteral("text")].toString());
+        return texts;
+    }
+    bool Online(const QString& name) { return FBroker.First(QStringLiteral("panneau/%1/status").arg(name)) == "online"; }
+
+    QTemporaryDir FDir;
+    TBroker FBroker;
+};
+
+TEST_F(BoardMqtt, TopicsInStateStatusAndErrorsOut)
+{
+    auto board = StartBoard(QStringLiteral("hall"));
+    ASSERT_TRUE(board->Started());
+    ASSERT_TRUE(WaitFor([&] { return Online(QStringLiteral("hall")); }, 10000));
+
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/set"),
+                                R"([{"text": "BY MQTT", "entry": "print", "pause": 60000}])"));
+    EXPECT_TRUE(WaitFor([&] { return Texts(*board) == QStringList { QStringLiteral("BY MQTT") }; }));
+    EXPECT_TRUE(WaitFor([&] {
+        return Request("GET", board->Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("showing")].toString()
+            == QLatin1String("BY MQTT");
+    }));
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/0/messages/add"), R"({"text": "SECOND"})"));
+    EXPECT_TRUE(WaitFor([&] { return Texts(*board).size() == 2; }));
+    // The state, retained, holds both.
+    EXPECT_TRUE(WaitFor([&] { return FBroker.First(QStringLiteral("panneau/hall/state")).contains("SECOND"); }));
+
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/look"), R"({"brightness": 25})"));
+    EXPECT_TRUE(WaitFor([&] {
+        return Request("GET", board->Url(QStringLiteral("/api/board"))).Json()[QStringLiteral("brightness")].toInt() == 25;
+    }));
+
+    // A refused payload changes nothing and is told on the errors topic.
+    QProcess errors;
+    errors.start(QStringLiteral(MOSQUITTO_SUB_PROGRAM),
+                 FBroker.Client() + QStringList { QStringLiteral("-t"), QStringLiteral("panneau/hall/errors"), QStringLiteral("-C"),
+                                                  QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("10") });
+    ASSERT_TRUE(errors.waitForStarted());
+    WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/add"), R"({"text": "X", "entry": "fade"})"));
+    ASSERT_TRUE(errors.waitForFinished(12000));
+    const QJsonObject error = QJsonDocument::fromJson(errors.readAllStandardOutput()).object();
+    EXPECT_EQ(error[QStringLiteral("field")].toString(), QStringLiteral("entry"));
+    EXPECT_EQ(error[QStringLiteral("status")].toInt(), 400);
+    EXPECT_EQ(Texts(*board).size(), 2);
+
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/clear"), ""));
+    EXPECT_TRUE(WaitFor([&] { return Texts(*board).isEmpty(); }));
+}
+
+TEST_F(BoardMqtt, AGroupTopicReachesEveryBoardOfTheGroup)
+{
+    auto left = StartBoard(QStringLiteral("left"), { QStringLiteral("--group"), QStringLiteral("lobby") });
+    auto right = StartBoard(QStringLiteral("right"), { QStringLiteral("--group"), QStringLiteral("lobby"), QStringLiteral("--group"),
+                                                       QStringLiteral("all") });
+    auto other = StartBoard(QStringLiteral("other"), { QStringLiteral("--group"), QStringLiteral("all") });
+    ASSERT_TRUE(left->Started() && right->Started() && other->Started());
+    ASSERT_TRUE(WaitFor([&] { return Online(QStringLiteral("left")) && Online(QStringLiteral("right")) && Online(QStringLiteral("other")); }, 10000));
+    const QStringList before = Texts(*other);
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/lobby/zones/main/messages/add"), R"({"text": "WELCOME"})"));
+    EXPECT_TRUE(WaitFor([&] { return Texts(*left).contains(QStringLiteral("WELCOME")) && Texts(*right).contains(QStringLiteral("WELCOME")); }));
+    EXPECT_EQ(Texts(*other), before);
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/all/notify"), R"({"text": "CLOSING", "entry": "print"})"));
+    EXPECT_TRUE(WaitFor([&] {
+        return Request("GET", other->Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("showing")].toString()
+            == QLatin1String("CLOSING");
+    }));
+}
+
+TEST_F(BoardMqtt, TheBoardComesBackAfterTheBrokerAndGetsWhatItMissed)
+{
+    auto board = StartBoard(QStringLiteral("gate"));
+    ASSERT_TRUE(board->Started());
+    ASSERT_TRUE(WaitFor([&] { return Online(QStringLiteral("gate")); }, 10000));
+
+    FBroker.Stop();
+    WaitFor([] { return false; }, 500);
+    ASSERT_TRUE(FBroker.Start());
+    // Published at once: the board may not be back yet; its session keeps it.
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/gate/zones/main/messages/add"), R"({"text": "AFTER RESTART"})"));
+    EXPECT_TRUE(WaitFor([&] { return Texts(*board).contains(QStringLiteral("AFTER RESTART")); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return Online(QStringLiteral("gate")); }, 10000));
+
+    // Killed: the broker tells "offline", retained.
+    ::kill(pid_t(board->Pid()), SIGKILL);
+    board->Kill();
+    EXPECT_TRUE(WaitFor([&] { return FBroker.First(QStringLiteral("panneau/gate/status")) == "offline"; }, 10000));
+
+    // What was published while it was down arrives when it is back.
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/gate/zones/main/messages/add"), R"({"text": "WHILE DOWN"})"));
+    board = StartBoard(QStringLiteral("gate"));
+    ASSERT_TRUE(board->Started());
+    EXPECT_TRUE(WaitFor([&] { return Texts(*board).contains(QStringLiteral("WHILE DOWN")); }, 10000));
+    EXPECT_TRUE(Texts(*board).contains(QStringLiteral("AFTER RESTART")));
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
