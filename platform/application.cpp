@@ -10,7 +10,15 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <cstdio>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 TApplication* Application = nullptr;
 
@@ -55,10 +63,52 @@ QIcon TApplication::Icon() const
     return other.isNull() ? QIcon() : QIcon(QPixmap::fromImage(other));
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// The write end of the pipe through which SIGTERM reaches the event loop.
+int TerminationPipe[2] = { -1, -1 };
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(TerminationPipe[1], &byte, 1);
+}
+
+// SIGTERM ends the program as closing its main window does, with the
+// forms destroyed: on platforms without a window manager (vnc, minimal,
+// offscreen, a kiosk) it is how a program is asked to stop. A signal
+// handler may do next to nothing, so it only wakes the event loop.
+std::unique_ptr<QSocketNotifier> EndOnTerminationSignal(TApplication& application)
+{
+    if (TerminationPipe[0] < 0 && ::pipe2(TerminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return nullptr;
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (::sigaction(SIGTERM, &action, nullptr) != 0)
+        return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(TerminationPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [&application] {
+        char byte;
+        while (::read(TerminationPipe[0], &byte, 1) > 0) {
+        }
+        application.Terminate();
+    });
+    return notifier;
+}
+
+}
+#endif
+
 int TApplication::Run()
 {
     int exitCode = 0;
     if (FMainForm) {
+#ifdef Q_OS_UNIX
+        const std::unique_ptr<QSocketNotifier> termination = EndOnTerminationSignal(*this);
+#endif
         FMainForm->Show();
         exitCode = QApplication::exec();
     }

@@ -8,11 +8,20 @@
 //                                  prints how the picture moved between the
 //                                  two: "same", "left K", "right K", "up K",
 //                                  "down K" or "unknown"
+//   screen_probe --count RRGGBB X Y W H SHOT.png
+//                                  prints how many pixels of the rectangle
+//                                  have that colour
+//   screen_probe --grid SHOT.png   prints "grid G spot S" when every grid
+//                                  line across and down the panel is G
+//                                  pixels wide and every spot S, else
+//                                  "unequal" with the widths found
 // Exits with 2 when no panel is found.
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +131,94 @@ std::string Motion(const Panel& before, const Panel& after)
     return "unknown";
 }
 
+// The widths of the alternating runs of grid and spot pixels along the
+// line from (x, y) in steps of (dx, dy), from the first grid pixel on, as
+// long as they alternate; grid runs at even places.
+std::vector<int> Runs(const QImage& image, int x, int y, int dx, int dy)
+{
+    std::vector<int> runs;
+    while (image.valid(x, y) && !IsGrid(image.pixel(x, y))) {
+        x += dx;
+        y += dy;
+    }
+    for (bool grid = true;; grid = !grid) {
+        const int length = grid ? Run(image, x, y, dx, dy, IsGrid) : Run(image, x, y, dx, dy, IsSpot);
+        if (length == 0)
+            break;
+        runs.push_back(length);
+        x += dx * length;
+        y += dy * length;
+    }
+    return runs;
+}
+
+// The panel at any display scale: the longest alternation of grid and
+// spot runs in any pixel row, then down the column through its first spot.
+int CheckGrid(const QImage& image)
+{
+    std::vector<int> across;
+    QPoint at;
+    for (int y = 0; y < image.height(); ++y) {
+        std::vector<int> runs = Runs(image, 0, y, 1, 0);
+        if (runs.size() > across.size()) {
+            across = runs;
+            int x = 0;
+            while (!IsGrid(image.pixel(x, y)))
+                ++x;
+            at = QPoint(x + runs[0], y);
+        }
+    }
+    if (across.size() < 9)
+        return 2;
+    // Up the spot column to the panel's top edge, then down across it.
+    int top = at.y();
+    while (top > 0 && (IsSpot(image.pixel(at.x(), top - 1)) || IsGrid(image.pixel(at.x(), top - 1))))
+        --top;
+    std::vector<int> down = Runs(image, at.x(), top, 0, 1);
+    std::vector<int> grid;
+    std::vector<int> spots;
+    for (std::vector<int>* line : { &across, &down }) {
+        // At a fractional scale the grid ends a little short of the
+        // panel's far edge, where the background shows in a band wider
+        // than any cell; the panel's cells end before it. The grid ends
+        // with a line; what follows in the colours of spots (a swatch
+        // below the panel) is not the panel's.
+        for (std::size_t i = 1; i < line->size(); i += 2) {
+            if ((*line)[i] > 2 * (*line)[1]) {
+                line->resize(i);
+                break;
+            }
+        }
+        if (line->size() % 2 == 0)
+            line->pop_back();
+        for (std::size_t i = 0; i < line->size(); ++i)
+            (i % 2 == 0 ? grid : spots).push_back((*line)[i]);
+    }
+    const auto equal = [](const std::vector<int>& widths) {
+        return !widths.empty() && std::count(widths.begin(), widths.end(), widths[0]) == qsizetype(widths.size());
+    };
+    if (equal(grid) && equal(spots)) {
+        std::printf("grid %d spot %d\n", grid[0], spots[0]);
+    } else {
+        std::printf("unequal: grid");
+        for (int w : grid)
+            std::printf(" %d", w);
+        std::printf("; spots");
+        for (int w : spots)
+            std::printf(" %d", w);
+        std::printf("\n");
+    }
+    return 0;
+}
+
+QImage Read(const char* path)
+{
+    const QImage image(QString::fromLocal8Bit(path));
+    if (image.isNull())
+        std::fprintf(stderr, "screen_probe: cannot read %s\n", path);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 std::optional<Panel> Load(const char* path)
 {
     const QImage image(QString::fromLocal8Bit(path));
@@ -139,6 +236,23 @@ std::optional<Panel> Load(const char* path)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--grid") {
+        const QImage image = Read(argv[2]);
+        return image.isNull() ? 2 : CheckGrid(image);
+    }
+    if (argc == 8 && std::string(argv[1]) == "--count") {
+        const QRgb color = 0xFF000000u | QRgb(std::stoul(argv[2], nullptr, 16));
+        const QImage image = Read(argv[7]);
+        if (image.isNull())
+            return 2;
+        const QRect area = QRect(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])) & image.rect();
+        long count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += (image.pixel(x, y) | 0xFF000000u) == color;
+        std::printf("%ld\n", count);
+        return 0;
+    }
     if (argc == 2) {
         const auto panel = Load(argv[1]);
         if (!panel)
