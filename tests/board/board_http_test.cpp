@@ -349,6 +349,105 @@ TEST(BoardCrash, NothingAcceptedIsLost)
     }
 }
 
+// The resident memory of a process, in KiB, from /proc.
+qint64 ResidentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// 20 clients, each on a connection of its own, write at once while 5
+// watchers follow the live events: every accepted write is in the state,
+// every watcher is told of each, and a second round grows the board's
+// memory by no more than a little.
+TEST(BoardLoad, TwentyWritersAndFiveWatchers)
+{
+    const int writes = qEnvironmentVariableIntValue("BOARD_LOAD_WRITES") > 0 ? qEnvironmentVariableIntValue("BOARD_LOAD_WRITES") : 200;
+    constexpr int Clients = 20;
+    constexpr int Watchers = 5;
+    QTemporaryDir dir;
+    TBoardProcess board(Arguments(dir, { QStringLiteral("--max-writes-per-second"), QStringLiteral("0") }));
+    ASSERT_TRUE(board.Started());
+
+    std::vector<std::unique_ptr<QWebSocket>> watchers;
+    std::vector<int> told(Watchers, 0);
+    for (int w = 0; w < Watchers; ++w) {
+        watchers.push_back(std::make_unique<QWebSocket>());
+        QObject::connect(watchers.back().get(), &QWebSocket::textMessageReceived, [&told, w](const QString& text) {
+            told[std::size_t(w)] += text.contains(QLatin1String("\"playlist\""));
+        });
+        QUrl live = board.Url(QStringLiteral("/api/live"));
+        live.setScheme(QStringLiteral("ws"));
+        watchers.back()->open(live);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(watchers.begin(), watchers.end(), [](const auto& w) { return w->state() == QAbstractSocket::ConnectedState; });
+    }));
+
+    // Each client adds its messages and takes away the one it added two
+    // writes before, so that its last message and the one before stay.
+    const auto round = [&](int count, const QString& tag) {
+        std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+        int accepted = 0, finished = 0, failed = 0;
+        std::function<void(int, int)> next = [&](int client, int j) {
+            if (j >= count) {
+                ++finished;
+                return;
+            }
+            const QString id = QStringLiteral("%1-c%2-%3").arg(tag).arg(client).arg(j / 2);
+            QNetworkRequest request(board.Url(j % 2 == 0 ? QStringLiteral("/api/zones/main/messages")
+                                                         : QStringLiteral("/api/zones/main/messages/%1-c%2-%3").arg(tag).arg(client).arg(j / 2 - 1)));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+            QNetworkAccessManager& manager = *managers[std::size_t(client)];
+            QNetworkReply* reply = j % 2 == 0
+                ? manager.post(request, QStringLiteral(R"({"text": "%1", "id": "%1"})").arg(id).toUtf8())
+                : (j == 1 ? manager.get(QNetworkRequest(board.Url(QStringLiteral("/api/board")))) : manager.deleteResource(request));
+            QObject::connect(reply, &QNetworkReply::finished, [&, reply, client, j] {
+                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (status == 201 || status == 204)
+                    ++accepted;
+                else if (status != 200)
+                    ++failed;
+                reply->deleteLater();
+                next(client, j + 1);
+            });
+        };
+        for (int client = 0; client < Clients; ++client) {
+            managers.push_back(std::make_unique<QNetworkAccessManager>());
+            next(client, 0);
+        }
+        EXPECT_TRUE(WaitFor([&] { return finished == Clients; }, 240000));
+        EXPECT_EQ(failed, 0);
+        return accepted;
+    };
+    const int warm = round(std::min(writes, 40), QStringLiteral("warm"));
+    const qint64 before = ResidentKiB(board.Pid());
+    const int accepted = round(writes, QStringLiteral("load"));
+    const qint64 after = ResidentKiB(board.Pid());
+    // Every write but the first GET of each client was accepted.
+    EXPECT_EQ(accepted, Clients * (writes - 1));
+
+    QStringList ids;
+    for (const QJsonValue& m : Request("GET", board.Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("messages")].toArray())
+        ids.append(m[QStringLiteral("id")].toString());
+    for (int client = 0; client < Clients; ++client) {
+        const QString last = QStringLiteral("load-c%1-%2").arg(client).arg((writes - 1) / 2);
+        EXPECT_TRUE(ids.contains(last)) << last.toStdString();
+    }
+    // Each watcher heard of every accepted change.
+    EXPECT_TRUE(WaitFor([&] { return std::all_of(told.begin(), told.end(), [&](int n) { return n == warm + accepted; }); }, 30000))
+        << told[0] << " of " << warm + accepted;
+    std::printf("board: %d writes from %d clients, resident memory %lld KiB before, %lld KiB after\n", accepted, Clients,
+                before, after);
+    EXPECT_LT(after - before, 16 * 1024);
+}
+
 }
 
 int main(int argc, char** argv)
