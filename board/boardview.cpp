@@ -195,10 +195,18 @@ void TBoardView::OnTextShown(int zone, const QString& text)
         return;
     play.Told = true;
     const QString id = CurrentId(zone);
-    if (id.isEmpty())
+    QJsonObject event { { QStringLiteral("event"), QStringLiteral("shown") },
+                        { QStringLiteral("zone"), ZoneName(zone) },
+                        { QStringLiteral("text"), text } };
+    if (!id.isEmpty()) {
+        event.insert(QStringLiteral("id"), id);
+    } else if (FInterrupted) {
+        // The message that interrupts, in the frame that first shows it.
+        event.insert(QStringLiteral("notify"), true);
+        if (FInterruptZone < 0)
+            event.insert(QStringLiteral("zone"), QJsonValue());
+    } else {
         return;
-    emit Event({ { QStringLiteral("event"), QStringLiteral("shown") },
-                 { QStringLiteral("zone"), ZoneName(zone) },
-                 { QStringLiteral("id"), id },
-                 { QStringLiteral("text"), text } });
+    }
+    emit Event(event);
 }

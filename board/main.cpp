@@ -76,7 +76,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("panneau-board"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(PANNEAU_VERSION));
+    QGuiApplication::setApplicationVersion(QString::fromUtf8(PANNEAU_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A dot-matrix sign fed over HTTP, WebSocket and MQTT."));

@@ -227,6 +227,12 @@ TEST_F(BoardHttp, LiveEventsOverAWebSocket)
     EXPECT_TRUE(WaitFor([&] { return has("look", QString()); }));
     Request("POST", Url(QStringLiteral("/api/notify")), R"({"text": "NOW", "entry": "print", "exit": "print", "pause": 100})");
     EXPECT_TRUE(WaitFor([&] { return has("notify", QString()); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return std::any_of(events.begin(), events.end(), [](const QJsonObject& e) {
+            return e[QStringLiteral("event")].toString() == QLatin1String("shown") && e[QStringLiteral("notify")].toBool()
+                && e[QStringLiteral("text")].toString() == QLatin1String("NOW");
+        });
+    }));
     // After the interruption the playlist goes on from the message it cut.
     EXPECT_TRUE(WaitFor([&] {
         return Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("showing")].toString() == QLatin1String("LIVE");

@@ -44,7 +44,7 @@ public:
     ~TBroker() { Stop(); }
     bool Start()
     {
-        FProcess.start(QStringLiteral(MOSQUITTO_PROGRAM), { QStringLiteral("-c"), FConfig });
+        FProcess.start(QString::fromUtf8(MOSQUITTO_PROGRAM), { QStringLiteral("-c"), FConfig });
         return WaitFor([this] {
             QTcpSocket probe;
             probe.connectToHost(QHostAddress::LocalHost, FPort);
@@ -68,7 +68,7 @@ public:
     bool Publish(const QString& topic, const QByteArray& payload) const
     {
         QProcess pub;
-        pub.start(QStringLiteral(MOSQUITTO_PUB_PROGRAM), Client() + QStringList { QStringLiteral("-q"), QStringLiteral("1"),
+        pub.start(QString::fromUtf8(MOSQUITTO_PUB_PROGRAM), Client() + QStringList { QStringLiteral("-q"), QStringLiteral("1"),
                                                                                  QStringLiteral("-t"), topic, QStringLiteral("-m"),
                                                                                  QString::fromUtf8(payload) });
         return pub.waitForFinished(5000) && pub.exitCode() == 0;
@@ -78,7 +78,7 @@ public:
     QByteArray First(const QString& topic, int seconds = 5) const
     {
         QProcess sub;
-        sub.start(QStringLiteral(MOSQUITTO_SUB_PROGRAM), Client() + QStringList { QStringLiteral("-t"), topic, QStringLiteral("-C"),
+        sub.start(QString::fromUtf8(MOSQUITTO_SUB_PROGRAM), Client() + QStringList { QStringLiteral("-t"), topic, QStringLiteral("-C"),
                                                                                  QStringLiteral("1"), QStringLiteral("-W"),
                                                                                  QString::number(seconds) });
         sub.waitForFinished(seconds * 1000 + 2000);
@@ -144,7 +144,7 @@ TEST_F(BoardMqtt, TopicsInStateStatusAndErrorsOut)
 
     // A refused payload changes nothing and is told on the errors topic.
     QProcess errors;
-    errors.start(QStringLiteral(MOSQUITTO_SUB_PROGRAM),
+    errors.start(QString::fromUtf8(MOSQUITTO_SUB_PROGRAM),
                  FBroker.Client() + QStringList { QStringLiteral("-t"), QStringLiteral("panneau/hall/errors"), QStringLiteral("-C"),
                                                   QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("10") });
     ASSERT_TRUE(errors.waitForStarted());

@@ -17,7 +17,7 @@
 
 TBoardProcess::TBoardProcess(QStringList arguments)
 {
-    FProcess.setProgram(QStringLiteral(PANNEAU_BOARD_PROGRAM));
+    FProcess.setProgram(QString::fromUtf8(PANNEAU_BOARD_PROGRAM));
     FProcess.setArguments(arguments);
     FProcess.start();
     if (!FProcess.waitForStarted(5000))

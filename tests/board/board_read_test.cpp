@@ -318,9 +318,9 @@ TEST(BoardFileRead, AWholeBoard)
 // The example in examples/board/ is a board file that starts a board.
 TEST(BoardFileRead, TheExampleReads)
 {
-    QFile file(QStringLiteral(PANNEAU_SOURCE_DIR "/examples/board/lobby.json"));
+    QFile file(QString::fromUtf8(PANNEAU_SOURCE_DIR "/examples/board/lobby.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const TBoardRead<TBoardFile> read = BoardFile::Read(file.readAll(), QStringLiteral(PANNEAU_SOURCE_DIR "/examples/board"));
+    const TBoardRead<TBoardFile> read = BoardFile::Read(file.readAll(), QString::fromUtf8(PANNEAU_SOURCE_DIR "/examples/board"));
     ASSERT_TRUE(read.Ok()) << read.Error().Field.toStdString() << ": " << read.Error().Message.toStdString();
     EXPECT_EQ(read.Value().Zones.size(), 2);
     EXPECT_EQ(read.Value().Playlists.value(QStringLiteral("top")).size(), 2);
