@@ -10,8 +10,8 @@
 
 // A panel shown in a real top-level window and bound to a matrix that it
 // keeps, set up the way a program uses it: one tick rotates the matrix and
-// draws the spots onto the layer's surface; the presentation that the tick
-// queued runs on the next turn of the event loop.
+// repaints the spots, which are on the screen when it returns; Present
+// turns the event loop once, as a program's loop turns between ticks.
 class HostedPanel
 {
 public:
@@ -22,11 +22,10 @@ public:
 
     TPanneau& Panel() const { return *FPanel; }
     void Tick(std::uint8_t direction) { FPanel->ScrollData(direction); }
-    // Runs one turn of the event loop, which delivers what the tick queued:
-    // the presentation.
+    // Runs one turn of the event loop, as between two ticks.
     void Present();
-    // How many times the panel has presented a tick, on its presenter's
-    // timer or at once at the end of the tick, and how many paint events it
+    // How many ticks were presented (a tick that presents at once leaves
+    // no timer of the panel queued), and how many paint events the panel
     // has had.
     long long TimerEvents() const { return FEvents->Timers + FPresentedAtOnce; }
     long long PaintEvents() const { return FEvents->Paints; }

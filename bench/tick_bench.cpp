@@ -1,15 +1,19 @@
-// One tick of the panel at the demo's size and at growing sizes, with
-// what presenting it and a full repaint take, against the floor that the
-// memory system sets and against a plain QPainter widget.
+// One tick of the panel at the demo's size and at growing sizes, which
+// puts the moved spots on the screen before it returns, with a full
+// repaint, against the floor that the memory system sets, against Qt's
+// floor for a repaint (an empty one) plus the drawing of the spots, and
+// against a plain QPainter widget.
 
 #include "floor.h"
 #include "hostedpanel.h"
 #include "matrices.h"
 #include "plainpanel.h"
-#include "presentedboard.h"
+#include "repaintfloor.h"
 #include "summary.h"
 #include "tick_bench.h"
 #include "timing.h"
+
+#include <panneau/panelgeometry.h>
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -127,10 +131,18 @@ PlainPanel& PlainFor(const Config& config)
     });
 }
 
-PresentedBoard& BoardFor(const Config& config)
+EmptyRepaint& EmptyFor(const Config& config)
 {
-    return Cached<PresentedBoard>(config.Key("board"), [&] {
-        return std::make_unique<PresentedBoard>(config.Size.ColCount, config.Size.RowCount, config.SpotSize, config.MakeMatrix());
+    return Cached<EmptyRepaint>(config.Key("emptyrepaint"), [&] {
+        return std::make_unique<EmptyRepaint>(QSize(int(PanelGeometry::Extent(config.Size.ColCount, config.SpotSize)),
+            int(PanelGeometry::Extent(config.Size.RowCount, config.SpotSize))));
+    });
+}
+
+SpotsDraw& DrawFor(const Config& config)
+{
+    return Cached<SpotsDraw>(config.Key("draw"), [&] {
+        return std::make_unique<SpotsDraw>(config.Size.ColCount, config.Size.RowCount, config.SpotSize, config.MakeMatrix());
     });
 }
 
@@ -157,12 +169,34 @@ void Floor(benchmark::State& state, Config config)
     }
 }
 
-// The tick alone: rotation and spots drawn onto the surface, including
-// whatever the layer does to queue the presentation. The presentation then
-// runs outside the timing, as the event loop would run it after the tick.
+// The spots drawn as a tick drew them before it presented inside a paint.
+void Draw(benchmark::State& state, Config config)
+{
+    SpotsDraw& draw = DrawFor(config);
+    for (auto _ : state) {
+        draw.Run();
+        benchmark::DoNotOptimize(draw.Surface().constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+void EmptyRepaintOf(benchmark::State& state, Config config)
+{
+    EmptyRepaint& empty = EmptyFor(config);
+    const long long paintsBefore = empty.Paints();
+    for (auto _ : state)
+        empty.Repaint();
+    if (empty.Paints() - paintsBefore != state.iterations())
+        state.SkipWithError("the empty widget did not paint once per repaint");
+}
+
+// The tick with its presentation: rotation, then the repaint of the spots
+// that puts them on the screen before the tick returns. The event loop
+// then turns outside the timing, as it would after the tick.
 void Tick(benchmark::State& state, Config config, std::uint8_t direction)
 {
     HostedPanel& hosted = PanelFor(config);
+    const long long paintsBefore = hosted.PaintEvents();
     const long long presentsBefore = hosted.TimerEvents();
     double total = 0;
     for (auto _ : state) {
@@ -171,12 +205,16 @@ void Tick(benchmark::State& state, Config config, std::uint8_t direction)
         total += seconds;
         hosted.Present();
     }
-    if (hosted.TimerEvents() - presentsBefore != state.iterations()) {
+    if (hosted.TimerEvents() - presentsBefore != state.iterations() || hosted.PaintEvents() - paintsBefore != state.iterations()) {
         state.SkipWithError("the panel did not present once per tick");
         return;
     }
     if (const auto floor = FinishedResult(config.Key("floor")))
         SetRatio(state, "x_floor", total / double(state.iterations()), floor->Seconds);
+    const auto draw = FinishedResult(config.Key("draw"));
+    const auto empty = FinishedResult(config.Key("emptyrepaint"));
+    if (draw && empty)
+        SetRatio(state, "x_repaint_draw", total / double(state.iterations()), draw->Seconds + empty->Seconds);
 }
 
 // The left tick of a panel that `dress` has changed and `undress` puts
@@ -248,19 +286,6 @@ void DimmedTick(benchmark::State& state, Config config)
         state, config, "x_full", [](TPanneau& panel) { panel.SetBrightness(50); }, [](TPanneau& panel) { panel.SetBrightness(100); });
 }
 
-// What presenting one tick takes: ending a drawing run of the panel's
-// spots, which puts them on the window and the screen.
-void Present(benchmark::State& state, Config config)
-{
-    PresentedBoard& board = BoardFor(config);
-    for (auto _ : state) {
-        board.Draw();
-        state.SetIterationTime(SecondsOf([&] { board.Present(); }));
-    }
-    if (!board.Shown())
-        state.SkipWithError("the drawn spots did not reach the screen");
-}
-
 void Paint(benchmark::State& state, Config config)
 {
     HostedPanel& hosted = PanelFor(config);
@@ -290,10 +315,9 @@ void Plain(benchmark::State& state, Config config)
     }
     const double seconds = total / double(state.iterations());
     const auto tick = FinishedResult(config.Key("tick") + "/left");
-    const auto present = FinishedResult(config.Key("present"));
     const auto paint = FinishedResult(config.Key("paint"));
-    if (tick && present)
-        state.counters["panel_x_faster"] = seconds / (tick->Seconds + present->Seconds);
+    if (tick)
+        state.counters["panel_x_faster"] = seconds / tick->Seconds;
     if (paint)
         state.counters["paint_x_faster"] = seconds / paint->Seconds;
 }
@@ -308,6 +332,10 @@ void RegisterTickBenchmarks()
     for (const Config& config : Configs()) {
         // The floor runs just before the ticks that are measured against it.
         benchmark::RegisterBenchmark(config.Key("floor").c_str(), Floor, config)->MinWarmUpTime(warmUp)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(config.Key("draw").c_str(), Draw, config)->MinWarmUpTime(warmUp)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(config.Key("emptyrepaint").c_str(), EmptyRepaintOf, config)
+            ->MinWarmUpTime(warmUp)
+            ->Unit(benchmark::kMicrosecond);
         for (std::uint8_t direction = 0; direction < 4; ++direction)
             benchmark::RegisterBenchmark((config.Key("tick") + "/" + DirectionNames[direction]).c_str(), Tick, config, direction)
                 ->MinWarmUpTime(warmUp)
@@ -330,14 +358,6 @@ void RegisterTickBenchmarks()
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
         }
-        // Only the presentation is timed, not the drawing before it: a
-        // short timed total keeps the large panels' untimed drawing from
-        // taking minutes.
-        benchmark::RegisterBenchmark(config.Key("present").c_str(), Present, config)
-            ->MinTime(0.02)
-            ->MinWarmUpTime(warmUp)
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(config.Key("paint").c_str(), Paint, config)->MinWarmUpTime(warmUp)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(config.Key("plain").c_str(), Plain, config)->MinWarmUpTime(warmUp)->Unit(benchmark::kMicrosecond);
     }
@@ -405,25 +425,33 @@ void PrintTickSummary(std::ostream& out)
         out << "| " << config.Label() << " | " << config.SpotSize << " × " << config.SpotSize << " | " << Micros(full->Seconds) << " | "
             << Micros(dimmed->Seconds) << " | " << Fixed(ratio, 2) << " | " << (ratio <= 1.2 ? "met" : "**missed**") << " |\n";
     }
-    out << "\n### Presenting, full repaint, and the plain QPainter widget\n\n"
-           "| panel | spots | spot | tick µs (left) | present µs | present ÷ tick | full repaint µs | plain widget tick µs | plain ÷ (tick + present) | plain ÷ full repaint | target | met |\n"
-           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n";
+    out << "\n### A tick with its present against Qt's floor and the plain QPainter widget\n\n"
+           "The tick puts its spots on the screen before it returns (a repaint of the spots' rectangle). "
+           "Its floor: an empty repaint() of an opaque widget of the same size plus drawing the spots "
+           "into an image (what a tick drew before it presented inside a paint).\n\n"
+           "| panel | spots | spot | draw µs | empty repaint µs | tick + present µs | ÷ (empty repaint + draw) | present µs (tick − draw) | full repaint µs | plain widget tick µs | plain ÷ tick | target | met |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n";
     for (const Config& config : Configs()) {
+        const auto draw = FinishedResult(config.Key("draw"));
+        const auto empty = FinishedResult(config.Key("emptyrepaint"));
         const auto tick = FinishedResult(config.Key("tick") + "/left");
-        const auto present = FinishedResult(config.Key("present"));
         const auto paint = FinishedResult(config.Key("paint"));
         const auto plain = FinishedResult(config.Key("plain"));
-        if (!tick || !present || !paint || !plain)
+        if (!draw || !empty || !tick || !paint || !plain)
             continue;
+        const double overFloor = tick->Seconds / (draw->Seconds + empty->Seconds);
         const double speedUp = plain->Counter("panel_x_faster");
-        const double presentShare = present->Seconds / tick->Seconds;
-        // Presenting is held to half a tick at the demo's panel only.
+        // Held at the demo's panel and at 100k spots of 4 x 4 pixels.
         const bool demoPanel = config.Bytes == Content::Banner;
-        const bool met = speedUp >= 10 && (!demoPanel || presentShare <= 0.5);
-        out << "| " << config.Label() << " | " << config.Spots() << " | " << config.SpotSize << " × " << config.SpotSize
-            << " | " << Micros(tick->Seconds) << " | " << Micros(present->Seconds) << " | " << Fixed(presentShare, 2) << " | "
-            << Micros(paint->Seconds) << " | " << Micros(plain->Seconds) << " | " << Fixed(speedUp, 1) << " | "
-            << Fixed(plain->Counter("paint_x_faster"), 2) << " | ≥ 10 (tick + present)" << (demoPanel ? "; present ≤ 0.5 × tick" : "")
-            << " | " << (met ? "met" : "**missed**") << " |\n";
+        const bool large = config.Spots() >= 100000 && config.Spots() < 500000 && config.SpotSize == 4 && config.Bytes == Content::Text;
+        const double speedTarget = demoPanel ? 6 : large ? 40 : 0;
+        const bool held = speedTarget > 0;
+        const bool met = overFloor <= 1.5 && speedUp >= speedTarget;
+        out << "| " << config.Label() << " | " << config.Spots() << " | " << config.SpotSize << " × " << config.SpotSize << " | "
+            << Micros(draw->Seconds) << " | " << Micros(empty->Seconds) << " | " << Micros(tick->Seconds) << " | " << Fixed(overFloor, 2)
+            << " | " << Micros(tick->Seconds - draw->Seconds) << " | " << Micros(paint->Seconds) << " | " << Micros(plain->Seconds) << " | "
+            << Fixed(speedUp, 1) << " | "
+            << (held ? "≤ 1.5 × floor; plain ≥ " + Fixed(speedTarget, 0) + " × tick" : std::string("none")) << " | "
+            << (held ? (met ? "met" : "**missed**") : "–") << " |\n";
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 #include <vector>
@@ -82,11 +83,25 @@ void TForm::SetColor(TColor color)
     setPalette(palette);
 }
 
+namespace {
+
+// Brings `window` to the front where the platform stacks windows: the
+// offscreen and minimal platforms have no stack (each window is alone on
+// its screen) and warn on every raise.
+void BringToFront(QWidget& window)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        window.raise();
+    window.activateWindow();
+}
+
+}
+
 void TForm::Show()
 {
     show();
-    raise();
-    activateWindow();
+    BringToFront(*this);
 }
 
 void TForm::Destroy()
@@ -193,7 +208,6 @@ void TForm::LeaveForbiddenStates()
     setWindowState(state & ~forbidden);
     if (forbidden & Qt::WindowMinimized) {
         show();
-        raise();
-        activateWindow();
+        BringToFront(*this);
     }
 }

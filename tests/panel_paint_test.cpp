@@ -146,3 +146,19 @@ TEST(PanelWithoutWindow, DrawingOutsideAPaintRaisesAndDrawsNothing)
     }
     EXPECT_EQ(data[0] + data[1] + data[2] + data[3], 10);
 }
+
+// A step repaints the spots alone only where nothing else in the panel
+// waits to be painted: a change just before it shows with the step.
+TEST_F(PaintedPanel, AStepShowsAChangeMadeJustBeforeIt)
+{
+    panel->SetColCount(3);
+    panel->SetRowCount(1);
+    std::uint8_t data[] = { 1, 0, 0 };
+    panel->SetData(data, 3, 1);
+    Pixels();
+    panel->SetGridColor(RGBToColor(200, 0, 0));
+    panel->ScrollData(1);
+    // Read at once, before the event loop runs: what the step put there.
+    const PixelRows expected = { "GGGGGGGGGG", "GBBGSSGBBG", "GBBGSSGBBG", "GGGGGGGGGG" };
+    EXPECT_EQ(PixelMap(host.Screen(), panel->geometry(), *panel), expected);
+}

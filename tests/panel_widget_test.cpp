@@ -161,9 +161,15 @@ TEST(PanelSnapping, SizeSetFromOutsideReturnsToTheGridAtTheNextPaint)
         panel->SetColWidth(4);
         panel->SetRowHeight(4);
         host.Settle();
+        // The snapping resizes and announces, which has no place inside a
+        // paint: it comes just before the paint.
+        int announcedInPaint = 0;
+        QObject::connect(panel, &TPanneau::colCountChanged, panel,
+            [&] { announcedInPaint += panel->testAttribute(Qt::WA_WState_InPaintEvent); });
         panel->SetWidth(c.width);
         panel->SetHeight(c.width / 8 + 8);  // rows snap the same way
         host.Settle();
+        EXPECT_EQ(announcedInPaint, 0) << c.width;
         EXPECT_EQ(panel->ColCount(), c.colCount) << c.width;
         EXPECT_EQ(panel->Width(), c.widthAfter) << c.width;
         EXPECT_EQ(panel->Height(), PanelGeometry::Extent(panel->RowCount(), 4)) << c.width;

@@ -1,0 +1,67 @@
+#include "repaintfloor.h"
+
+#include "hostedpanel.h"
+#include <panneau/matrixrotation.h>
+#include <panneau/panelgeometry.h>
+#include <panneau/panelrenderer.h>
+
+class EmptyRepaint::Blank : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    long long Paints { 0 };
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++Paints; }
+};
+
+EmptyRepaint::EmptyRepaint(QSize size)
+    : FWindow(std::make_unique<QWidget>())
+{
+    FBlank = new Blank(FWindow.get());
+    FBlank->setAttribute(Qt::WA_OpaquePaintEvent);
+    FBlank->resize(size);
+    FWindow->resize(size);
+    ShowAndSettle(*FWindow);
+}
+
+EmptyRepaint::~EmptyRepaint() = default;
+
+void EmptyRepaint::Repaint()
+{
+    FBlank->repaint();
+}
+
+long long EmptyRepaint::Paints() const
+{
+    return FBlank->Paints;
+}
+
+SpotsDraw::SpotsDraw(int colCount, int rowCount, int spotSize, Matrix matrix)
+    : FColCount(colCount)
+    , FRowCount(rowCount)
+    , FSpotSize(spotSize)
+    , FMatrix(std::move(matrix))
+    , FSurface(int(PanelGeometry::Extent(colCount, spotSize)), int(PanelGeometry::Extent(rowCount, spotSize)),
+          QImage::Format_ARGB32_Premultiplied)
+{
+    FSurface.fill(Qt::black);
+}
+
+void SpotsDraw::Run()
+{
+    RotateMatrix(FMatrix.Bytes.data(), FMatrix.Width, FMatrix.Height, 0);
+    TPanelView view;
+    view.ColCount = FColCount;
+    view.RowCount = FRowCount;
+    view.ColWidth = FSpotSize;
+    view.RowHeight = FSpotSize;
+    view.Data = FMatrix.Bytes.data();
+    view.DataWidth = FMatrix.Width;
+    view.DataHeight = FMatrix.Height;
+    view.LastVisibleCol = PanelGeometry::LastVisible(FColCount, 0, FMatrix.Width);
+    view.LastVisibleRow = PanelGeometry::LastVisible(FRowCount, 0, FMatrix.Height);
+    FCanvas.Bind(&FSurface, QRegion(FSurface.rect()));
+    PanelRenderer::DrawSpots(FCanvas, view);
+    FCanvas.Unbind();
+}
