@@ -31,6 +31,12 @@ static_assert(Scrolls<TDotMatrixItem, Panneau::ScrollDirection>::value);
 static_assert(!Scrolls<TDotMatrixItem, TSignEffect::Kind>::value);
 static_assert(!Scrolls<TPanneau, TSignEffect::Kind>::value);
 static_assert(!std::is_convertible_v<TSignEffect::Kind, int>);
+template <class Arg, class = void>
+struct Steps : std::false_type {};
+template <class Arg>
+struct Steps<Arg, std::void_t<decltype(std::declval<TDotMatrixItem&>().step(std::declval<Arg>()))>> : std::true_type {};
+static_assert(Steps<Panneau::ScrollDirection>::value);
+static_assert(!Steps<TSignEffect::Kind>::value);
 
 
 using Bytes = std::vector<std::uint8_t>;
