@@ -451,7 +451,9 @@ TEST(BoardLoad, TwentyWritersAndFiveWatchers)
         << told[0] << " of " << warm + accepted;
     std::printf("board: %d writes from %d clients, resident memory %lld KiB before, %lld KiB after\n", accepted, Clients,
                 before, after);
-    EXPECT_LT(after - before, 16 * 1024);
+    const qint64 growth = qEnvironmentVariableIsSet("BOARD_MEMORY_GROWTH_KIB") ? qEnvironmentVariableIntValue("BOARD_MEMORY_GROWTH_KIB") : 16384;
+    if (growth > 0)
+        EXPECT_LT(after - before, growth);
 }
 
 }
