@@ -452,8 +452,9 @@ TEST(BoardLoad, TwentyWritersAndFiveWatchers)
     std::printf("board: %d writes from %d clients, resident memory %lld KiB before, %lld KiB after\n", accepted, Clients,
                 before, after);
     const qint64 growth = qEnvironmentVariableIsSet("BOARD_MEMORY_GROWTH_KIB") ? qEnvironmentVariableIntValue("BOARD_MEMORY_GROWTH_KIB") : 16384;
-    if (growth > 0)
+    if (growth > 0) {
         EXPECT_LT(after - before, growth);
+    }
 }
 
 }
