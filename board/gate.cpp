@@ -45,7 +45,6 @@ public:
                     FState = State::Head;
                 continue;
             }
-            const qsizetype before = FHead.size();
             FHead += bytes.mid(pos);
             // A blank line before a request is allowed (RFC 9112, 2.2).
             while (FHead.startsWith("\r\n"))
@@ -58,7 +57,6 @@ public:
             }
             const qsizetype headLength = end + 4;
             pos = bytes.size() - (FHead.size() - headLength);
-            Q_UNUSED(before);
             const std::optional<TRequestHead> head = Gate::ParseHead(FHead.left(headLength));
             FHead.clear();
             if (!head) {

@@ -85,14 +85,24 @@ bool TMqttLink::Start(QString* error)
     return true;
 }
 
+void TMqttLink::DropNotifiers()
+{
+    // Later, not now: this may run inside one of their own signals.
+    for (auto* notifier : { FRead.release(), FWrite.release() }) {
+        if (notifier) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+    }
+}
+
 void TMqttLink::Sync(int rc)
 {
     if (!FMosq)
         return;
     const int socket = mosquitto_socket(FMosq);
     if (socket != FSocket) {
-        FRead.reset();
-        FWrite.reset();
+        DropNotifiers();
         FSocket = socket;
         if (socket >= 0) {
             FRead = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
@@ -115,8 +125,7 @@ void TMqttLink::Lost()
         FConnected = false;
         emit connectedChanged(false);
     }
-    FRead.reset();
-    FWrite.reset();
+    DropNotifiers();
     FSocket = -1;
     if (!FRetry.isActive()) {
         FBackoff = FBackoff == 0 ? MinBackoffMs : std::min(FBackoff * 2, MaxBackoffMs);

@@ -65,6 +65,7 @@ private:
     // a reconnection when the call lost the connection.
     void Sync(int rc);
     void Lost();
+    void DropNotifiers();
     void Reconnect();
 
     TBoard& FBoard;
