@@ -299,6 +299,22 @@ TEST(BoardStart, RefusalsNameTheFileAndThePlace)
     }
 }
 
+// A schedule that covers the whole day: its brightness is in force, and a
+// client's brightness is the one outside its periods.
+TEST(BoardStart, TheBrightnessScheduleIsInForce)
+{
+    QTemporaryDir dir;
+    const QString file = WriteFile(dir, QStringLiteral("board.json"), R"({"schedule": [
+        {"from": "00:00", "to": "12:00", "brightness": 30}, {"from": "12:00", "to": "00:00", "brightness": 30}]})");
+    TBoardProcess board(Arguments(dir, { QStringLiteral("--board"), file }));
+    ASSERT_TRUE(board.Started());
+    EXPECT_EQ(Request("GET", board.Url(QStringLiteral("/api/board"))).Json()[QStringLiteral("brightness")].toInt(), 30);
+    ASSERT_EQ(Request("PUT", board.Url(QStringLiteral("/api/look")), R"({"brightness": 80})").Status, 200);
+    const QJsonObject after = Request("GET", board.Url(QStringLiteral("/api/board"))).Json().toObject();
+    EXPECT_EQ(after[QStringLiteral("brightness")].toInt(), 30);
+    EXPECT_EQ(after[QStringLiteral("look")][QStringLiteral("brightness")].toInt(), 80);
+}
+
 TEST(BoardStart, ABrokenStateIsKeptAsideAndTheBoardStartsEmpty)
 {
     QTemporaryDir dir;
