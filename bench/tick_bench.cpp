@@ -205,7 +205,9 @@ void Tick(benchmark::State& state, Config config, std::uint8_t direction)
         total += seconds;
         hosted.Present();
     }
-    if (hosted.TimerEvents() - presentsBefore != state.iterations() || hosted.PaintEvents() - paintsBefore != state.iterations()) {
+    // A compositor may ask for a paint of its own now and then (Wayland's
+    // configure events); a tick without its paint is what must not happen.
+    if (hosted.TimerEvents() - presentsBefore != state.iterations() || hosted.PaintEvents() - paintsBefore < state.iterations()) {
         state.SkipWithError("the panel did not present once per tick");
         return;
     }

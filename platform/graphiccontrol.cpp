@@ -94,9 +94,20 @@ void TGraphicControl::RepaintPart(const QRect& rect)
     // the control as it stands.
     if (testAttribute(Qt::WA_WState_InPaintEvent))
         return;
-    FPart = part;
-    repaint(part);
-    FPart = QRect();
+    if (FUnpainted.isEmpty()) {
+        FPart = part;
+        repaint(part);
+        FPart = QRect();
+    } else {
+        repaint(FUnpainted | part);
+    }
+}
+
+void TGraphicControl::InvalidateRect(const QRect& rectOnParent)
+{
+    TControl::InvalidateRect(rectOnParent);
+    if (parentWidget() && isVisible())
+        FUnpainted |= rectOnParent.translated(-pos()) & rect();
 }
 
 bool TGraphicControl::event(QEvent* event)
@@ -153,6 +164,7 @@ void TGraphicControl::paintEvent(QPaintEvent* event)
     const QRegion region = event->region() & rect();
     if (region.isEmpty())
         return;
+    FUnpainted -= region;
     // The part alone can be drawn where nothing else in the control needs
     // painting and Qt laid nothing under it: an opaque control's pixels
     // stay in the window from one paint to the next.

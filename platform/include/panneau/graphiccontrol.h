@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 
 #include <memory>
 
@@ -62,6 +63,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void InvalidateRect(const QRect& rectOnParent) override;
 
 private:
     friend class TControlCanvas;
@@ -84,6 +86,11 @@ private:
     std::unique_ptr<TDrawingRun> FRun;
     // The part that the repaint under way asked for.
     QRect FPart;
+    // Asked to be repainted and not painted yet, in control coordinates:
+    // a repaint of a part takes it along, since Qt folds the request of
+    // an opaque control into its parent's, where a part's repaint does
+    // not find it.
+    QRegion FUnpainted;
     // The window whose update requests precede the control's paints.
     QPointer<QWidget> FWatched;
 };
