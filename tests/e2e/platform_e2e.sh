@@ -59,7 +59,10 @@ case $code in
 0 | 143) ;;
 *) fail "the program ended with status $code" ;;
 esac
-# The vnc plugin announces its port itself; anything else is a warning.
-grep -v '^QVncServer created on port [0-9]*$' "$work/program.log" >"$work/warnings"
+# The vnc plugin announces its port itself, and the offscreen and minimal
+# plugins, which have no window manager, say so for every window with a
+# fixed size; anything else is a warning.
+grep -v -e '^QVncServer created on port [0-9]*$' -e '^This plugin does not support propagateSizeHints()$' \
+    "$work/program.log" >"$work/warnings"
 [ ! -s "$work/warnings" ] || fail "the program wrote: $(head -c 2000 "$work/warnings")"
 step "passed (status $code)"
