@@ -1,5 +1,8 @@
 #include <panneau/marquee.h>
 
+#include "boardclaims_p.h"
+#include "reducedmotion_p.h"
+
 #include <panneau/dispatch.h>
 #include <panneau/marqueelayout.h>
 #include <panneau/textdirection.h>
@@ -7,22 +10,52 @@
 #include <algorithm>
 
 
-TMarquee::TMarquee(std::unique_ptr<TMarqueeTarget> target, QObject* parent)
+TMarquee::TMarquee(std::unique_ptr<TMatrixBoard> target, QObject* parent)
     : QObject(parent)
     , FTarget(std::move(target))
 {
     FTimer.setTimerType(Qt::PreciseTimer);
     FTimer.setInterval(FInterval);
     connect(&FTimer, &QTimer::timeout, this, &TMarquee::Tick);
-    // The blank matrix of the empty text, so that the target shows the
-    // marquee's own bytes from the start.
+    FTarget->OnResized([this] { TargetResized(); });
+    // A free board shows the marquee's own bytes from the start, the blank
+    // matrix of the empty text; one that another marquee or sign drives is
+    // left to it until this one is started.
+    if (BoardClaims::IsFree(FTarget->Identity()))
+        BoardClaims::Take(FTarget->Identity(), this, [this] { YieldBoard(); });
     Relayout();
 }
 
 TMarquee::~TMarquee()
 {
+    FTarget->OnResized(nullptr);
+    if (!HoldsBoard())
+        return;
+    BoardClaims::Release(FTarget->Identity(), this);
     FTarget->ShowText(QString());
     FTarget->BindMatrix(nullptr, 0, 0);
+}
+
+bool TMarquee::HoldsBoard() const
+{
+    return BoardClaims::Holds(FTarget->Identity(), this);
+}
+
+void TMarquee::TakeBoard()
+{
+    if (HoldsBoard())
+        return;
+    BoardClaims::Take(FTarget->Identity(), this, [this] { YieldBoard(); });
+    FTarget->BindMatrix(FMatrix.Data(), FMatrix.Width(), FMatrix.Height());
+    FTarget->ShowText(FText);
+}
+
+void TMarquee::YieldBoard()
+{
+    if (!FRunning)
+        return;
+    qWarning("TMarquee: another marquee or a sign was started on the board; the marquee stops");
+    SafeDispatch([this] { Stop(); });
 }
 
 namespace {
@@ -60,7 +93,7 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
         // A text wider than the panel stands a page at a time: its columns
         // from page x cols on, cut out and laid out as a still text.
         const std::int64_t ink = InkWidth(rendered, trailing);
-        const int pages = FReduceMotion && cols > 0 && ink > cols ? int((ink + cols - 1) / cols) : 1;
+        const int pages = FReduceMotion ? ReducedMotion::PageCount(ink, cols) : 1;
         page = pages > 1 ? page % pages : 0;
         TByteMatrix cut;
         if (pages > 1) {
@@ -71,7 +104,8 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
             request.Alignment = (FAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft;
         }
         TMarqueeLayout layout = LayOutMarquee(request);
-        FTarget->BindMatrix(layout.Matrix.Data(), layout.Matrix.Width(), layout.Matrix.Height());
+        if (HoldsBoard())
+            FTarget->BindMatrix(layout.Matrix.Data(), layout.Matrix.Width(), layout.Matrix.Height());
         FMatrix = std::move(layout.Matrix);
         FPassLength = layout.Period;
         FStepsIntoPass = 0;
@@ -120,7 +154,8 @@ void TMarquee::SetText(const QString& value)
     }
     FRendered = std::move(rendered);
     FText = value;
-    FTarget->ShowText(FText);
+    if (HoldsBoard())
+        FTarget->ShowText(FText);
     emit textChanged(FText);
     if (FDirection != old)
         emit directionChanged(FDirection);
@@ -240,6 +275,7 @@ void TMarquee::Start()
 {
     if (FRunning)
         return;
+    TakeBoard();
     FRunning = true;
     UpdateTimer();
     emit runningChanged(true);
@@ -259,7 +295,7 @@ void TMarquee::UpdateTimer()
     // Steps run at the interval, pages turn after their pause.
     const bool paging = FPageCount > 1;
     // Setting an active timer's interval restarts it: only when it changes.
-    const int interval = paging ? FPagePause : FInterval;
+    const int interval = paging ? ReducedMotion::PageMs(FPagePause) : FInterval;
     if (FTimer.interval() != interval)
         FTimer.setInterval(interval);
     const bool moving = FRunning && (FPassLength > 0 || paging);
@@ -272,6 +308,7 @@ void TMarquee::UpdateTimer()
 void TMarquee::Tick()
 {
     try {
+        TakeBoard();
         if (FTarget->VisibleCols() != FLaidOutCols || FTarget->VisibleRows() != FLaidOutRows) {
             Relayout();
             return;

@@ -2,6 +2,7 @@
 
 #include <panneau/dispatch.h>
 
+#include "boardclaims_p.h"
 #include "signplayer.h"
 
 #include <algorithm>
@@ -23,20 +24,51 @@ std::string Describe(int index, const QRect& zone)
 
 }
 
-TSign::TSign(std::unique_ptr<TMarqueeTarget> target, QObject* parent)
+TSign::TSign(std::unique_ptr<TMatrixBoard> target, QObject* parent)
     : QObject(parent)
     , FTarget(std::move(target))
 {
     FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this, &TSign::OnTimer);
+    FTarget->OnResized([this] { TargetResized(); });
+    // A board that a marquee or another sign drives is left to it until
+    // this sign is started or stepped.
+    if (BoardClaims::IsFree(FTarget->Identity()))
+        BoardClaims::Take(FTarget->Identity(), this, [this] { YieldBoard(); });
     MakeBoard();
     PlaceZones();
 }
 
 TSign::~TSign()
 {
+    FTarget->OnResized(nullptr);
+    if (!HoldsBoard())
+        return;
+    BoardClaims::Release(FTarget->Identity(), this);
     FTarget->ShowText(QString());
     FTarget->BindMatrix(nullptr, 0, 0);
+}
+
+bool TSign::HoldsBoard() const
+{
+    return BoardClaims::Holds(FTarget->Identity(), this);
+}
+
+void TSign::TakeBoard()
+{
+    if (HoldsBoard())
+        return;
+    BoardClaims::Take(FTarget->Identity(), this, [this] { YieldBoard(); });
+    FTarget->BindMatrix(FBoard.Data(), FBoard.Width(), FBoard.Height());
+    FTarget->ShowText(ShownText());
+}
+
+void TSign::YieldBoard()
+{
+    if (!FRunning)
+        return;
+    qWarning("TSign: a marquee or another sign was started on the board; the sign stops");
+    SafeDispatch([this] { Stop(); });
 }
 
 QString TSign::ShownText() const
@@ -63,7 +95,8 @@ void TSign::MakeBoard()
     const int rows = std::max(FTarget->VisibleRows(), 0);
     // The new matrix is bound before the old one goes.
     TByteMatrix board(cols, rows);
-    FTarget->BindMatrix(board.Data(), board.Width(), board.Height());
+    if (HoldsBoard())
+        FTarget->BindMatrix(board.Data(), board.Width(), board.Height());
     FBoard = std::move(board);
 }
 
@@ -81,19 +114,10 @@ void TSign::SetZones(const QList<QRect>& zones)
 {
     if (zones == FZones)
         return;
-    // The zones are checked against the board as it is now, even when it
-    // has not told its new size yet.
-    if (FTarget->VisibleCols() != FBoard.Width() || FTarget->VisibleRows() != FBoard.Height())
-        MakeBoard();
-    const QRect board(0, 0, FBoard.Width(), FBoard.Height());
     for (int i = 0; i < zones.size(); ++i) {
         const QRect& zone = zones[i];
         if (zone.isEmpty())
             throw ESignError(Describe(i, zone) + " is empty", { i });
-        if (!board.contains(zone))
-            throw ESignError(Describe(i, zone) + " leaves the board of " + std::to_string(board.width()) + "x"
-                    + std::to_string(board.height()) + " spots",
-                { i });
         for (int j = 0; j < i; ++j) {
             if (zones[j].intersects(zone))
                 throw ESignError(Describe(j, zones[j]) + " and " + Describe(i, zone) + " overlap", { j, i });
@@ -105,6 +129,48 @@ void TSign::SetZones(const QList<QRect>& zones)
         std::fill(FBoard.Data(), FBoard.Data() + std::size_t(FBoard.Width()) * std::size_t(FBoard.Height()), std::uint8_t(0));
     PlaceZones();
     UpdateTimer();
+}
+
+void TSign::CheckZonesFit()
+{
+    const QSize size(FBoard.Width(), FBoard.Height());
+    if (FZones == FCheckedZones && size == FCheckedBoard)
+        return;
+    FCheckedZones = FZones;
+    FCheckedBoard = size;
+    const QRect board(QPoint(0, 0), size);
+    std::string outside;
+    for (int i = 0; i < FZones.size(); ++i) {
+        if (!board.contains(FZones[i]))
+            outside += (outside.empty() ? "" : ", ") + Describe(i, FZones[i]);
+    }
+    if (outside.empty())
+        return;
+    const QString message = QString::fromStdString(outside + (outside.find(',') == std::string::npos ? " leaves" : " leave")
+        + " the board of " + std::to_string(size.width()) + "x" + std::to_string(size.height())
+        + " spots and is cut where it ends");
+    qWarning("TSign: %s", qUtf8Printable(message));
+    Report(message);
+}
+
+void TSign::Refusing(const char* call, const std::function<void()>& houseCall)
+{
+    try {
+        houseCall();
+    } catch (const std::exception& error) {
+        qWarning("TSign::%s refused: %s", call, error.what());
+        Report(QString::fromUtf8(error.what()));
+    }
+}
+
+QList<TSignMessage> TSign::messages(int zone) const
+{
+    return zone >= 0 && zone < ZoneCount() ? Messages(zone) : QList<TSignMessage>();
+}
+
+bool TSign::looping(int zone) const
+{
+    return zone >= 0 && zone < ZoneCount() && Looping(zone);
 }
 
 void TSign::Queue(int zone, const TSignMessage& message)
@@ -177,6 +243,7 @@ void TSign::Advance(Steps steps)
     std::vector<std::pair<int, TSignPlayer::Event>> events;
     try {
         TargetResized();
+        CheckZonesFit();
         const TSignPlayer::Settings settings { FSettings.ReduceMotion, FSettings.Seed };
         bool changed = false;
         std::vector<TSignPlayer::Event> zoneEvents;
@@ -188,7 +255,7 @@ void TSign::Advance(Steps steps)
                 events.emplace_back(zone, std::move(event));
             zoneEvents.clear();
         }
-        if (changed)
+        if (changed && HoldsBoard())
             FTarget->Present();
     } catch (const std::exception& error) {
         FAdvancing = false;
@@ -204,7 +271,7 @@ void TSign::Advance(Steps steps)
     // changes, never on a frame that only moves it.
     const bool textChanged = std::any_of(events.begin(), events.end(),
                                          [](const auto& item) { return item.second.What == TSignPlayer::Event::TextShown; });
-    if (textChanged)
+    if (textChanged && HoldsBoard())
         FTarget->ShowText(ShownText());
     // The handlers are the caller's code: what they throw goes to the
     // application's error handler, not into the event loop.
@@ -224,6 +291,7 @@ void TSign::Advance(Steps steps)
 
 void TSign::Step()
 {
+    TakeBoard();
     Advance([](TSignPlayer&) { return qint64(1); });
 }
 
@@ -246,6 +314,7 @@ void TSign::Start()
 {
     if (FRunning)
         return;
+    TakeBoard();
     FRunning = true;
     FClock.start();
     FLastTick = 0;

@@ -1,5 +1,7 @@
 #include "signplayer.h"
 
+#include "reducedmotion_p.h"
+
 #include <panneau/textdirection.h>
 
 #include <algorithm>
@@ -8,10 +10,6 @@
 
 namespace {
 
-// A page of a text that cannot run (motion reduced) stands at least this
-// long, whatever the message's pause: a page shown for a frame or two
-// cannot be read.
-constexpr int ShortestPageMs = 1000;
 // A text source is read again this often while its message stands.
 constexpr int ReadEveryMs = 1000;
 
@@ -169,8 +167,8 @@ void TSignPlayer::Begin(const Settings& settings, std::vector<Event>& events)
     if (FInk <= w) {
         FRunFrames = 0;
     } else if (still) {
-        FPageFrames = std::max(1, FramesOf(std::max(message.Pause(), ShortestPageMs)));
-        const int pages = (FInk + w - 1) / w;
+        FPageFrames = std::max(1, FramesOf(ReducedMotion::PageMs(message.Pause())));
+        const int pages = ReducedMotion::PageCount(FInk, w);
         FRunFrames = (pages - 1) * FPageFrames;
     } else {
         FRunFrames = FInk - w;

@@ -5,9 +5,8 @@
 
 #include <QEvent>
 
-TPanneauTarget::TPanneauTarget(TPanneau* panel, std::function<void()> resized)
+TPanneauTarget::TPanneauTarget(TPanneau* panel)
     : FPanel(panel)
-    , FResized(std::move(resized))
 {
     // The panel resizes whenever its counts change, so its resize events
     // tell the marquee when to lay the text out again.
@@ -69,7 +68,7 @@ void TPanneauTarget::ShowText(const QString& text) noexcept
 bool TPanneauTarget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == FPanel)
-        FResized();
+        TellResized();
     return false;
 }
 
@@ -78,13 +77,7 @@ TPanneau* TPanneauTarget::Panel() const
     return qobject_cast<TPanneau*>(FPanel.data());
 }
 
-// The marquee's constructors for a widget, which the core declares.
-TMarquee::TMarquee(TPanneau* panel)
-    : TMarquee(panel, panel)
+std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TPanneau* panel)
 {
-}
-
-TMarquee::TMarquee(TPanneau* panel, QObject* parent)
-    : TMarquee(std::make_unique<TPanneauTarget>(panel, [this] { TargetResized(); }), parent)
-{
+    return std::make_unique<TPanneauTarget>(panel);
 }

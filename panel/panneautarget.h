@@ -1,22 +1,22 @@
 #pragma once
 
-#include <panneau/marquee.h>
+#include <panneau/matrixboard.h>
 
 #include <QObject>
 #include <QPointer>
 
 #include <cstdint>
-#include <functional>
+
+class TPanneau;
 
 // Lets a marquee or a sign drive a TPanneau. The panel is reached through a guarded
 // pointer and a type check: a marquee owned by its panel is destroyed while
 // the panel's QWidget part deletes its children, when the TPanneau part is
 // already gone and must not be called.
-class TPanneauTarget final : public QObject, public TMarqueeTarget
+class TPanneauTarget final : public QObject, public TMatrixBoard
 {
 public:
-    // `resized` runs whenever the panel's size changes.
-    TPanneauTarget(TPanneau* panel, std::function<void()> resized);
+    explicit TPanneauTarget(TPanneau* panel);
 
     void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override;
     void Step(Panneau::ScrollDirection direction) override;
@@ -24,6 +24,7 @@ public:
     int VisibleRows() const override;
     void ShowText(const QString& text) noexcept override;
     void Present() override;
+    const QObject* Identity() const override { return FPanel.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +33,5 @@ private:
     TPanneau* Panel() const;
 
     QPointer<QObject> FPanel;
-    std::function<void()> FResized;
     std::uint8_t* FBound { nullptr };
 };

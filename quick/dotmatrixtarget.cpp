@@ -6,6 +6,26 @@
 TDotMatrixTarget::TDotMatrixTarget(TDotMatrixItem& item)
     : FItem(&item)
 {
+    // The item's spots change with its counts, which tell the driver to lay
+    // its matrix out again at once.
+    FColsChanged = QObject::connect(&item, &TDotMatrixItem::colCountChanged, [this] { TellResized(); });
+    FRowsChanged = QObject::connect(&item, &TDotMatrixItem::rowCountChanged, [this] { TellResized(); });
+}
+
+TDotMatrixTarget::~TDotMatrixTarget()
+{
+    QObject::disconnect(FColsChanged);
+    QObject::disconnect(FRowsChanged);
+}
+
+const QObject* TDotMatrixTarget::Identity() const
+{
+    return FItem.data();
+}
+
+std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TDotMatrixItem* item)
+{
+    return std::make_unique<TDotMatrixTarget>(*item);
 }
 
 void TDotMatrixTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <panneau/marquee.h>
+#include <panneau/matrixboard.h>
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <cstdint>
@@ -13,10 +14,11 @@ class TDotMatrixItem;
 // reached through a guarded pointer: a sign declared inside its DotMatrix
 // is deleted with the item's children, when the item itself is gone
 // already and must not be called.
-class TDotMatrixTarget final : public TMarqueeTarget
+class TDotMatrixTarget final : public TMatrixBoard
 {
 public:
     explicit TDotMatrixTarget(TDotMatrixItem& item);
+    ~TDotMatrixTarget() override;
 
     void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override;
     void Step(Panneau::ScrollDirection direction) override;
@@ -24,8 +26,11 @@ public:
     int VisibleRows() const override;
     void ShowText(const QString& text) noexcept override;
     void Present() override;
+    const QObject* Identity() const override;
 
 private:
     QPointer<TDotMatrixItem> FItem;
     std::uint8_t* FBound { nullptr };
+    QMetaObject::Connection FColsChanged;
+    QMetaObject::Connection FRowsChanged;
 };

@@ -5,6 +5,7 @@
 #include <panneau/signeffect.h>
 
 #include <QSGRenderNode>
+#include <QSpinBox>
 #include <QSGRendererInterface>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
@@ -508,4 +509,16 @@ TEST(SceneGraphNode, ShowsTheWholeItemAndTakesANewPictureOnlyAfterAChange)
     if (!software) {
         EXPECT_NE(Picture(spy->Node), first);
     }
+}
+
+// The item's setters are slots of its own, as the widget's are.
+TEST(DotMatrixItem, SettersAreSlotsOfTheItem)
+{
+    TDotMatrixItem item;
+    QSpinBox width;
+    QObject::connect(&width, &QSpinBox::valueChanged, &item, &TDotMatrixItem::setColWidth);
+    width.setValue(6);
+    EXPECT_EQ(item.ColWidth(), 6);
+    EXPECT_GE(item.metaObject()->indexOfSlot("setSpotColor(QColor)"), 0);
+    EXPECT_GE(item.metaObject()->indexOfSlot("setRowCount(int)"), 0);
 }

@@ -1,6 +1,7 @@
 #include <panneau/exceptions.h>
 #include <panneau/marquee.h>
 #include <panneau/marqueelayout.h>
+#include <panneau/sign.h>
 #include "matrix_picture.h"
 #include "window_fixture.h"
 
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -282,7 +284,7 @@ TEST_F(MarqueeOnFake, ReducedMotionStandsTheTextAPageAtATime)
 }
 
 // The page turns on the marquee's own timer after the pause, not at its
-// step interval.
+// step interval, and never sooner than a second, as a sign's pages do.
 TEST_F(MarqueeOnFake, PagesTurnAfterThePause)
 {
     marquee->SetInterval(1);
@@ -292,8 +294,8 @@ TEST_F(MarqueeOnFake, PagesTurnAfterThePause)
     QElapsedTimer clock;
     clock.start();
     marquee->Start();
-    QTRY_COMPARE_WITH_TIMEOUT(marquee->Page(), 1, 2000);
-    EXPECT_GE(clock.elapsed(), 140);
+    QTRY_COMPARE_WITH_TIMEOUT(marquee->Page(), 1, 3000);
+    EXPECT_GE(clock.elapsed(), 990);
     EXPECT_TRUE(log->Steps.empty());
 }
 
@@ -660,4 +662,68 @@ TEST_F(MarqueeOnPanel, SurvivesItsPanel)
     EXPECT_TRUE(outliving.Matrix().IsEmpty());
 }
 
+}
+
+namespace {
+
+// Warnings logged while it lives, kept in Lines().
+class KeptWarnings
+{
+public:
+    KeptWarnings() { Lines().clear(); FPrevious = qInstallMessageHandler(&KeptWarnings::Keep); }
+    ~KeptWarnings() { qInstallMessageHandler(FPrevious); }
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void Keep(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg)
+            Lines() << message;
+    }
+    QtMessageHandler FPrevious;
+};
+
+}
+
+// A board shows one driver at a time. Making a marquee on a board that a
+// running sign drives leaves the sign alone; starting it stops the sign,
+// with a warning, and starting the sign again stops the marquee.
+TEST_F(MarqueeOnPanel, OneDriverAtATimeAndOnlyStartingTakesTheBoard)
+{
+    TSign sign(panel.data());
+    TSignMessage message;
+    message.SetText("SIGN");
+    sign.Queue(0, message);
+    sign.Start();
+    const std::uint8_t* const signBoard = sign.Board().Data();
+    ASSERT_EQ(panel->Data(), signBoard);
+
+    auto* marquee = new TMarquee(panel);
+    marquee->SetText("HI");
+    EXPECT_EQ(panel->Data(), signBoard);
+    EXPECT_TRUE(sign.IsRunning());
+
+    {
+        KeptWarnings warnings;
+        marquee->Start();
+        EXPECT_EQ(KeptWarnings::Lines().size(), 1) << qPrintable(KeptWarnings::Lines().join('\n'));
+    }
+    EXPECT_FALSE(sign.IsRunning());
+    EXPECT_EQ(panel->Data(), marquee->Matrix().Data());
+
+    {
+        KeptWarnings warnings;
+        sign.Start();
+        ASSERT_EQ(KeptWarnings::Lines().size(), 1);
+        EXPECT_TRUE(KeptWarnings::Lines()[0].startsWith("TMarquee:")) << qPrintable(KeptWarnings::Lines()[0]);
+    }
+    EXPECT_FALSE(marquee->IsRunning());
+    EXPECT_EQ(panel->Data(), sign.Board().Data());
+    // The marquee that yielded leaves the sign's matrix bound when it goes.
+    delete marquee;
+    EXPECT_EQ(panel->Data(), sign.Board().Data());
 }

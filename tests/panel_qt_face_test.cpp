@@ -3,11 +3,13 @@
 #include <panneau/exceptions.h>
 #include <panneau/heap.h>
 
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QPalette>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QVariant>
 #include <gtest/gtest.h>
 
@@ -300,4 +302,29 @@ TEST(PanelQtFace, StepReportsWhatScrollDataRaises)
         EXPECT_TRUE(Warnings.at(0).contains(message)) << Warnings.at(0).toStdString();
         panel->SetData(nullptr, 0, 0);
     }
+}
+
+// The setters are slots of the panel itself: a signal connects to them by
+// pointer and by name, and the panel takes the values it carries.
+TEST(PanelQtFace, SettersAreSlotsOfThePanel)
+{
+    QWidget window;
+    auto* panel = new TPanneau(&window);
+    QSpinBox width;
+    QObject::connect(&width, &QSpinBox::valueChanged, panel, &TPanneau::setColWidth);
+    width.setValue(7);
+    EXPECT_EQ(panel->ColWidth(), 7);
+
+    QSpinBox count;
+    ASSERT_TRUE(QObject::connect(&count, SIGNAL(valueChanged(int)), panel, SLOT(setColCount(int))));
+    count.setValue(12);
+    EXPECT_EQ(panel->ColCount(), 12);
+
+    QCheckBox glow;
+    QObject::connect(&glow, &QCheckBox::toggled, panel, &TPanneau::setGlow);
+    glow.setChecked(true);
+    EXPECT_TRUE(panel->Glow());
+    const QMetaObject* meta = panel->metaObject();
+    for (const char* slot : { "setColCount(int)", "setSpotColor(QColor)", "setBrightness(int)", "setAccessibleText(QString)" })
+        EXPECT_GE(meta->indexOfSlot(slot), 0) << slot;
 }

@@ -372,8 +372,6 @@ TEST_P(RefusedZones, NameTheZonesAndKeepThoseInForce)
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedZones, ::testing::Values(
     ZoneCase { "overlap", { QRect(0, 0, 10, 7), QRect(5, 5, 10, 2) }, { 0, 1 }, "zone 0 (0,0 10x7) and zone 1 (5,5 10x2) overlap" },
     ZoneCase { "third overlaps first", { QRect(0, 0, 5, 7), QRect(5, 0, 5, 7), QRect(4, 6, 1, 1) }, { 0, 2 }, "overlap" },
-    ZoneCase { "leaves right", { QRect(15, 0, 6, 7) }, { 0 }, "leaves the board of 20x7" },
-    ZoneCase { "leaves top", { QRect(0, -1, 5, 3) }, { 0 }, "leaves the board" },
     ZoneCase { "empty", { QRect(0, 0, 0, 7) }, { 0 }, "is empty" }));
 
 TEST(Sign, QueueOnAMissingZoneIsRefused)
@@ -381,6 +379,128 @@ TEST(Sign, QueueOnAMissingZoneIsRefused)
     TSign sign(std::make_unique<FakeBoard>(20, 7));
     EXPECT_THROW(sign.Queue(1, Message("A")), ESignError);
     EXPECT_THROW(sign.Clear(-1), ESignError);
+}
+
+// The warnings logged while it lives.
+class CapturedWarnings
+{
+public:
+    CapturedWarnings() { FPrevious = qInstallMessageHandler(&CapturedWarnings::Keep); }
+    ~CapturedWarnings() { qInstallMessageHandler(FPrevious); }
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void Keep(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg)
+            Lines() << message;
+    }
+    QtMessageHandler FPrevious;
+};
+
+// The Qt spelling never throws into Qt code: a refusal is a warning and
+// errorOccurred(), and nothing changes.
+TEST(Sign, QtSpellingRefusesWithoutThrowing)
+{
+    TSign sign(std::make_unique<FakeBoard>(20, 7));
+    QStringList errors;
+    QObject::connect(&sign, &TSign::errorOccurred, [&](const QString& message) { errors << message; });
+    const QList<QRect> before { QRect(0, 0, 10, 7), QRect(10, 0, 10, 7) };
+    sign.setZones(before);
+    CapturedWarnings::Lines().clear();
+    {
+        CapturedWarnings warnings;
+        sign.setZones({ QRect(0, 0, 10, 7), QRect(5, 0, 10, 7) });
+        sign.queue(2, Message("A"));
+        sign.clear(-1);
+    }
+    const QStringList& warned = CapturedWarnings::Lines();
+    ASSERT_EQ(warned.size(), 3) << qPrintable(warned.join('\n'));
+    EXPECT_TRUE(warned[0].startsWith("TSign::setZones refused: ") && warned[0].contains("overlap")) << qPrintable(warned[0]);
+    EXPECT_TRUE(warned[1].startsWith("TSign::queue refused: there is no zone 2")) << qPrintable(warned[1]);
+    EXPECT_TRUE(warned[2].startsWith("TSign::clear refused: ")) << qPrintable(warned[2]);
+    EXPECT_EQ(sign.zones(), before);
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors[1].contains("there is no zone 2")) << qPrintable(errors[1]);
+    EXPECT_TRUE(sign.messages(2).isEmpty());
+    EXPECT_FALSE(sign.looping(5));
+}
+
+// A message is a value: out of range, its Qt spelling takes the nearest
+// valid value and warns.
+TEST(Sign, MessageTakesTheNearestValidValue)
+{
+    TSignMessage m;
+    {
+        CapturedWarnings::Lines().clear();
+        CapturedWarnings warnings;
+        m.setValue(300);
+        m.setPause(-5);
+        m.setInterval(0);
+        m.setRepeat(-1);
+        m.setValue(2);
+    }
+    EXPECT_EQ(CapturedWarnings::Lines().size(), 4);
+    EXPECT_EQ(m.Pause(), 0);
+    EXPECT_EQ(m.Interval(), 1);
+    EXPECT_EQ(m.Repeat(), 1);
+    EXPECT_EQ(m.Value(), 2);
+    m.setValue(0);
+    EXPECT_EQ(m.Value(), 1);
+}
+
+// A board whose size its program sets after the sign's zones.
+class ResizableBoard : public TMatrixBoard
+{
+public:
+    void BindMatrix(std::uint8_t* data, std::int32_t, std::int32_t) noexcept override { Bound = data; }
+    void Step(Panneau::ScrollDirection) override {}
+    int VisibleCols() const override { return Cols; }
+    int VisibleRows() const override { return Rows; }
+    void Resize(int cols, int rows)
+    {
+        Cols = cols;
+        Rows = rows;
+        TellResized();
+    }
+    std::uint8_t* Bound { nullptr };
+    int Cols { 5 };
+    int Rows { 5 };
+};
+
+// Zones are not held against the board's size when they are set: one that
+// does not fit is cut where the board ends and reported once, at the next
+// frame, and the order of setup no longer matters.
+TEST(Sign, ZonesMayBeSetBeforeTheBoardIsSized)
+{
+    auto owned = std::make_unique<ResizableBoard>();
+    ResizableBoard& board = *owned;
+    TSign sign(std::move(owned));
+    QStringList errors;
+    QObject::connect(&sign, &TSign::errorOccurred, [&](const QString& message) { errors << message; });
+    const QList<QRect> zones { QRect(0, 0, 40, 7), QRect(40, 0, 18, 7) };
+    sign.SetZones(zones);
+    sign.Queue(1, Message("AB", K::Print, 0, K::Print));
+    board.Resize(58, 7);
+    sign.Step();
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+    EXPECT_FALSE(IsBlank(sign.Board(), zones[1]));
+
+    // Shrunk: both zones named in one report, and only once.
+    CapturedWarnings::Lines().clear();
+    {
+        CapturedWarnings warnings;
+        board.Resize(30, 7);
+        sign.Step();
+        sign.Step();
+    }
+    EXPECT_EQ(CapturedWarnings::Lines().size(), 1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("zone 0 (0,0 40x7), zone 1 (40,0 18x7)")) << qPrintable(errors[0]);
 }
 
 // A zone's spots are its own: what zone 0 shows frame by frame is the same
@@ -671,9 +791,10 @@ TEST(Sign, DrivesAPanel)
     EXPECT_EQ(image.pixel(2 * 3 + 1, 2 * 3 + 1), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(0 * 3 + 1, 2 * 3 + 1), QColor(panel.backGroundColor()).rgb());
     panel.SetColCount(30);
-    // Zones are checked against the panel's new size before its resize
-    // event has come.
+    // A zone set before the panel's resize event has come fits at the
+    // next frame, without a word.
     sign.SetZones({ QRect(20, 0, 10, 7) });
+    sign.Step();
     EXPECT_EQ(sign.Board().Width(), 30);
     EXPECT_EQ(panel.Data(), sign.Board().Data());
     EXPECT_TRUE(errors.isEmpty());

@@ -12,35 +12,36 @@ void SetUpDepartures(TPanneau& panel, TSign& sign, std::function<QTime()> now)
     panel.setValueColor(2, QColor(120, 220, 255));    // the clock
     panel.setValueColor(3, QColor(140, 255, 120));    // the news
 
-    // Destination, clock, news: zones of spots that never overlap.
-    sign.SetZones({ QRect(0, 0, 68, 8), QRect(70, 0, 30, 8), QRect(0, 8, 100, 8) });
+    // Destination, clock, news: zones of spots that never overlap. Qt's
+    // spelling never throws: a refusal is a warning and errorOccurred().
+    sign.setZones({ QRect(0, 0, 68, 8), QRect(70, 0, 30, 8), QRect(0, 8, 100, 8) });
 
     TSignMessage destination;
-    destination.SetText("PARIS 14:05");
-    destination.SetEntry(TSignEffect::Opening);
-    destination.SetPause(2500);
-    destination.SetExit(TSignEffect::Dissolve);
-    sign.Queue(0, destination);
-    destination.SetText("LYON 14:20");
-    destination.SetEntry(TSignEffect::ScrollDown);
-    destination.SetExit(TSignEffect::WipeLeft);
-    sign.Queue(0, destination);
+    destination.setText("PARIS 14:05");
+    destination.setEntry(TSignEffect::Opening);
+    destination.setPause(2500);
+    destination.setExit(TSignEffect::Dissolve);
+    sign.queue(0, destination);
+    destination.setText("LYON 14:20");
+    destination.setEntry(TSignEffect::ScrollDown);
+    destination.setExit(TSignEffect::WipeLeft);
+    sign.queue(0, destination);
 
     TSignMessage clock;
-    clock.SetTextSource([now] { return now().toString("hh:mm"); });
-    clock.SetValue(2);
-    clock.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    clock.SetEntry(TSignEffect::Print);
-    clock.SetPause(60000);
-    clock.SetExit(TSignEffect::Print);
-    sign.Queue(1, clock);
+    clock.setTextSource([now] { return now().toString("hh:mm"); });
+    clock.setValue(2);
+    clock.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    clock.setEntry(TSignEffect::Print);
+    clock.setPause(60000);
+    clock.setExit(TSignEffect::Print);
+    sign.queue(1, clock);
 
     TSignMessage news;
-    news.SetText("PLATFORM 2: THE 14:05 TO PARIS CALLS AT DIJON ONLY");
-    news.SetValue(3);
-    news.SetEntry(TSignEffect::ScrollLeft);
-    news.SetInterval(40);
-    news.SetPause(500);
-    news.SetExit(TSignEffect::ScrollUp);
-    sign.Queue(2, news);
+    news.setText("PLATFORM 2: THE 14:05 TO PARIS CALLS AT DIJON ONLY");
+    news.setValue(3);
+    news.setEntry(TSignEffect::ScrollLeft);
+    news.setInterval(40);
+    news.setPause(500);
+    news.setExit(TSignEffect::ScrollUp);
+    sign.queue(2, news);
 }

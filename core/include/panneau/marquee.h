@@ -2,47 +2,16 @@
 
 #include <panneau/dotfont.h>
 #include <panneau/bytematrix.h>
+#include <panneau/matrixboard.h>
 #include <panneau/scrolldirection.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
 #include <memory>
-
-class TPanneau;
-
-// What a marquee drives: a display that borrows a matrix and rotates it.
-// The widget's library adapts TPanneau and the Qt Quick module its item;
-// any other host (a test double, a board of real LEDs) implements these
-// few operations and hands itself to TMarquee's constructor.
-class TMarqueeTarget
-{
-public:
-    virtual ~TMarqueeTarget() = default;
-    // Shows `data` (width x height bytes, row by row) from now on; null
-    // unbinds. The target borrows the bytes until the next call: the
-    // marquee frees the old matrix only after binding the new one. Must
-    // not throw, so that a binding is never left half made.
-    virtual void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept = 0;
-    // Rotates the bound matrix one step in `direction` (0 left, 1 right,
-    // 2 up, 3 down) and shows it. May throw; the marquee reports it.
-    virtual void Step(Panneau::ScrollDirection direction) = 0;
-    // The spots the target shows, across and down, which the text is laid
-    // out for. When they change, the host calls TMarquee::TargetResized
-    // (the marquee also notices at its next tick).
-    virtual int VisibleCols() const = 0;
-    virtual int VisibleRows() const = 0;
-    // The text the target now shows, for those who cannot see it (a
-    // screen reader): called when the message changes, never per step;
-    // empty when the marquee goes. Targets without a use for it ignore it.
-    virtual void ShowText(const QString& text) noexcept { Q_UNUSED(text); }
-    // Shows the bound matrix again at once after its owner changed bytes
-    // in it (a sign composes each frame so). The default does nothing, for
-    // a host that reads the bytes at its own pace. May throw.
-    virtual void Present() {}
-};
 
 // Runs a line of text on a panel: it renders the text with a dot font,
 // owns the matrix and a precise timer, binds the matrix to the panel and
@@ -84,13 +53,19 @@ public:
     // text leaves the panel before it comes in again.
     static constexpr int FullWidthGap = -1;
 
-    // A marquee on `panel`, owned by the panel unless given another parent
-    // (these two come with the widget's library).
-    explicit TMarquee(TPanneau* panel);
-    TMarquee(TPanneau* panel, QObject* parent);
-    // A marquee on any other target, which it owns.
-    explicit TMarquee(std::unique_ptr<TMarqueeTarget> target, QObject* parent = nullptr);
-    // Unbinds its matrix from the target (from a panel only if the panel
+    // A marquee on a host's board (a TPanneau, a TDotMatrixItem), owned by
+    // the host unless given another parent.
+    template <class Host, class = Panneau::BoardOf<Host>>
+    explicit TMarquee(Host* host) : TMarquee(MakeMatrixBoard(host), host) {}
+    template <class Host, class = Panneau::BoardOf<Host>>
+    TMarquee(Host* host, QObject* parent) : TMarquee(MakeMatrixBoard(host), parent) {}
+    template <class Host, class = Panneau::BoardOf<Host>>
+    explicit TMarquee(const QPointer<Host>& host) : TMarquee(host.data()) {}
+    template <class Host, class = Panneau::BoardOf<Host>>
+    TMarquee(const QPointer<Host>& host, QObject* parent) : TMarquee(host.data(), parent) {}
+    // A marquee on any other board, which it owns.
+    explicit TMarquee(std::unique_ptr<TMatrixBoard> target, QObject* parent = nullptr);
+    // Unbinds its matrix from the board (from a panel only if the panel
     // still exists and still shows it).
     ~TMarquee() override;
 
@@ -124,7 +99,8 @@ public:
     // Off by default: the text runs as Motion says.
     bool ReduceMotion() const { return FReduceMotion; }
     void SetReduceMotion(bool value);
-    // How long each page stands with ReduceMotion, in milliseconds;
+    // How long each page stands with ReduceMotion, in milliseconds, but
+    // never less than a second (a sign's pages keep the same rule);
     // values below 1 are ignored.
     static constexpr int DefaultPagePause = 2000;
     int PagePause() const { return FPagePause; }
@@ -135,7 +111,10 @@ public:
     int PageCount() const { return FPageCount; }
 
     // Starts the timer, or resumes where Stop left the text. A still text
-    // is running as well, with nothing to move.
+    // is running as well, with nothing to move. A board shows one marquee
+    // or sign at a time: one made on a board that another drives leaves
+    // the board alone until it is started (or ticked), and then the other
+    // stops, with a warning.
     void Start();
     void Stop();
     bool IsRunning() const { return FRunning; }
@@ -173,6 +152,8 @@ public:
     void setRunning(bool value) { value ? Start() : Stop(); }
     Q_INVOKABLE void start() { Start(); }
     Q_INVOKABLE void stop() { Stop(); }
+    // "Marquee(0x...)", as QML names the type, for console.log.
+    Q_INVOKABLE QString toString() const { return QStringLiteral("Marquee(0x%1)").arg(quintptr(this), 0, 16); }
 
 signals:
     void textChanged(const QString& text);
@@ -198,8 +179,13 @@ private:
     void Report(const char* message);
     // A tick that failed: the marquee stops, and says why.
     void Fail(const char* message);
+    bool HoldsBoard() const;
+    // Takes the board from whatever drives it and shows the marquee's
+    // matrix on it.
+    void TakeBoard();
+    void YieldBoard();
 
-    std::unique_ptr<TMarqueeTarget> FTarget;
+    std::unique_ptr<TMatrixBoard> FTarget;
     TDotFont FFont { TDotFont::Standard() };
     QString FText;
     TByteMatrix FRendered;

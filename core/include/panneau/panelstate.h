@@ -58,6 +58,15 @@ public:
     void SetBackGroundColor(TColor value);
     void SetGridColor(TColor value);
     void SetSpotColor(TColor value);
+    // An enum is no colour here: Qt::red is the number 7, which as a TColor
+    // is near black. Qt's colours go through setSpotColor(QColor) and the
+    // like, or QColorToColor.
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
+    void SetBackGroundColor(Enum) = delete;
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
+    void SetGridColor(Enum) = delete;
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
+    void SetSpotColor(Enum) = delete;
 
     // The LED look. SpotShape: Square (the default) fills each spot;
     // Round and RoundedSquare draw a dot in it, blended into the
@@ -67,6 +76,8 @@ public:
     // inside its spot. At the defaults the panel looks as it always did.
     void SetSpotShape(Panneau::SpotShape value);
     void SetUnlitColor(TColor value);
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
+    void SetUnlitColor(Enum) = delete;
     void SetGlow(bool value);
 
     // The board's brightness in percent, 0 (dark) to 100 (the default, the
@@ -95,6 +106,8 @@ public:
     TColor ValueColor(int value) const;
     bool HasValueColor(int value) const { return FValueColors.Has(value); }
     void SetValueColor(int value, TColor color);
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
+    void SetValueColor(int value, Enum) = delete;
     void ClearValueColor(int value);
     void ClearValueColors();
 

@@ -1,23 +1,24 @@
 #pragma once
 
 #include <panneau/bytematrix.h>
-#include <panneau/marquee.h>
+#include <panneau/matrixboard.h>
 #include <panneau/signerror.h>
 #include <panneau/signmessage.h>
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
-class TPanneau;
-class TDotMatrixItem;
 class TSignPlayer;
 
 // A sign on a board: messages that come in with an effect, stand, leave
@@ -46,22 +47,26 @@ class TSign : public QObject
     Q_PROPERTY(bool reduceMotion READ ReduceMotion WRITE SetReduceMotion NOTIFY reduceMotionChanged)
 
 public:
-    // A sign on a widget or a Qt Quick item (these come with the widget's
-    // and the Qt Quick module's library). The sign is owned by `parent`
-    // only, so that it can live on the stack beside its board.
-    explicit TSign(TPanneau* panel, QObject* parent = nullptr);
-    explicit TSign(TDotMatrixItem* item, QObject* parent = nullptr);
+    // A sign on a host's board (a TPanneau, a TDotMatrixItem). The sign is
+    // owned by `parent` only, so that it can live on the stack beside its
+    // board.
+    template <class Host, class = Panneau::BoardOf<Host>>
+    explicit TSign(Host* host, QObject* parent = nullptr) : TSign(MakeMatrixBoard(host), parent) {}
+    template <class Host, class = Panneau::BoardOf<Host>>
+    explicit TSign(const QPointer<Host>& host, QObject* parent = nullptr) : TSign(host.data(), parent) {}
     // A sign on any other board, which it owns.
-    explicit TSign(std::unique_ptr<TMarqueeTarget> target, QObject* parent = nullptr);
+    explicit TSign(std::unique_ptr<TMatrixBoard> target, QObject* parent = nullptr);
     // Unbinds its matrix from the board.
     ~TSign() override;
 
     // Rectangles of spots; none (the default) is one zone, the whole board,
-    // which follows the board's size. Zones that are empty, overlap or
-    // leave the board are refused by ESignError, which names them, and the
-    // zones in force stay. New zones start their playlists again; a zone
-    // keeps its playlist by its index. A board that shrinks later cuts its
-    // zones where it ends.
+    // which follows the board's size. Zones that are empty or overlap are
+    // refused by ESignError, which names them, and the zones in force
+    // stay. New zones start their playlists again; a zone keeps its
+    // playlist by its index. A zone that leaves the board is cut where the
+    // board ends, whether the board is sized later or shrinks; the next
+    // frame reports once, through errorOccurred(), every zone that does
+    // not fit. So zones may be set before the board has its size.
     QList<QRect> Zones() const { return FZones; }
     void SetZones(const QList<QRect>& zones);
     int ZoneCount() const { return int(FPlayers.size()); }
@@ -106,15 +111,32 @@ public:
     // The board's matrix as the last frame left it.
     const TByteMatrix& Board() const { return FBoard; }
 
-    // Qt's spelling, for QML and Qt code.
+    // ---- The sign in Qt's spelling -------------------------------------
+    // For QML, slots and Qt code. These never throw: what the house names
+    // above refuse by ESignError is refused here by a warning and
+    // errorOccurred(), and nothing changes. A zone that does not exist
+    // reads as an empty playlist that does not loop.
+    QList<QRect> zones() const { return Zones(); }
+    Q_INVOKABLE int zoneCount() const { return ZoneCount(); }
+    QList<TSignMessage> messages(int zone) const;
+    Q_INVOKABLE bool looping(int zone) const;
     bool reduceMotion() const { return ReduceMotion(); }
-    void setReduceMotion(bool value) { SetReduceMotion(value); }
     bool isRunning() const { return IsRunning(); }
-    void setRunning(bool value) { value ? Start() : Stop(); }
-    Q_INVOKABLE void start() { Start(); }
-    Q_INVOKABLE void stop() { Stop(); }
-    Q_INVOKABLE void step() { Step(); }
     Q_INVOKABLE QString currentText(int zone) const { return CurrentText(zone); }
+    Q_INVOKABLE QString shownText() const { return ShownText(); }
+
+public slots:
+    void setZones(const QList<QRect>& zones) { Refusing("setZones", [&] { SetZones(zones); }); }
+    void queue(int zone, const TSignMessage& message) { Refusing("queue", [&] { Queue(zone, message); }); }
+    void clear(int zone) { Refusing("clear", [&] { Clear(zone); }); }
+    void setLooping(int zone, bool value) { Refusing("setLooping", [&] { SetLooping(zone, value); }); }
+    void restart() { Restart(); }
+    void setReduceMotion(bool value) { SetReduceMotion(value); }
+    void setRunning(bool value) { value ? Start() : Stop(); }
+    void start() { Start(); }
+    void stop() { Stop(); }
+    void step() { Step(); }
+    // ---- end of the sign in Qt's spelling ------------------------------
 
 signals:
     void runningChanged(bool running);
@@ -140,8 +162,17 @@ private:
     void UpdateTimer();
     void Fail(const char* message);
     void Report(const QString& message);
+    // Runs a house call for its Qt spelling: a refusal becomes a warning
+    // and errorOccurred().
+    void Refusing(const char* call, const std::function<void()>& houseCall);
+    // Reports once the zones that do not fit the board as it is now.
+    void CheckZonesFit();
+    bool HoldsBoard() const;
+    // Takes the board from whatever drives it and shows the sign's matrix.
+    void TakeBoard();
+    void YieldBoard();
 
-    std::unique_ptr<TMarqueeTarget> FTarget;
+    std::unique_ptr<TMatrixBoard> FTarget;
     TByteMatrix FBoard;
     QList<QRect> FZones;
     std::vector<std::unique_ptr<TSignPlayer>> FPlayers;
@@ -152,6 +183,9 @@ private:
     } FSettings;
     bool FRunning { false };
     bool FAdvancing { false };
+    // The zones and board size last checked for zones that do not fit.
+    QList<QRect> FCheckedZones;
+    QSize FCheckedBoard;
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLastTick { 0 };

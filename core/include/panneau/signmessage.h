@@ -73,6 +73,29 @@ public:
             FRepeat = value;
     }
 
+    // ---- The message in Qt's spelling ----------------------------------
+    // A value out of range takes the nearest valid one, with a warning.
+    QString text() const { return Text(); }
+    void setText(const QString& value) { SetText(value); }
+    void setTextSource(TTextSource source) { SetTextSource(std::move(source)); }
+    void setMatrix(TByteMatrix matrix) { SetMatrix(std::move(matrix)); }
+    void setFont(const TDotFont& font) { SetFont(font); }
+    int value() const { return Value(); }
+    void setValue(int value);
+    Qt::Alignment alignment() const { return Alignment(); }
+    void setAlignment(Qt::Alignment value) { SetAlignment(value); }
+    TSignEffect::Kind entry() const { return Entry(); }
+    void setEntry(TSignEffect::Kind value) { SetEntry(value); }
+    TSignEffect::Kind exit() const { return Exit(); }
+    void setExit(TSignEffect::Kind value) { SetExit(value); }
+    int pause() const { return Pause(); }
+    void setPause(int value);
+    int interval() const { return Interval(); }
+    void setInterval(int value);
+    int repeat() const { return Repeat(); }
+    void setRepeat(int value);
+    // ---- end of the message in Qt's spelling ---------------------------
+
 private:
     QString FText;
     TTextSource FTextSource;

@@ -90,7 +90,30 @@ protected:
 public:
     void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
 
+public:
+    // The setters as slots of this class, so that a signal connects to
+    // them (connect(spin, &QSpinBox::valueChanged, panel, &TPanneau::setColWidth)
+    // and by name); each forwards to TPanelState's, which hold the rules.
+    // The using lines keep TPanelState's refusal of bare numbers as colours.
+    using TPanelState::setBackGroundColor;
+    using TPanelState::setGridColor;
+    using TPanelState::setSpotColor;
+    using TPanelState::setUnlitColor;
 public slots:
+    void setColCount(int value) { TPanelState::setColCount(value); }
+    void setRowCount(int value) { TPanelState::setRowCount(value); }
+    void setColWidth(int value) { TPanelState::setColWidth(value); }
+    void setRowHeight(int value) { TPanelState::setRowHeight(value); }
+    void setOffsetX(int value) { TPanelState::setOffsetX(value); }
+    void setOffsetY(int value) { TPanelState::setOffsetY(value); }
+    void setBackGroundColor(const QColor& color) { TPanelState::setBackGroundColor(color); }
+    void setGridColor(const QColor& color) { TPanelState::setGridColor(color); }
+    void setSpotColor(const QColor& color) { TPanelState::setSpotColor(color); }
+    void setUnlitColor(const QColor& color) { TPanelState::setUnlitColor(color); }
+    void setGlow(bool value) { TPanelState::setGlow(value); }
+    void setBrightness(int value) { TPanelState::setBrightness(value); }
+    void setAccessibleText(const QString& value) { TPanelState::setAccessibleText(value); }
+    void setSpotShape(Panneau::SpotShape value) { TPanelState::setSpotShape(value); }
     // ScrollData for a plain QTimer: Qt's event loop cannot carry an
     // exception, so an error of the step is reported by scrollFailed and
     // qWarning instead of being thrown.

@@ -1,0 +1,11 @@
+// Qt::red is the number 7, near black as a TColor: the house setter must
+// refuse it at compile time, while the Qt setter takes it as a QColor.
+#include <panneau/panneau.h>
+
+void Use(TPanneau& panel)
+{
+    panel.setSpotColor(Qt::red);
+#ifdef REFUSED
+    panel.SetSpotColor(Qt::red);
+#endif
+}
