@@ -2,6 +2,7 @@
 #include <panneau/marquee.h>
 #include <panneau/marqueelayout.h>
 #include <panneau/sign.h>
+#include "kept_warnings.h"
 #include "matrix_picture.h"
 #include "window_fixture.h"
 
@@ -661,31 +662,6 @@ TEST_F(MarqueeOnPanel, SurvivesItsPanel)
     outliving.SetText("C");
     EXPECT_TRUE(outliving.Matrix().IsEmpty());
 }
-
-}
-
-namespace {
-
-// Warnings logged while it lives, kept in Lines().
-class KeptWarnings
-{
-public:
-    KeptWarnings() { Lines().clear(); FPrevious = qInstallMessageHandler(&KeptWarnings::Keep); }
-    ~KeptWarnings() { qInstallMessageHandler(FPrevious); }
-    static QStringList& Lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    static void Keep(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (type == QtWarningMsg)
-            Lines() << message;
-    }
-    QtMessageHandler FPrevious;
-};
 
 }
 

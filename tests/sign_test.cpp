@@ -2,6 +2,7 @@
 #include <panneau/panneau.h>
 #include <panneau/sign.h>
 #include <panneau/signeffect.h>
+#include "kept_warnings.h"
 #include "matrix_picture.h"
 
 #include <QAccessible>
@@ -381,27 +382,6 @@ TEST(Sign, QueueOnAMissingZoneIsRefused)
     EXPECT_THROW(sign.Clear(-1), ESignError);
 }
 
-// The warnings logged while it lives.
-class CapturedWarnings
-{
-public:
-    CapturedWarnings() { FPrevious = qInstallMessageHandler(&CapturedWarnings::Keep); }
-    ~CapturedWarnings() { qInstallMessageHandler(FPrevious); }
-    static QStringList& Lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    static void Keep(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (type == QtWarningMsg)
-            Lines() << message;
-    }
-    QtMessageHandler FPrevious;
-};
-
 // The Qt spelling never throws into Qt code: a refusal is a warning and
 // errorOccurred(), and nothing changes.
 TEST(Sign, QtSpellingRefusesWithoutThrowing)
@@ -411,14 +391,13 @@ TEST(Sign, QtSpellingRefusesWithoutThrowing)
     QObject::connect(&sign, &TSign::errorOccurred, [&](const QString& message) { errors << message; });
     const QList<QRect> before { QRect(0, 0, 10, 7), QRect(10, 0, 10, 7) };
     sign.setZones(before);
-    CapturedWarnings::Lines().clear();
-    {
-        CapturedWarnings warnings;
+        {
+        KeptWarnings warnings;
         sign.setZones({ QRect(0, 0, 10, 7), QRect(5, 0, 10, 7) });
         sign.queue(2, Message("A"));
         sign.clear(-1);
     }
-    const QStringList& warned = CapturedWarnings::Lines();
+    const QStringList& warned = KeptWarnings::Lines();
     ASSERT_EQ(warned.size(), 3) << qPrintable(warned.join('\n'));
     EXPECT_TRUE(warned[0].startsWith("TSign::setZones refused: ") && warned[0].contains("overlap")) << qPrintable(warned[0]);
     EXPECT_TRUE(warned[1].startsWith("TSign::queue refused: there is no zone 2")) << qPrintable(warned[1]);
@@ -436,15 +415,14 @@ TEST(Sign, MessageTakesTheNearestValidValue)
 {
     TSignMessage m;
     {
-        CapturedWarnings::Lines().clear();
-        CapturedWarnings warnings;
+        KeptWarnings warnings;
         m.setValue(300);
         m.setPause(-5);
         m.setInterval(0);
         m.setRepeat(-1);
         m.setValue(2);
     }
-    EXPECT_EQ(CapturedWarnings::Lines().size(), 4);
+    EXPECT_EQ(KeptWarnings::Lines().size(), 4);
     EXPECT_EQ(m.Pause(), 0);
     EXPECT_EQ(m.Interval(), 1);
     EXPECT_EQ(m.Repeat(), 1);
@@ -491,14 +469,13 @@ TEST(Sign, ZonesMayBeSetBeforeTheBoardIsSized)
     EXPECT_FALSE(IsBlank(sign.Board(), zones[1]));
 
     // Shrunk: both zones named in one report, and only once.
-    CapturedWarnings::Lines().clear();
-    {
-        CapturedWarnings warnings;
+        {
+        KeptWarnings warnings;
         board.Resize(30, 7);
         sign.Step();
         sign.Step();
     }
-    EXPECT_EQ(CapturedWarnings::Lines().size(), 1);
+    EXPECT_EQ(KeptWarnings::Lines().size(), 1);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("zone 0 (0,0 40x7), zone 1 (40,0 18x7)")) << qPrintable(errors[0]);
 }
