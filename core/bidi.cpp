@@ -1,4 +1,4 @@
-#include "bidi.h"
+#include "bidi_p.h"
 
 #include <fribidi.h>
 

@@ -4,7 +4,7 @@
 
 #include <panneau/dotfont.h>
 
-#include "fontlimits.h"
+#include "fontlimits_p.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,8 +1,8 @@
 #include <panneau/dotfont.h>
 
-#include "bidi.h"
-#include "fontlimits.h"
-#include "outlinesource.h"
+#include "bidi_p.h"
+#include "fontlimits_p.h"
+#include "outlinesource_p.h"
 
 #include <QChar>
 #include <QList>

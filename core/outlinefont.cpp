@@ -2,9 +2,9 @@
 // painter draws each glyph without antialiasing into an image that is then
 // read as dots.
 
-#include "outlinesource.h"
+#include "outlinesource_p.h"
 
-#include "fontlimits.h"
+#include "fontlimits_p.h"
 
 #include <QFont>
 #include <QFontInfo>

@@ -3,7 +3,7 @@
 #include <panneau/dispatch.h>
 
 #include "boardclaims_p.h"
-#include "signplayer.h"
+#include "signplayer_p.h"
 
 #include <algorithm>
 #include <string>

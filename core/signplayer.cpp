@@ -1,4 +1,4 @@
-#include "signplayer.h"
+#include "signplayer_p.h"
 
 #include "reducedmotion_p.h"
 

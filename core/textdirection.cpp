@@ -1,6 +1,6 @@
 #include <panneau/textdirection.h>
 
-#include "bidi.h"
+#include "bidi_p.h"
 
 #include <QList>
 

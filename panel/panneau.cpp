@@ -1,6 +1,6 @@
 #include <panneau/panneau.h>
 
-#include "panneauaccessible.h"
+#include "panneauaccessible_p.h"
 
 #include <panneau/dispatch.h>
 #include <panneau/panelgeometry.h>

@@ -1,4 +1,4 @@
-#include "panneauaccessible.h"
+#include "panneauaccessible_p.h"
 
 #include <panneau/panneau.h>
 

@@ -1,4 +1,4 @@
-#include "panneautarget.h"
+#include "panneautarget_p.h"
 
 #include <panneau/dispatch.h>
 #include <panneau/panneau.h>

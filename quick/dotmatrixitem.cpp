@@ -1,11 +1,11 @@
 #include <panneau/dotmatrixitem.h>
 
-#include "itemsurface.h"
+#include "itemsurface_p.h"
 
-#include "dotmatrixtarget.h"
-#include "qmlfontfile.h"
-#include "qmlnames.h"
-#include "surfacenodes.h"
+#include "dotmatrixtarget_p.h"
+#include "qmlfontfile_p.h"
+#include "qmlnames_p.h"
+#include "surfacenodes_p.h"
 
 #include <panneau/marquee.h>
 #include <panneau/panelgeometry.h>

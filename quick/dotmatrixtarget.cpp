@@ -1,4 +1,4 @@
-#include "dotmatrixtarget.h"
+#include "dotmatrixtarget_p.h"
 
 #include <panneau/dispatch.h>
 #include <panneau/dotmatrixitem.h>

@@ -1,4 +1,4 @@
-#include "itemsurface.h"
+#include "itemsurface_p.h"
 
 #include <panneau/panelrenderer.h>
 

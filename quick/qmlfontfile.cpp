@@ -1,4 +1,4 @@
-#include "qmlfontfile.h"
+#include "qmlfontfile_p.h"
 
 #include <QQmlContext>
 #include <QQmlFile>

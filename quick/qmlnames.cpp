@@ -1,4 +1,4 @@
-#include "qmlnames.h"
+#include "qmlnames_p.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "signmessagetype.h"
+#include "signmessagetype_p.h"
 
-#include "qmlfontfile.h"
+#include "qmlfontfile_p.h"
 
-#include "qmlnames.h"
+#include "qmlnames_p.h"
 
 #include <panneau/scrolldirection.h>
 

@@ -1,7 +1,7 @@
-#include "signtype.h"
+#include "signtype_p.h"
 
-#include "dotmatrixtarget.h"
-#include "qmlnames.h"
+#include "dotmatrixtarget_p.h"
+#include "qmlnames_p.h"
 
 #include <panneau/dotmatrixitem.h>
 

@@ -1,6 +1,6 @@
-#include "signzonetype.h"
+#include "signzonetype_p.h"
 
-#include "qmlnames.h"
+#include "qmlnames_p.h"
 
 void TSignZoneType::SetRect(const QRect& rect)
 {

@@ -1,4 +1,4 @@
-#include "surfacenodes.h"
+#include "surfacenodes_p.h"
 
 #include <QPainter>
 #include <QQuickWindow>

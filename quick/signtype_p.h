@@ -1,6 +1,6 @@
 #pragma once
 
-#include "signzonetype.h"
+#include "signzonetype_p.h"
 
 #include <panneau/sign.h>
 

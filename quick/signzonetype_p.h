@@ -1,6 +1,6 @@
 #pragma once
 
-#include "signmessagetype.h"
+#include "signmessagetype_p.h"
 
 #include <QList>
 #include <QObject>
