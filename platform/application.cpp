@@ -1,6 +1,6 @@
 #include <panneau/application.h>
 
-#include "xpmimage.h"
+#include "xpmimage_p.h"
 #include <panneau/dispatch.h>
 #include <panneau/form.h>
 

@@ -1,6 +1,6 @@
 #include <panneau/control.h>
 
-#include "dragsession.h"
+#include "dragsession_p.h"
 #include <panneau/dispatch.h>
 
 #include <QApplication>

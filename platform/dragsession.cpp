@@ -1,4 +1,4 @@
-#include "dragsession.h"
+#include "dragsession_p.h"
 
 #include <panneau/cursorshape.h>
 

@@ -1,4 +1,4 @@
-#include "drawingrun.h"
+#include "drawingrun_p.h"
 
 #include <panneau/canvas.h>
 

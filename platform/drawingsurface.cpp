@@ -1,4 +1,4 @@
-#include "drawingsurface.h"
+#include "drawingsurface_p.h"
 
 #include <panneau/canvas.h>
 

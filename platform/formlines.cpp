@@ -1,4 +1,4 @@
-#include "formlines.h"
+#include "formlines_p.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include <panneau/formreader.h>
 
-#include "formlines.h"
+#include "formlines_p.h"
 #include <panneau/classregistry.h>
 #include <panneau/color.h>
 #include <panneau/control.h>

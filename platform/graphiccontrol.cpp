@@ -1,8 +1,8 @@
 #include <panneau/graphiccontrol.h>
 
-#include "drawingrun.h"
-#include "drawingsurface.h"
-#include "windowpixels.h"
+#include "drawingrun_p.h"
+#include "drawingsurface_p.h"
+#include "windowpixels_p.h"
 #include <panneau/dispatch.h>
 #include <panneau/exceptions.h>
 

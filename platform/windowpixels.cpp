@@ -1,4 +1,4 @@
-#include "windowpixels.h"
+#include "windowpixels_p.h"
 
 #include <QPaintDevice>
 

@@ -1,4 +1,4 @@
-#include "xpmimage.h"
+#include "xpmimage_p.h"
 
 #include <QList>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drawingsurface.h"
+#include "drawingsurface_p.h"
 
 #include <QRect>
 #include <QRegion>
