@@ -120,11 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (!sign.Zones().isEmpty())
             Fail("a refused set of zones was kept");
     }
-    // Which bytes some zone covers.
+    // Which bytes some zone covers; a zone that leaves the board is cut
+    // where the board ends.
     std::vector<bool> covered(std::size_t(cols) * std::size_t(rows), sign.Zones().isEmpty());
     for (const QRect& zone : sign.Zones())
-        for (int r = zone.top(); r <= zone.bottom(); ++r)
-            for (int c = zone.left(); c <= zone.right(); ++c)
+        for (int r = std::max(zone.top(), 0); r <= std::min(zone.bottom(), rows - 1); ++r)
+            for (int c = std::max(zone.left(), 0); c <= std::min(zone.right(), cols - 1); ++c)
                 covered[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = true;
 
     for (int z = 0; z < sign.ZoneCount(); ++z) {

@@ -69,8 +69,14 @@ QRect TPanneau::SpotsRect() const
     const TPanelView view = View();
     if (!view.Data || view.LastVisibleCol < 0 || view.LastVisibleRow < 0)
         return QRect();
-    return QRect(0, 0, int(PanelGeometry::Extent(view.LastVisibleCol + 1, view.ColWidth)),
-        int(PanelGeometry::Extent(view.LastVisibleRow + 1, view.RowHeight)));
+    // Only spots whose byte lies in the matrix are drawn: with offsets past
+    // its end there is nothing to repaint, and nothing that needs a window.
+    const PanelGeometry::Span cols = PanelGeometry::DataSpan(view.LastVisibleCol, view.OffsetX, view.DataWidth);
+    const PanelGeometry::Span rows = PanelGeometry::DataSpan(view.LastVisibleRow, view.OffsetY, view.DataHeight);
+    if (cols.IsEmpty() || rows.IsEmpty())
+        return QRect();
+    return QRect(0, 0, int(PanelGeometry::Extent(cols.Last + 1, view.ColWidth)),
+        int(PanelGeometry::Extent(rows.Last + 1, view.RowHeight)));
 }
 
 void TPanneau::ScrollData(std::uint8_t direction)
