@@ -14,6 +14,7 @@ set -uo pipefail
 demo=$1
 probe=$2
 source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/screen_motion.sh"
 require_tools "the end-to-end test" Xvfb openbox xdotool xprop import convert
 on_cleanup() {
     if [ -n "${E2E_KEEP:-}" ]; then
@@ -40,38 +41,6 @@ step "window $window: $(xdotool getwindowgeometry "$window" | tr '\n' ' ')"
 shot() {
     local file="$work/shot-$(date +%s%N).png"
     import -window "$window" "$file" 2>/dev/null && echo "$file"
-}
-
-# Reads the panel's frame "X Y W H" off a new screenshot.
-panel_frame() {
-    local file
-    file=$(shot) || return 1
-    "$probe" "$file" | head -n1 | cut -d' ' -f2-
-}
-
-# Collects `count` successive changes of the picture and checks that each
-# one matches the motion pattern given (such as "left 1" or "left *"). A few changes read wrongly
-# while the window was being redrawn are tolerated and retried.
-expect_motion() {
-    local motion=$1 count=$2 limit=$3
-    local deadline=$((SECONDS + limit)) seen=0 wrong=0 before after result
-    before=$(shot) || return 1
-    while [ $seen -lt "$count" ]; do
-        [ $SECONDS -lt $deadline ] || { echo "  only $seen changes as '$motion' before the time ran out"; return 1; }
-        sleep 0.15
-        after=$(shot) || continue
-        result=$("$probe" "$before" "$after") || continue
-        case $result in
-        same) continue ;;
-        $motion) seen=$((seen + 1)) ;;
-        *)
-            echo "  a change read as '$result', expected '$motion'"
-            wrong=$((wrong + 1))
-            [ $wrong -le 2 ] || return 1
-            ;;
-        esac
-        before=$after
-    done
 }
 
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true

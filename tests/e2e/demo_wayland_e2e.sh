@@ -17,6 +17,7 @@ driver=$1
 probe=$2
 scale=${3:-1}
 source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/screen_motion.sh"
 source "$(dirname "$0")/wayland_session.sh"
 require_tools "the end-to-end test on Wayland" weston weston-screenshooter
 on_cleanup() {
@@ -47,36 +48,6 @@ send() {
 }
 
 shot() { wayland_shot; }
-
-panel_frame() {
-    local file
-    file=$(shot) || return 1
-    "$probe" "$file" | head -n1 | cut -d' ' -f2-
-}
-
-# As in the test under X: `count` successive changes of the picture, each
-# matching the motion pattern; a few misread changes are tolerated.
-expect_motion() {
-    local motion=$1 count=$2 limit=$3
-    local deadline=$((SECONDS + limit)) seen=0 wrong=0 before after result
-    before=$(shot) || return 1
-    while [ $seen -lt "$count" ]; do
-        [ $SECONDS -lt $deadline ] || { echo "  only $seen changes as '$motion' before the time ran out"; return 1; }
-        sleep 0.15
-        after=$(shot) || continue
-        result=$("$probe" "$before" "$after") || continue
-        case $result in
-        same) continue ;;
-        $motion) seen=$((seen + 1)) ;;
-        *)
-            echo "  a change read as '$result', expected '$motion'"
-            wrong=$((wrong + 1))
-            [ $wrong -le 2 ] || return 1
-            ;;
-        esac
-        before=$after
-    done
-}
 
 # The picture changes between screenshots: the banner runs. (The shell's
 # clock changes too, but only once a minute.)
