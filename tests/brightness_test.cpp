@@ -7,6 +7,7 @@
 #include <panneau/panelrenderer.h>
 #include <panneau/valuecolors.h>
 #include "window_fixture.h"
+#include "rendered_panel.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -30,19 +31,6 @@ constexpr TColor Red = RGBToColor(221, 11, 11);
 int Half(int channel)
 {
     return (channel + 1) / 2;
-}
-
-QImage Rendered(const TPanelView& view, qreal scale)
-{
-    const QRect logical(0, 0, int(Extent(view.ColCount, view.ColWidth)), int(Extent(view.RowCount, view.RowHeight)));
-    QImage image(DeviceRect(logical, scale).size(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(0xFFFF00FFu);
-    TCanvas canvas;
-    canvas.Bind(&image, QRegion(logical));
-    PanelRenderer::PaintPanel(canvas, view);
-    canvas.Unbind();
-    return image;
 }
 
 struct LookCase

@@ -5,6 +5,7 @@
 #include <panneau/panelgeometry.h>
 #include <panneau/panelrenderer.h>
 #include <panneau/valuecolors.h>
+#include "rendered_panel.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -43,19 +44,6 @@ TPanelView RowOf(const std::vector<std::uint8_t>& bytes, int rows = 1)
     view.GridColor = Grid;
     view.SpotColor = Lit;
     return view;
-}
-
-QImage Rendered(const TPanelView& view, qreal scale)
-{
-    const QRect logical(0, 0, int(Extent(view.ColCount, view.ColWidth)), int(Extent(view.RowCount, view.RowHeight)));
-    QImage image(DeviceRect(logical, scale).size(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(0xFFFF00FFu);
-    TCanvas canvas;
-    canvas.Bind(&image, QRegion(logical));
-    PanelRenderer::PaintPanel(canvas, view);
-    canvas.Unbind();
-    return image;
 }
 
 // The device pixels of spot (col, row) as characters: '#' the colour
