@@ -140,15 +140,17 @@ void TSign::CheckZonesFit()
     FCheckedBoard = size;
     const QRect board(QPoint(0, 0), size);
     std::string outside;
+    int count = 0;
     for (int i = 0; i < FZones.size(); ++i) {
-        if (!board.contains(FZones[i]))
-            outside += (outside.empty() ? "" : ", ") + Describe(i, FZones[i]);
+        if (!board.contains(FZones[i])) {
+            outside += (count++ == 0 ? "" : ", ") + Describe(i, FZones[i]);
+        }
     }
-    if (outside.empty())
+    if (count == 0)
         return;
-    const QString message = QString::fromStdString(outside + (outside.find(',') == std::string::npos ? " leaves" : " leave")
-        + " the board of " + std::to_string(size.width()) + "x" + std::to_string(size.height())
-        + " spots and is cut where it ends");
+    const QString message = QString::fromStdString(outside + (count == 1 ? " leaves" : " leave") + " the board of "
+        + std::to_string(size.width()) + "x" + std::to_string(size.height()) + " spots and "
+        + (count == 1 ? "is" : "are") + " cut where " + (count == 1 ? "it ends" : "they end"));
     qWarning("TSign: %s", qUtf8Printable(message));
     Report(message);
 }

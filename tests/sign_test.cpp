@@ -477,7 +477,15 @@ TEST(Sign, ZonesMayBeSetBeforeTheBoardIsSized)
     }
     EXPECT_EQ(KeptWarnings::Lines().size(), 1);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains("zone 0 (0,0 40x7), zone 1 (40,0 18x7)")) << qPrintable(errors[0]);
+    EXPECT_TRUE(errors[0].contains("zone 0 (0,0 40x7), zone 1 (40,0 18x7) leave the board of 30x7 spots and are cut where they end"))
+        << qPrintable(errors[0]);
+
+    // One zone alone is named in the singular.
+    board.Resize(50, 7);
+    sign.Step();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].endsWith("zone 1 (40,0 18x7) leaves the board of 50x7 spots and is cut where it ends"))
+        << qPrintable(errors[1]);
 }
 
 // A zone's spots are its own: what zone 0 shows frame by frame is the same
