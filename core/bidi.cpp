@@ -49,10 +49,18 @@ bool IsRightToLeftParagraph(const std::u32string& codes)
     return fribidi_get_par_direction(types.data(), FriBidiStrIndex(codes.size())) == FRIBIDI_PAR_RTL;
 }
 
-std::u32string VisualOrder(const std::u32string& codes, const std::function<bool(char32_t)>& canShow)
+std::u32string VisualOrder(const std::u32string& codes, const std::function<bool(char32_t)>& canShow,
+                           std::vector<std::size_t>* logicalOf)
 {
-    if (codes.empty() || codes.size() > std::size_t(std::numeric_limits<FriBidiStrIndex>::max() / 2))
+    const auto asWritten = [&] {
+        if (logicalOf) {
+            logicalOf->resize(codes.size());
+            std::iota(logicalOf->begin(), logicalOf->end(), std::size_t(0));
+        }
         return codes;
+    };
+    if (codes.empty() || codes.size() > std::size_t(std::numeric_limits<FriBidiStrIndex>::max() / 2))
+        return asWritten();
     const FriBidiStrIndex length = FriBidiStrIndex(codes.size());
     const FriBidiChar* const text = reinterpret_cast<const FriBidiChar*>(codes.data());
 
@@ -63,7 +71,7 @@ std::u32string VisualOrder(const std::u32string& codes, const std::function<bool
     FriBidiParType base = FRIBIDI_PAR_ON;
     std::vector<FriBidiLevel> levels(codes.size());
     if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &base, levels.data()) == 0)
-        return codes;
+        return asWritten();
 
     std::vector<FriBidiArabicProp> joining(codes.size());
     fribidi_get_joining_types(text, length, joining.data());
@@ -87,14 +95,18 @@ std::u32string VisualOrder(const std::u32string& codes, const std::function<bool
     if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), length, 0, base, levels.data(),
                              reinterpret_cast<FriBidiChar*>(shaped.data()), map.data())
         == 0)
-        return codes;
+        return asWritten();
     // The fillers that ligatures left are no characters of the text.
     std::u32string visual;
     visual.reserve(shaped.size());
+    if (logicalOf)
+        logicalOf->clear();
     for (std::size_t k = 0; k < shaped.size(); ++k) {
         if (shaped[k] == FRIBIDI_CHAR_FILL && codes[std::size_t(map[k])] != FRIBIDI_CHAR_FILL)
             continue;
         visual.push_back(shaped[k]);
+        if (logicalOf)
+            logicalOf->push_back(std::size_t(map[k]));
     }
     return visual;
 }

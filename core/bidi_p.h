@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Bidi {
 
@@ -22,7 +23,9 @@ bool IsRightToLeftParagraph(const std::u32string& codes);
 // Arabic letters become their joined presentation forms (and lam-alef its
 // ligature), and brackets in right-to-left runs their mirror images, each
 // only where `canShow` says the font has the result; otherwise the letter
-// stays as written.
-std::u32string VisualOrder(const std::u32string& codes, const std::function<bool(char32_t)>& canShow);
+// stays as written. With `logicalOf`, it gets for each character shown the
+// index in `codes` of the character it stands for.
+std::u32string VisualOrder(const std::u32string& codes, const std::function<bool(char32_t)>& canShow,
+                           std::vector<std::size_t>* logicalOf = nullptr);
 
 }

@@ -215,25 +215,36 @@ bool TDotFont::AppendGlyphs(char32_t code, std::vector<const Glyph*>& out, int d
     return false;
 }
 
-std::vector<const TDotFont::Glyph*> TDotFont::GlyphsFor(const std::u32string& codes) const
+std::vector<const TDotFont::Glyph*> TDotFont::GlyphsFor(const std::u32string& codes, std::vector<std::size_t>* charOf) const
 {
     std::vector<const Glyph*> glyphs;
     glyphs.reserve(codes.size());
-    for (const char32_t code : codes) {
-        if (!AppendGlyphs(code, glyphs, 0))
+    if (charOf)
+        charOf->clear();
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        if (!AppendGlyphs(codes[k], glyphs, 0))
             glyphs.push_back(&FallbackGlyph());
+        if (charOf)
+            charOf->resize(glyphs.size(), k);
     }
     return glyphs;
 }
 
-std::vector<const TDotFont::Glyph*> TDotFont::GlyphsFor(const QString& text) const
+std::vector<const TDotFont::Glyph*> TDotFont::GlyphsFor(const QString& text, std::vector<std::size_t>* charOf) const
 {
     const QList<uint> ucs4 = text.toUcs4();
     std::u32string codes(ucs4.begin(), ucs4.end());
     // Most text has nothing to reorder, and is spared the algorithm.
-    if (Bidi::NeedsReordering(codes))
-        codes = Bidi::VisualOrder(codes, [this](char32_t code) { return Find(code) != nullptr; });
-    return GlyphsFor(codes);
+    if (!Bidi::NeedsReordering(codes))
+        return GlyphsFor(codes, charOf);
+    std::vector<std::size_t> logicalOf;
+    codes = Bidi::VisualOrder(codes, [this](char32_t code) { return Find(code) != nullptr; }, charOf ? &logicalOf : nullptr);
+    std::vector<const Glyph*> glyphs = GlyphsFor(codes, charOf);
+    if (charOf) {
+        for (std::size_t& k : *charOf)
+            k = k < logicalOf.size() ? logicalOf[k] : k;
+    }
+    return glyphs;
 }
 
 std::int64_t TDotFont::TextWidth(const QString& text) const
@@ -279,6 +290,28 @@ TByteMatrix TDotFont::Render(const QString& text, std::uint8_t lit) const
     for (const Glyph* glyph : glyphs) {
         DrawGlyph(*glyph, matrix, pen, 0, 0, width, lit);
         pen += glyph->Advance + FSpacing;
+    }
+    return matrix;
+}
+
+TByteMatrix TDotFont::Render(const QString& text, const std::vector<std::uint8_t>& litOfChar) const
+{
+    std::vector<std::size_t> charOf;
+    const std::vector<const Glyph*> glyphs = GlyphsFor(text, &charOf);
+    std::int64_t width = 0;
+    for (const Glyph* glyph : glyphs)
+        width += glyph->Advance + FSpacing;
+    if (width > std::numeric_limits<std::int32_t>::max())
+        throw EOutOfMemory();
+    TByteMatrix matrix(std::int32_t(width), FHeight);
+    std::int64_t pen = 0;
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        const std::uint8_t lit = charOf[g] < litOfChar.size() ? litOfChar[charOf[g]] : 1;
+        // A blank character draws nothing, so that it never clears the
+        // dots a neighbour's glyph reaches over into its place.
+        if (lit != 0)
+            DrawGlyph(*glyphs[g], matrix, pen, 0, 0, width, lit);
+        pen += glyphs[g]->Advance + FSpacing;
     }
     return matrix;
 }

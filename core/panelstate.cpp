@@ -190,6 +190,22 @@ TColor TPanelState::ValueColor(int value) const
     return value == 0 ? FBackGroundColor : FValueColors.Color(value, FSpotColor);
 }
 
+QList<QColor> TPanelState::ValuePalette() const
+{
+    int last = 1;
+    for (int value = TValueColors::LastValue; value > 1; --value) {
+        if (FValueColors.Has(value)) {
+            last = value;
+            break;
+        }
+    }
+    QList<QColor> palette;
+    palette.reserve(last + 1);
+    for (int value = 0; value <= last; ++value)
+        palette.append(ColorToQColor(ValueColor(value)));
+    return palette;
+}
+
 void TPanelState::SetValueColor(int value, TColor color)
 {
     if (FValueColors.Set(value, color))

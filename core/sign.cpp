@@ -29,6 +29,7 @@ TSign::TSign(std::unique_ptr<TMatrixBoard> target, QObject* parent)
     , FTarget(std::move(target))
 {
     FTimer.setTimerType(Qt::PreciseTimer);
+    FSteady.start();
     connect(&FTimer, &QTimer::timeout, this, &TSign::OnTimer);
     FTarget->OnResized([this] { TargetResized(); });
     // A board that a marquee or another sign drives is left to it until
@@ -215,6 +216,16 @@ void TSign::SetReduceMotion(bool value)
         return;
     FSettings.ReduceMotion = value;
     emit reduceMotionChanged(value);
+}
+
+void TSign::SetClock(TClock millisecondsNow)
+{
+    FNow = std::move(millisecondsNow);
+}
+
+qint64 TSign::Now() const
+{
+    return FNow ? FNow() : FSteady.elapsed();
 }
 
 QString TSign::CurrentText(int zone) const

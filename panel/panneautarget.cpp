@@ -47,6 +47,12 @@ void TPanneauTarget::Present()
     panel->ScrollData(std::uint8_t(0xFF));
 }
 
+QList<QColor> TPanneauTarget::Palette() const
+{
+    const TPanneau* panel = Panel();
+    return panel ? panel->ValuePalette() : QList<QColor>();
+}
+
 int TPanneauTarget::VisibleCols() const
 {
     const TPanneau* panel = Panel();

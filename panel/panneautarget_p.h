@@ -25,6 +25,7 @@ public:
     void ShowText(const QString& text) noexcept override;
     void Present() override;
     const QObject* Identity() const override { return FPanel.data(); }
+    QList<QColor> Palette() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -52,6 +52,11 @@ void TDotMatrixTarget::Present()
         FItem->DrawSpots();
 }
 
+QList<QColor> TDotMatrixTarget::Palette() const
+{
+    return FItem ? FItem->ValuePalette() : QList<QColor>();
+}
+
 int TDotMatrixTarget::VisibleCols() const
 {
     return FItem ? FItem->ColCount() : 0;

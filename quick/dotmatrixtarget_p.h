@@ -27,6 +27,7 @@ public:
     void ShowText(const QString& text) noexcept override;
     void Present() override;
     const QObject* Identity() const override;
+    QList<QColor> Palette() const override;
 
 private:
     QPointer<TDotMatrixItem> FItem;

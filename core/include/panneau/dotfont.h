@@ -137,6 +137,11 @@ public:
     // by Spacing() blank columns, the last one too, lit dots set to `lit`.
     // Throws EOutOfMemory when the line would be too wide for a matrix.
     TByteMatrix Render(const QString& text, std::uint8_t lit = 1) const;
+    // The same line laid out alike, each character's dots set to its own
+    // byte: `litOfChar` holds one per character (code point) of `text`, in
+    // the order written, whatever order the line shows them in. A
+    // character given 0 leaves its place blank; one past the end lights 1.
+    TByteMatrix Render(const QString& text, const std::vector<std::uint8_t>& litOfChar) const;
     // The width Render gives the text, without rendering it.
     std::int64_t TextWidth(const QString& text) const;
 
@@ -184,9 +189,11 @@ private:
     // Adds a glyph made from a font's own metrics, unchecked.
     void PutGlyph(char32_t code, Glyph glyph);
     GlyphMap& OwnGlyphs();
-    // The glyphs that show `text`, by the rules above, in visual order.
-    std::vector<const Glyph*> GlyphsFor(const QString& text) const;
-    std::vector<const Glyph*> GlyphsFor(const std::u32string& codes) const;
+    // The glyphs that show `text`, by the rules above, in visual order;
+    // with `charOf`, for each glyph the index of the character (code
+    // point) of the text that it shows.
+    std::vector<const Glyph*> GlyphsFor(const QString& text, std::vector<std::size_t>* charOf = nullptr) const;
+    std::vector<const Glyph*> GlyphsFor(const std::u32string& codes, std::vector<std::size_t>* charOf = nullptr) const;
     // Draws `glyph` with its pen at column `pen` of a line whose top is
     // row `lineTop` of `matrix`, keeping to columns clipLeft to clipRight.
     void DrawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t pen, std::int32_t lineTop,

@@ -2,6 +2,8 @@
 
 #include <panneau/scrolldirection.h>
 
+#include <QColor>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -44,6 +46,10 @@ public:
     // in it (a sign composes each frame so). The default does nothing, for
     // a board that reads the bytes at its own pace. May throw.
     virtual void Present() {}
+    // The colours of the board's spots by value (0 unlit, then 1, 2 …),
+    // which pictures are matched against when they become spots; empty
+    // for a board without colours, whose pictures are read by brightness.
+    virtual QList<QColor> Palette() const { return {}; }
     // The object that stands for the board, so that two drivers of the
     // same board know of each other; null for a board that only one
     // driver can reach.

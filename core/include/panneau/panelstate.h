@@ -6,6 +6,7 @@
 #include <panneau/valuecolors.h>
 
 #include <QColor>
+#include <QList>
 #include <QPoint>
 #include <QString>
 
@@ -110,6 +111,10 @@ public:
     void SetValueColor(int value, Enum) = delete;
     void ClearValueColor(int value);
     void ClearValueColors();
+    // The colours spots show in, by value: 0 (BackGroundColor), then 1 up
+    // to the last value with a colour of its own, at least SpotColor for 1.
+    // What pictures are matched against when they become spots.
+    QList<QColor> ValuePalette() const;
 
     std::uint8_t* Data() const { return FData; }
     std::int32_t DataWidth() const { return FDataWidth; }

@@ -91,6 +91,11 @@ public:
     // The seed of Dissolve's order: the same seed, the same frames.
     std::uint32_t Seed() const { return FSettings.Seed; }
     void SetSeed(std::uint32_t value) { FSettings.Seed = value; }
+    // The clock, in milliseconds, that motion at a message's speed,
+    // blinking and animations follow; null (the default) is a steady
+    // clock. Tests set one to make frames at chosen moments.
+    using TClock = std::function<qint64()>;
+    void SetClock(TClock millisecondsNow);
 
     // The text a zone shows now (a message's text, or what its source gave
     // last); empty while the zone is blank. textShown() tells each change.
@@ -151,6 +156,7 @@ signals:
     void errorOccurred(const QString& message);
 
 private:
+    qint64 Now() const;
     void MakeBoard();
     void PlaceZones();
     TSignPlayer& Player(int zone) const;
@@ -189,4 +195,6 @@ private:
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLastTick { 0 };
+    TClock FNow;
+    QElapsedTimer FSteady;
 };
