@@ -1,7 +1,7 @@
 import QtQuick
 import Panneau
 
-// qmllint must refuse this file: FadeIn is no effect.
+// The linter must refuse this file: FadeIn is no effect.
 DotMatrix {
     Sign {
         SignZone {
