@@ -21,6 +21,15 @@ start_wayland_session() {
     pids+=($!)
     wait_for 15 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start: $(cat "$work/weston.log")"
     export WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland
+    # Qt's Wayland client initialises EGL for its first window, and Mesa's
+    # software driver that EGL loads fills a table once and keeps it in a
+    # static of its own; eglTerminate unloads the driver at exit, so
+    # LeakSanitizer finds the table unreachable in a module it can no
+    # longer name. Mesa is built without frame pointers: only the slow
+    # unwinder reaches the frames beneath, in libEGL_mesa, which
+    # scripts/lsan.supp names. Programs built without AddressSanitizer
+    # ignore this.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
     unset DISPLAY
 }
 
