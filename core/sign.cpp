@@ -257,7 +257,7 @@ void TSign::Advance(Steps steps)
     try {
         TargetResized();
         CheckZonesFit();
-        const TSignPlayer::Settings settings { FSettings.ReduceMotion, FSettings.Seed };
+        const TSignPlayer::Settings settings { FSettings.ReduceMotion, FSettings.Seed, Now(), FTarget.get() };
         bool changed = false;
         std::vector<TSignPlayer::Event> zoneEvents;
         for (int zone = 0; zone < ZoneCount(); ++zone) {

@@ -2,11 +2,15 @@
 
 #include "reducedmotion_p.h"
 
+#include <panneau/imagematrix.h>
+#include <panneau/matrixboard.h>
 #include <panneau/textdirection.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -92,14 +96,30 @@ bool TSignPlayer::ReadSource(std::vector<Event>& events)
     return true;
 }
 
-void TSignPlayer::Render(const TSignMessage& message)
+void TSignPlayer::Render(const TSignMessage& message, const Settings& settings)
 {
+    FIcon = TByteMatrix();
+    if (!message.Icon().isNull()) {
+        const QList<QColor> palette = settings.Board ? settings.Board->Palette() : QList<QColor>();
+        FIcon = palette.size() >= 2 ? ImageToMatrix(message.Icon(), palette) : ImageToLitMatrix(message.Icon());
+    }
+    // An animation's frames replace the picture as they show; its first
+    // frame is copied anew each time.
+    if (message.HasAnimation()) {
+        FRenderedIndex = -1;
+        FRightToLeft = false;
+        FRenderedDark = TByteMatrix();
+        FRendered = message.Animation().Frames().front().Spots;
+        FInk = FRendered.Width();
+        return;
+    }
     // A message shown again with the same text keeps its picture.
     if (FRenderedIndex == FIndex && FRenderedText == FText && !FRendered.IsEmpty())
         return;
     FRenderedIndex = FIndex;
     FRenderedText = FText;
     FRightToLeft = false;
+    FRenderedDark = TByteMatrix();
     if (!message.Matrix().IsEmpty()) {
         FRendered = message.Matrix();
         FInk = FRendered.Width();
@@ -107,7 +127,23 @@ void TSignPlayer::Render(const TSignMessage& message)
     }
     FRightToLeft = IsRightToLeftText(FText);
     const TDotFont& font = message.Font();
-    FRendered = font.Render(FText, message.Value());
+    // A text source gives a plain text, in the message's value.
+    if (message.HasOwnSpans() && FText == message.Text()) {
+        std::vector<std::uint8_t> lit;
+        std::vector<std::uint8_t> dark;
+        bool blinks = false;
+        for (const TTextSpan& span : message.Spans()) {
+            const qsizetype chars = span.Text.toUcs4().size();
+            lit.insert(lit.end(), std::size_t(chars), span.Value);
+            dark.insert(dark.end(), std::size_t(chars), span.Blink ? std::uint8_t(0) : span.Value);
+            blinks |= span.Blink && chars > 0;
+        }
+        FRendered = font.Render(FText, lit);
+        if (blinks)
+            FRenderedDark = font.Render(FText, dark);
+    } else {
+        FRendered = font.Render(FText, message.Value());
+    }
     FInk = FRendered.IsEmpty() ? 0 : std::max(FRendered.Width() - font.Spacing(), 0);
 }
 
@@ -120,25 +156,38 @@ void TSignPlayer::BuildFace(int offset)
     else if (!FFace.IsEmpty())
         std::memset(FFace.Data(), 0, std::size_t(w) * std::size_t(h));
     FOffset = offset;
+    if (!FBlinkOn && FBlinkWhole)
+        return;
+    const TByteMatrix& shown = !FBlinkOn && !FRenderedDark.IsEmpty() ? FRenderedDark : FRendered;
     const Qt::Alignment align = FMessages[FIndex].Alignment();
     // `offset` columns run so far: from the text's first columns on, or,
     // for a right-to-left text, from its last ones back.
-    int col = FRightToLeft ? -std::max(FInk - w - offset, 0) : -offset;
-    if (FInk < w) {
+    const int tw = TextWidth();
+    int col = FRightToLeft ? -std::max(FInk - tw - offset, 0) : -offset;
+    if (FInk < tw) {
         if (align & Qt::AlignRight)
-            col = w - FInk;
+            col = tw - FInk;
         else if (align & Qt::AlignHCenter)
-            col = (w - FInk) / 2;
+            col = (tw - FInk) / 2;
         else
             col = 0;
     }
     int row = 0;
-    const int textHeight = FRendered.Height();
+    const int textHeight = shown.Height();
     if (align & Qt::AlignBottom)
         row = h - textHeight;
     else if (align & Qt::AlignVCenter)
         row = (h - textHeight) / 2;
-    FFace.Paste(FRendered, col, row);
+    const int textLeft = FIconCols > 0 && !FRightToLeft ? FIconCols : 0;
+    FFace.Paste(shown, textLeft + col, row);
+    if (FIconCols == 0)
+        return;
+    // The icon's columns, with the gap between it and the text, hold the
+    // icon alone: what of a running text reaches into them is cut.
+    const int iconLeft = FRightToLeft ? w - FIconCols : 0;
+    for (int r = 0; r < h; ++r)
+        std::memset(FFace.Data() + std::size_t(r) * std::size_t(w) + std::size_t(iconLeft), 0, std::size_t(FIconCols));
+    FFace.Paste(FIcon, FRightToLeft ? w - FIcon.Width() : 0, (h - FIcon.Height()) / 2);
 }
 
 void TSignPlayer::DrawFace(TByteMatrix& board, TSignEffect::Kind kind, TSignEffect::Phase phase, int frame, const Settings& settings)
@@ -152,53 +201,148 @@ void TSignPlayer::DrawFace(TByteMatrix& board, TSignEffect::Kind kind, TSignEffe
     SignEffects::Draw(kind, phase, f);
 }
 
+void TSignPlayer::RedrawStanding(TByteMatrix& board, const Settings& settings)
+{
+    BuildFace(FOffset);
+    DrawFace(board, TSignEffect::Print, TSignEffect::Entry, 1, settings);
+}
+
+bool TSignPlayer::TimedEffect(TSignEffect::Kind kind) const
+{
+    if (!Timed())
+        return false;
+    switch (kind) {
+    case TSignEffect::ScrollLeft:
+    case TSignEffect::ScrollRight:
+    case TSignEffect::ScrollUp:
+    case TSignEffect::ScrollDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::int64_t TSignPlayer::SpotsBy(qint64 now) const
+{
+    // The small allowance keeps a moment computed by MomentOf from falling
+    // a hair short of its own spot.
+    const double spots = (double(now) - FPhaseStart) * FSpeed / 1000.0 + 1e-6;
+    return spots <= 0 ? 0 : std::int64_t(std::min(spots, 1e15));
+}
+
+double TSignPlayer::MomentOf(std::int64_t spots) const
+{
+    return FPhaseStart + double(spots) * 1000.0 / FSpeed;
+}
+
+bool TSignPlayer::UpdateBlink(qint64 now)
+{
+    if (FBlinkPeriod < 2)
+        return false;
+    const qint64 into = ((now - FShowStart) % FBlinkPeriod + FBlinkPeriod) % FBlinkPeriod;
+    const bool on = into < (FBlinkPeriod + 1) / 2;
+    if (on == FBlinkOn)
+        return false;
+    FBlinkOn = on;
+    return true;
+}
+
+bool TSignPlayer::UpdateAnimation(qint64 now)
+{
+    if (FAnimationFrame < 0)
+        return false;
+    const std::vector<TDotAnimation::TFrame>& frames = FMessages[FIndex].Animation().Frames();
+    // The frame showing at `now`: the first whose delays, with those of
+    // the frames before it, reach past the time since the stand began.
+    const double into = double(now) - FPhaseStart;
+    std::int64_t until = 0;
+    int frame = 0;
+    for (; frame < int(frames.size()) - 1; ++frame) {
+        until += frames[std::size_t(frame)].DelayMs;
+        if (into < double(until))
+            break;
+    }
+    if (frame == FAnimationFrame)
+        return false;
+    FAnimationFrame = frame;
+    FRendered = frames[std::size_t(frame)].Spots;
+    return true;
+}
+
 void TSignPlayer::Begin(const Settings& settings, std::vector<Event>& events)
 {
     const TSignMessage& message = FMessages[FIndex];
     FText = message.Text();
     ReadSource(events);
-    Render(message);
-    BuildFace(0);
+    Render(message, settings);
     const bool still = settings.ReduceMotion;
+    const int w = FZone.width();
+    FIconCols = FIcon.IsEmpty() ? 0 : std::min(FIcon.Width() + 1, w);
+    FSpeed = still ? 0 : message.Speed();
+    FShowStart = settings.Now;
+    FBlinkOn = true;
+    FBlinkWhole = message.Blink() > 0 && FRenderedDark.IsEmpty();
+    FBlinkPeriod = still ? 0 : !FRenderedDark.IsEmpty() ? (message.Blink() > 0 ? message.Blink() : TSignMessage::DefaultBlinkMs) : message.Blink();
+    const bool animates = message.HasAnimation() && !still;
+    FAnimationFrame = animates ? 0 : -1;
+    const std::int64_t duration = message.HasAnimation() ? message.Animation().DurationMs() : 0;
+    FStandMs = !message.HasAnimation() ? message.Pause() : animates ? duration : std::max<std::int64_t>(duration, message.Pause());
+    BuildFace(0);
     FEntry = still ? TSignEffect::Print : message.Entry();
     FExit = still ? TSignEffect::Print : message.Exit();
-    const int w = FZone.width();
+    const int tw = TextWidth();
     FPaging = still;
-    if (FInk <= w) {
+    if (FInk <= tw || message.HasAnimation()) {
         FRunFrames = 0;
     } else if (still) {
         FPageFrames = std::max(1, FramesOf(ReducedMotion::PageMs(message.Pause())));
-        const int pages = ReducedMotion::PageCount(FInk, w);
+        const int pages = ReducedMotion::PageCount(FInk, tw);
         FRunFrames = (pages - 1) * FPageFrames;
     } else {
-        FRunFrames = FInk - w;
+        FRunFrames = FInk - tw;
     }
     FSinceRead = 0;
     FPhase = Phase::Entry;
-    FFrame = 0;
+    FPhaseStart = double(settings.Now);
+    // A timed entry draws where the clock has it, from no spot moved on.
+    FFrame = TimedEffect(FEntry) ? -1 : 0;
     FFrames = SignEffects::Frames(FEntry, w, FZone.height());
     Tell(FText, events);
 }
 
-void TSignPlayer::AfterEntry()
+void TSignPlayer::AfterEntry(double at)
 {
     FFrame = 0;
+    FPhaseStart = at;
     if (FRunFrames > 0) {
         FPhase = Phase::Run;
         FFrames = FRunFrames;
         return;
     }
-    AfterRun();
+    AfterRun(at);
 }
 
-void TSignPlayer::AfterRun()
+void TSignPlayer::AfterRun(double at)
 {
     FFrame = 0;
-    FFrames = FramesOf(FMessages[FIndex].Pause());
+    FPhaseStart = at;
     FPhase = Phase::Pause;
-    if (FFrames > 0)
+    FFrames = FramesOf(int(std::min<std::int64_t>(FStandMs, std::numeric_limits<int>::max())));
+    if ((Timed() || FAnimationFrame >= 0) ? FStandMs > 0 : FFrames > 0)
         return;
+    StartExit(at);
+}
+
+void TSignPlayer::StartExit(double at)
+{
+    // A message leaves whole, whatever its blinking showed last.
+    if (!FBlinkOn) {
+        FBlinkOn = true;
+        BuildFace(FOffset);
+    }
     FPhase = Phase::Exit;
+    FPhaseStart = at;
+    FFrame = 0;
     FFrames = SignEffects::Frames(FExit, FZone.width(), FZone.height());
 }
 
@@ -221,11 +365,96 @@ void TSignPlayer::Finish(std::vector<Event>& events)
     Tell(QString(), events);
 }
 
+bool TSignPlayer::PhaseTimed() const
+{
+    switch (FPhase) {
+    case Phase::Entry: return TimedEffect(FEntry);
+    case Phase::Run: return Timed() && !FPaging;
+    case Phase::Pause: return Timed() || FAnimationFrame >= 0;
+    case Phase::Exit: return TimedEffect(FExit);
+    case Phase::Idle:
+    case Phase::Ended: break;
+    }
+    return false;
+}
+
+bool TSignPlayer::AdvancePhase(TByteMatrix& board, const Settings& settings, std::vector<Event>& events, bool& changed)
+{
+    const qint64 now = settings.Now;
+    const bool timed = PhaseTimed();
+    switch (FPhase) {
+    case Phase::Entry:
+    case Phase::Exit: {
+        const bool entering = FPhase == Phase::Entry;
+        const TSignEffect::Kind kind = entering ? FEntry : FExit;
+        const int frame = timed ? int(std::min<std::int64_t>(SpotsBy(now), FFrames)) : FFrame + 1;
+        if (frame != FFrame) {
+            DrawFace(board, kind, entering ? TSignEffect::Entry : TSignEffect::Exit, frame, settings);
+            changed = true;
+        }
+        FFrame = frame;
+        if (FFrame < FFrames)
+            return false;
+        const double at = timed ? MomentOf(FFrames) : double(now);
+        if (entering)
+            AfterEntry(at);
+        else
+            Finish(events);
+        return true;
+    }
+    case Phase::Run: {
+        int offset = 0;
+        if (timed) {
+            FFrame = int(std::min<std::int64_t>(SpotsBy(now), FFrames));
+            offset = FFrame;
+        } else {
+            ++FFrame;
+            offset = FPaging ? FFrame / FPageFrames * TextWidth() : FFrame;
+        }
+        if (UpdateBlink(now) || offset != FOffset) {
+            BuildFace(offset);
+            DrawFace(board, TSignEffect::Print, TSignEffect::Entry, 1, settings);
+            changed = true;
+        }
+        if (FFrame < FFrames)
+            return false;
+        AfterRun(timed ? MomentOf(FFrames) : double(now));
+        return true;
+    }
+    case Phase::Pause: {
+        if (!timed)
+            ++FFrame;
+        bool redraw = UpdateBlink(now);
+        redraw |= UpdateAnimation(now);
+        if (++FSinceRead * Interval() >= ReadEveryMs) {
+            FSinceRead = 0;
+            if (ReadSource(events)) {
+                Render(FMessages[FIndex], settings);
+                FOffset = 0;
+                redraw = true;
+                Tell(FText, events);
+            }
+        }
+        if (redraw) {
+            RedrawStanding(board, settings);
+            changed = true;
+        }
+        if (timed ? double(now) < FPhaseStart + double(FStandMs) : FFrame < FFrames)
+            return false;
+        StartExit(timed ? FPhaseStart + double(FStandMs) : double(now));
+        return true;
+    }
+    case Phase::Idle:
+    case Phase::Ended:
+        break;
+    }
+    return false;
+}
+
 bool TSignPlayer::Advance(TByteMatrix& board, const Settings& settings, std::vector<Event>& events)
 {
     if (FZone.isEmpty())
         return false;
-    bool changed = false;
     if (FPhase == Phase::Idle && FIndex >= FMessages.size())
         FPhase = Phase::Ended;
     if (FPhase == Phase::Ended) {
@@ -242,51 +471,14 @@ bool TSignPlayer::Advance(TByteMatrix& board, const Settings& settings, std::vec
     if (FPhase == Phase::Idle)
         Begin(settings, events);
     FBlank = false;
-    ++FFrame;
-    switch (FPhase) {
-    case Phase::Entry:
-        DrawFace(board, FEntry, TSignEffect::Entry, FFrame, settings);
-        changed = true;
-        if (FFrame >= FFrames)
-            AfterEntry();
-        break;
-    case Phase::Run: {
-        const int offset = FPaging ? FFrame / FPageFrames * FZone.width() : FFrame;
-        if (offset != FOffset) {
-            BuildFace(offset);
-            DrawFace(board, TSignEffect::Print, TSignEffect::Entry, 1, settings);
-            changed = true;
-        }
-        if (FFrame >= FFrames)
-            AfterRun();
-        break;
-    }
-    case Phase::Pause:
-        if (++FSinceRead * Interval() >= ReadEveryMs) {
-            FSinceRead = 0;
-            if (ReadSource(events)) {
-                Render(FMessages[FIndex]);
-                BuildFace(0);
-                DrawFace(board, TSignEffect::Print, TSignEffect::Entry, 1, settings);
-                Tell(FText, events);
-                changed = true;
-            }
-        }
-        if (FFrame >= FFrames) {
-            FPhase = Phase::Exit;
-            FFrame = 0;
-            FFrames = SignEffects::Frames(FExit, FZone.width(), FZone.height());
-        }
-        break;
-    case Phase::Exit:
-        DrawFace(board, FExit, TSignEffect::Exit, FFrame, settings);
-        changed = true;
-        if (FFrame >= FFrames)
-            Finish(events);
-        break;
-    case Phase::Idle:
-    case Phase::Ended:
-        break;
+    bool changed = false;
+    // A frame makes one step of a phase that counts frames. Phases that
+    // follow the clock go on, in the same frame, through every phase that
+    // the clock has already passed, so that a late frame catches up.
+    for (int pass = 0; pass < 8; ++pass) {
+        const bool timed = PhaseTimed();
+        if (!AdvancePhase(board, settings, events, changed) || !timed || !PhaseTimed())
+            break;
     }
     return changed;
 }

@@ -3,10 +3,13 @@
 #include <panneau/bytematrix.h>
 #include <panneau/signmessage.h>
 
+class TMatrixBoard;
+
 #include <QList>
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +33,10 @@ public:
     {
         bool ReduceMotion { false };
         std::uint32_t Seed { 0 };
+        // The sign's clock at this frame, in milliseconds.
+        qint64 Now { 0 };
+        // Whose colours an icon's pixels are matched against; may be null.
+        const TMatrixBoard* Board { nullptr };
     };
 
     QRect Zone() const { return FZone; }
@@ -57,11 +64,29 @@ private:
 
     void Begin(const Settings& settings, std::vector<Event>& events);
     void Finish(std::vector<Event>& events);
-    void AfterEntry();
-    void AfterRun();
+    void AfterEntry(double at);
+    void AfterRun(double at);
+    void StartExit(double at);
+    // One frame of the phase the zone is in; true when the phase ended in
+    // it at a moment the next phase can go on from in the same frame.
+    bool AdvancePhase(TByteMatrix& board, const Settings& settings, std::vector<Event>& events, bool& changed);
+    // Motion measured in spots follows the clock at the message's speed.
+    bool Timed() const { return FSpeed > 0; }
+    bool PhaseTimed() const;
+    bool TimedEffect(TSignEffect::Kind kind) const;
+    // The spots moved by `now` in the phase, and when `spots` are moved.
+    std::int64_t SpotsBy(qint64 now) const;
+    double MomentOf(std::int64_t spots) const;
+    // Whether blinking text shows at `now`; true when that changed.
+    bool UpdateBlink(qint64 now);
+    // The animation's frame at `now` in the stand; true when it changed.
+    bool UpdateAnimation(qint64 now);
+    void RedrawStanding(TByteMatrix& board, const Settings& settings);
+    // The columns the text has beside the icon.
+    int TextWidth() const { return std::max(FZone.width() - FIconCols, 0); }
     // The message's picture from column `offset` on, placed in the zone.
     void BuildFace(int offset);
-    void Render(const TSignMessage& message);
+    void Render(const TSignMessage& message, const Settings& settings);
     void Tell(const QString& text, std::vector<Event>& events);
     void DrawFace(TByteMatrix& board, TSignEffect::Kind kind, TSignEffect::Phase phase, int frame, const Settings& settings);
     bool ReadSource(std::vector<Event>& events);
@@ -95,4 +120,23 @@ private:
     TByteMatrix FFace;
     QString FText;
     QString FShownText;
+
+    // The message's speed in spots per second (0: a spot a frame), and
+    // when the phase began on the clock, in milliseconds.
+    double FSpeed { 0 };
+    double FPhaseStart { 0 };
+    qint64 FShowStart { 0 };
+    // The text with its blinking spans blank, and how it blinks: the
+    // period (0: steady), whether the whole message blinks, whether it
+    // shows now.
+    TByteMatrix FRenderedDark;
+    int FBlinkPeriod { 0 };
+    bool FBlinkWhole { false };
+    bool FBlinkOn { true };
+    // The icon's spots, and the columns it takes with its gap (0: none).
+    TByteMatrix FIcon;
+    int FIconCols { 0 };
+    // The frame of the message's animation that shows; -1: no animation.
+    int FAnimationFrame { -1 };
+    std::int64_t FStandMs { 0 };
 };
