@@ -81,6 +81,11 @@ struct SpanCase
     bool RightToLeft;
 };
 
+void PrintTo(const SpanCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class Spans : public ::testing::TestWithParam<SpanCase>
 {
 };
@@ -213,6 +218,11 @@ struct SpeedCase
     // Where the text's first column stands after 500 ms at 100 spots/s.
     int Column;
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class Speed : public ::testing::TestWithParam<SpeedCase>
 {
