@@ -12,7 +12,12 @@
 #include "summary.h"
 #include "timing.h"
 
+#include <panneau/dotanimation.h>
+#include <panneau/gifwriter.h>
 #include <panneau/sign.h>
+
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +28,11 @@
 namespace {
 
 const char* const ZonesName = "sign/form/4zones";
+const char* const SpansName = "sign/form/spans";
+const char* const AnimationName = "sign/form/animation";
+// Each frame of the dressed messages moves the sign's clock this far, so
+// that blinking and animations change as they would at the sign's pace.
+constexpr qint64 FrameMs = 50;
 
 std::string EffectName(int kind)
 {
@@ -64,6 +74,80 @@ struct ZonesFixture
     SignBoard one { {}, TSignEffect::WipeRight };
     SignBoard four { { QRect(0, 0, 14, 7), QRect(14, 0, 14, 7), QRect(28, 0, 15, 7), QRect(43, 0, 15, 7) }, TSignEffect::WipeRight };
 };
+
+// A sign whose clock moves a frame's time at each step.
+struct ClockedBoard : SignBoard
+{
+    ClockedBoard() : SignBoard({}, TSignEffect::Print)
+    {
+        sign->Clear(0);
+        sign->SetClock([this] { return Now; });
+    }
+    void Step()
+    {
+        Now += FrameMs;
+        sign->Step();
+    }
+    qint64 Now { 0 };
+};
+
+// Five spans, one blinking, against the same line in one value, each
+// coming in and leaving by ScrollLeft and standing between.
+struct SpansFixture
+{
+    SpansFixture()
+    {
+        TSignMessage m = Message(TSignEffect::ScrollLeft, "TRAIN 42 TO 9");
+        m.SetPause(500);
+        plain.sign->Queue(0, m);
+        m.SetSpans({ { "TRAIN", 1, false }, { " 42", 2, false }, { " TO", 3, false }, { " ", 1, false }, { "9", 4, true } });
+        m.SetBlink(200);
+        spans.sign->Queue(0, m);
+    }
+    ClockedBoard plain;
+    ClockedBoard spans;
+};
+
+// An animation of eight frames, each a frame's time, against a message
+// printed in and out at each frame.
+struct AnimationFixture
+{
+    AnimationFixture()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bench.gif");
+        {
+            TGifWriter gif(path);
+            for (int frame = 0; frame < 8; ++frame) {
+                QImage image(58, 7, QImage::Format_RGB32);
+                image.fill(Qt::black);
+                for (int col = frame; col < 58; col += 8)
+                    for (int row = 0; row < 7; ++row)
+                        image.setPixel(col, row, qRgb(255, 0, 0));
+                gif.AddFrame(image, int(FrameMs));
+            }
+            gif.Close();
+        }
+        TSignMessage m = Message(TSignEffect::Print, "TRAIN 42");
+        printed.sign->Queue(0, m);
+        m.SetAnimation(TDotAnimation::Load(path, { Qt::black, Qt::red }));
+        animated.sign->Queue(0, m);
+    }
+    ClockedBoard printed;
+    ClockedBoard animated;
+};
+
+std::unique_ptr<SpansFixture>& HeldSpans()
+{
+    static std::unique_ptr<SpansFixture> fixture;
+    return fixture;
+}
+
+std::unique_ptr<AnimationFixture>& HeldAnimation()
+{
+    static std::unique_ptr<AnimationFixture> fixture;
+    return fixture;
+}
 
 std::unique_ptr<EffectFixture>& HeldEffect()
 {
@@ -131,6 +215,29 @@ void EffectFrame(benchmark::State& state, int kind)
         "x_tick");
 }
 
+double Frame(ClockedBoard& board)
+{
+    const double s = SecondsOf([&] { board.Step(); });
+    board.host.Present();
+    return s;
+}
+
+void Spans(benchmark::State& state)
+{
+    if (!HeldSpans())
+        HeldSpans() = std::make_unique<SpansFixture>();
+    SpansFixture& f = *HeldSpans();
+    Alternate(state, [&] { return Frame(f.spans); }, [&] { return Frame(f.plain); }, "x_plain");
+}
+
+void Animation(benchmark::State& state)
+{
+    if (!HeldAnimation())
+        HeldAnimation() = std::make_unique<AnimationFixture>();
+    AnimationFixture& f = *HeldAnimation();
+    Alternate(state, [&] { return Frame(f.animated); }, [&] { return Frame(f.printed); }, "x_print");
+}
+
 void Zones(benchmark::State& state)
 {
     if (!HeldZones())
@@ -160,12 +267,16 @@ void RegisterSignBenchmarks()
             ->MinWarmUpTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark(ZonesName, Zones)->MinWarmUpTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(SpansName, Spans)->MinWarmUpTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(AnimationName, Animation)->MinWarmUpTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
 void ReleaseSignFixtures()
 {
     HeldEffect().reset();
     HeldZones().reset();
+    HeldSpans().reset();
+    HeldAnimation().reset();
 }
 
 void PrintSignSummary(std::ostream& out)
@@ -193,5 +304,21 @@ void PrintSignSummary(std::ostream& out)
                "|---|---:|---:|---:|---|---|\n"
             << "| form (58 × 7, 4 × 4), WipeRight | " << Fixed(result->Counter("ref_us"), 1) << " | " << Micros(result->Seconds) << " | "
             << Fixed(ratio, 3) << " | ≤ 1.2 | " << (ratio <= 1.2 ? "met" : "**missed**") << " |\n";
+    }
+    const auto spans = FinishedResult(SpansName);
+    const auto animation = FinishedResult(AnimationName);
+    if (spans || animation) {
+        out << "\n### Dressed messages against plain ones\n\n"
+               "| frame | plain µs | dressed µs | dressed ÷ plain | target | met |\n"
+               "|---|---:|---:|---:|---|---|\n";
+        const auto row = [&](const char* name, const std::optional<BenchResult>& result, const char* counter) {
+            if (!result)
+                return;
+            const double ratio = result->Counter(counter);
+            out << "| " << name << " | " << Fixed(result->Counter("ref_us"), 1) << " | " << Micros(result->Seconds) << " | "
+                << Fixed(ratio, 3) << " | ≤ 1.2 | " << (ratio <= 1.2 ? "met" : "**missed**") << " |\n";
+        };
+        row("five spans, one blinking, against one value (ScrollLeft, standing)", spans, "x_plain");
+        row("an animation's frame against a Print frame", animation, "x_print");
     }
 }
