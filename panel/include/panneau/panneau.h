@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 // A dot-matrix sign board: ColCount x RowCount spots of ColWidth x
 // RowHeight pixels with a one-pixel grid around and between them. A byte
@@ -89,6 +90,10 @@ protected:
 
 public:
     void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
+    // Any other enum would reach the byte code as its number: Qt::AlignLeft
+    // is 1, a step to the right.
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum> && !std::is_same_v<Enum, ScrollDirection>>>
+    void ScrollData(Enum) = delete;
 
 public:
     // The setters as slots of this class, so that a signal connects to

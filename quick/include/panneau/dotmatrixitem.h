@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 class TItemSurface;
 
@@ -88,6 +89,10 @@ public:
     TMarquee* Marquee();
 
     void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
+    // Any other enum would reach the byte code as its number: Qt::AlignLeft
+    // is 1, a step to the right.
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum> && !std::is_same_v<Enum, ScrollDirection>>>
+    void ScrollData(Enum) = delete;
 
     // The setters as slots of this class, so that a signal connects to
     // them (connect(spin, &QSpinBox::valueChanged, board, &TDotMatrixItem::setColWidth)
