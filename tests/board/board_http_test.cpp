@@ -159,6 +159,9 @@ TEST_F(BoardHttp, TheGateAnswersFromTheHeadBeforeAnyBody)
         socket.write("POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n");
         EXPECT_TRUE(WaitFor([&] { return (answers += socket.readAll()).contains("HTTP/1.1 413"); })) << answers.toStdString();
     }
+    // A head that never ends is cut at 16 KiB.
+    answer = Raw(Url(QString()), "GET /api/board HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(17 * 1024, 'a'));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << answer.left(200).toStdString();
     // No length: refused rather than read without end.
     answer = Raw(Url(QString()), "POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 411")) << answer.toStdString();
@@ -327,6 +330,31 @@ TEST(BoardStart, ABrokenStateIsKeptAsideAndTheBoardStartsEmpty)
     const QJsonArray messages = Request("GET", board.Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("messages")].toArray();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(QStringLiteral("http://") + messages[0][QStringLiteral("text")].toString(), board.Address());
+}
+
+// A change that cannot be kept on disk is answered 500 and not made: the
+// state's folder is taken away under the running board and a plain file
+// put in its place, so that not even root can write there.
+TEST(BoardStart, AChangeThatCannotBeWrittenIsRefused)
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("state"));
+    TBoardProcess board({ QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"),
+                          QDir(folder).filePath(QStringLiteral("board.json")) });
+    ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
+    ASSERT_EQ(Request("POST", board.Url(QStringLiteral("/api/zones/main/messages")), R"({"text": "KEPT"})").Status, 201);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    WriteFile(dir, QStringLiteral("state"), "not a folder");
+    const TReply refused = Request("POST", board.Url(QStringLiteral("/api/zones/main/messages")), R"({"text": "LOST"})");
+    EXPECT_EQ(refused.Status, 500) << refused.Body.toStdString();
+    EXPECT_FALSE(refused.Json()[QStringLiteral("error")].toString().isEmpty()) << refused.Body.toStdString();
+    EXPECT_EQ(Request("PUT", board.Url(QStringLiteral("/api/look")), R"({"brightness": 10})").Status, 500);
+    QStringList texts;
+    for (const QJsonValue& m : Request("GET", board.Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("messages")].toArray())
+        texts.append(m[QStringLiteral("text")].toString());
+    EXPECT_TRUE(texts.contains(QStringLiteral("KEPT")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("LOST")));
+    EXPECT_EQ(Request("GET", board.Url(QStringLiteral("/api/board"))).Json()[QStringLiteral("brightness")].toInt(), 100);
 }
 
 // A board killed with SIGKILL right after a 201 (or in the middle of the
