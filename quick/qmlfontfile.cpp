@@ -7,10 +7,15 @@
 
 #include <exception>
 
-std::optional<TDotFont> LoadQmlFontFile(const QObject* owner, const QUrl& source, const char* property)
+QString QmlSourceFile(const QObject* owner, const QUrl& source)
 {
     const QQmlContext* context = qmlContext(owner);
-    const QString file = QQmlFile::urlToLocalFileOrQrc(context ? context->resolvedUrl(source) : source);
+    return QQmlFile::urlToLocalFileOrQrc(context ? context->resolvedUrl(source) : source);
+}
+
+std::optional<TDotFont> LoadQmlFontFile(const QObject* owner, const QUrl& source, const char* property)
+{
+    const QString file = QmlSourceFile(owner, source);
     try {
         return TDotFont::Load(file);
     } catch (const std::exception& error) {

@@ -6,9 +6,13 @@
 
 #include <panneau/scrolldirection.h>
 
+#include <QImageReader>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QQmlInfo>
+#include <QVariantMap>
+
+#include <cmath>
 
 void TSignMessageType::setText(const QString& value)
 {
@@ -114,11 +118,155 @@ void TSignMessageType::setFontSource(const QUrl& value)
     emit changed();
 }
 
-TSignMessage TSignMessageType::Message(const TDotFont& boardFont) const
+QVariantList TSignMessageType::spans() const
+{
+    QVariantList list;
+    for (const TTextSpan& span : FSpans) {
+        list.append(QVariantMap { { QStringLiteral("text"), span.Text },
+                                  { QStringLiteral("value"), span.Value == 0 ? value() : int(span.Value) },
+                                  { QStringLiteral("blink"), span.Blink } });
+    }
+    return list;
+}
+
+namespace {
+
+// The span that `entry` of a QML list stands for, or why it is none.
+std::optional<TTextSpan> ReadSpan(const QVariant& entry, QString& error)
+{
+    if (entry.typeId() != QMetaType::QVariantMap) {
+        error = QStringLiteral("is not an object {text, value, blink}");
+        return std::nullopt;
+    }
+    const QVariantMap fields = entry.toMap();
+    TTextSpan span { QString(), 0, false };
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const QVariant& field = it.value();
+        if (it.key() == QLatin1String("text")) {
+            if (field.typeId() != QMetaType::QString) {
+                error = QStringLiteral("text must be a string");
+                return std::nullopt;
+            }
+            span.Text = field.toString();
+        } else if (it.key() == QLatin1String("value")) {
+            bool number = false;
+            const double value = field.toDouble(&number);
+            // QML numbers are doubles: 2.5 or "2" is no value.
+            if (field.typeId() == QMetaType::QString || field.typeId() == QMetaType::Bool || !number
+                || value != std::floor(value) || value < 1 || value > 255) {
+                error = QStringLiteral("value must be a whole number from 1 to 255");
+                return std::nullopt;
+            }
+            span.Value = std::uint8_t(value);
+        } else if (it.key() == QLatin1String("blink")) {
+            if (field.typeId() != QMetaType::Bool) {
+                error = QStringLiteral("blink must be true or false");
+                return std::nullopt;
+            }
+            span.Blink = field.toBool();
+        } else {
+            error = QStringLiteral("has \"%1\", which is none of text, value, blink").arg(it.key());
+            return std::nullopt;
+        }
+    }
+    if (!fields.contains(QStringLiteral("text"))) {
+        error = QStringLiteral("has no text");
+        return std::nullopt;
+    }
+    return span;
+}
+
+}
+
+void TSignMessageType::setSpans(const QVariantList& value)
+{
+    QList<TTextSpan> spans;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        QString error;
+        const std::optional<TTextSpan> span = ReadSpan(value[i], error);
+        if (!span) {
+            qmlWarning(this) << "spans: entry " << i << " " << error << "; the spans are left as they were";
+            return;
+        }
+        spans.append(*span);
+    }
+    if (spans == FSpans)
+        return;
+    FSpans = spans;
+    emit changed();
+}
+
+void TSignMessageType::setBlink(int periodMs)
+{
+    if (!InRange(periodMs, "blink", 0) || periodMs == blink())
+        return;
+    FMessage.SetBlink(periodMs);
+    emit changed();
+}
+
+void TSignMessageType::setSpeed(double spotsPerSecond)
+{
+    if (!std::isfinite(spotsPerSecond) || spotsPerSecond < 0) {
+        qmlWarning(this) << "speed: " << spotsPerSecond << " is refused, it must be 0 (a spot a frame) or more spots per second";
+        return;
+    }
+    if (spotsPerSecond == speed())
+        return;
+    FMessage.SetSpeed(spotsPerSecond);
+    emit changed();
+}
+
+void TSignMessageType::setIconSource(const QUrl& value)
+{
+    if (FIconSource == value)
+        return;
+    FIconSource = value;
+    FIcon = QImage();
+    if (!value.isEmpty()) {
+        const QString file = QmlSourceFile(this, value);
+        QImageReader reader(file);
+        if (file.isEmpty())
+            qmlWarning(this) << "iconSource: " << value.toString() << " is not a local file or a resource";
+        else if (!reader.read(&FIcon))
+            qmlWarning(this) << "iconSource: " << file << ": " << reader.errorString();
+    }
+    emit changed();
+}
+
+void TSignMessageType::setAnimationSource(const QUrl& value)
+{
+    if (FAnimationSource == value)
+        return;
+    FAnimationSource = value;
+    FAnimationFile = value.isEmpty() ? QString() : QmlSourceFile(this, value);
+    if (!value.isEmpty() && FAnimationFile.isEmpty())
+        qmlWarning(this) << "animationSource: " << value.toString() << " is not a local file or a resource";
+    FAnimationPalette.reset();
+    FAnimation = TDotAnimation();
+    emit changed();
+}
+
+TSignMessage TSignMessageType::Message(const TDotFont& boardFont, const QList<QColor>& palette) const
 {
     TSignMessage message = FMessage;
     message.SetFont(FFont ? *FFont : boardFont);
-    message.SetText(FText);
-    message.SetTextSource([self = QPointer<const TSignMessageType>(this)] { return self ? self->text() : QString(); });
+    if (FSpans.isEmpty()) {
+        message.SetText(FText);
+        message.SetTextSource([self = QPointer<const TSignMessageType>(this)] { return self ? self->text() : QString(); });
+    } else {
+        message.SetSpans(FSpans);
+    }
+    message.SetIcon(FIcon);
+    if (!FAnimationFile.isEmpty() && !palette.isEmpty()) {
+        // Read once per palette: the sign takes its messages anew at each
+        // change of any of them, and a GIF's frames are many.
+        if (FAnimationPalette != palette) {
+            FAnimationPalette = palette;
+            FAnimation = TDotAnimation::load(FAnimationFile, palette);
+            if (!FAnimation.isValid())
+                qmlWarning(this) << "animationSource: " << FAnimation.errorString();
+        }
+        message.SetAnimation(FAnimation);
+    }
     return message;
 }

@@ -2,9 +2,13 @@
 
 #include <panneau/signmessage.h>
 
+#include <QColor>
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <climits>
@@ -14,7 +18,13 @@
 // enumeration (SignMessage.Effect: SignMessage.ScrollLeft...). A binding on
 // `text` is read as the sign reads a text source: at each showing and each
 // second while the message stands, which makes clocks. A message without a
-// font file of its own is written in its board's font.
+// font file of its own is written in its board's font. Spans, when set,
+// are the line instead of `text`.
+//
+// The pictures are `iconSource` and `animationSource`, as the font is
+// `fontSource`: URLs relative to the QML file, named as Qt Quick names
+// what it reads from a file (Image.source), since Qt Quick Controls' `icon`
+// is a group (icon.source, icon.name) that a QML reader would expect here.
 class TSignMessageType : public QObject
 {
     Q_OBJECT
@@ -29,13 +39,22 @@ class TSignMessageType : public QObject
     Q_PROPERTY(int value READ value WRITE setValue NOTIFY changed)
     Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY changed)
     Q_PROPERTY(QUrl fontSource READ fontSource WRITE setFontSource NOTIFY changed)
+    Q_PROPERTY(QVariantList spans READ spans WRITE setSpans NOTIFY changed)
+    Q_PROPERTY(int blink READ blink WRITE setBlink NOTIFY changed)
+    Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY changed)
+    Q_PROPERTY(QUrl iconSource READ iconSource WRITE setIconSource NOTIFY changed)
+    Q_PROPERTY(QUrl animationSource READ animationSource WRITE setAnimationSource NOTIFY changed)
 
 public:
     using QObject::QObject;
 
     // The message as the sign plays it, its text read from this object;
-    // `boardFont` unless the message has a font file of its own.
-    TSignMessage Message(const TDotFont& boardFont) const;
+    // `boardFont` unless the message has a font file of its own. Its
+    // animation is read against `palette`, the board's colours by value
+    // (TPanelState::ValuePalette), and kept until the file or the palette
+    // changes.
+    TSignMessage Message(const TDotFont& boardFont, const QList<QColor>& palette) const;
+    bool HasAnimation() const { return !FAnimationSource.isEmpty(); }
 
     QString text() const { return FText; }
     void setText(const QString& value);
@@ -60,6 +79,27 @@ public:
     // that cannot be read (with a warning): the board's font.
     QUrl fontSource() const { return FFontSource; }
     void setFontSource(const QUrl& value);
+    // The line as parts of their own value, each a {text, value, blink}
+    // object (value and blink may be left out: the message's value,
+    // steady); an entry that is not such an object refuses the whole list
+    // with a warning. Read back with every value filled in. An empty list:
+    // the line is `text`.
+    QVariantList spans() const;
+    void setSpans(const QVariantList& value);
+    int blink() const { return FMessage.Blink(); }
+    void setBlink(int periodMs);
+    double speed() const { return FMessage.Speed(); }
+    void setSpeed(double spotsPerSecond);
+    // A picture (any format Qt reads) that stands at the zone's start, read
+    // when set; one that cannot be read warns and the message shows
+    // without it.
+    QUrl iconSource() const { return FIconSource; }
+    void setIconSource(const QUrl& value);
+    // A GIF shown instead of the text, read when the sign takes the
+    // message, against the board's colours; one that cannot be read warns
+    // and the message shows its text.
+    QUrl animationSource() const { return FAnimationSource; }
+    void setAnimationSource(const QUrl& value);
 
     // "SignMessage(0x...)", as QML names the type, for console.log.
     Q_INVOKABLE QString toString() const;
@@ -77,4 +117,13 @@ private:
     QString FText;
     QUrl FFontSource;
     std::optional<TDotFont> FFont;
+    // A span's Value 0 lights the message's value, whatever it is then.
+    QList<TTextSpan> FSpans;
+    QUrl FIconSource;
+    QImage FIcon;
+    QUrl FAnimationSource;
+    QString FAnimationFile;
+    // The animation as last read, and the palette it was read against.
+    mutable std::optional<QList<QColor>> FAnimationPalette;
+    mutable TDotAnimation FAnimation;
 };

@@ -50,6 +50,24 @@ void TSignType::componentComplete()
     if (!FBoard)
         setBoard(qobject_cast<TDotMatrixItem*>(parent()));
     Rebuild();
+    // A board's value colours are most often set in its Component.onCompleted,
+    // which runs after this: animations, read against them, are read again
+    // then. Signs without one keep the frames they made.
+    QMetaObject::invokeMethod(this, [this] {
+        if (FBoard && FBoard->ValuePalette() != FPalette && HasAnimation())
+            ScheduleRebuild();
+    }, Qt::QueuedConnection);
+}
+
+bool TSignType::HasAnimation() const
+{
+    for (const TSignZoneType* zone : FZones) {
+        for (const TSignMessageType* message : zone->Messages()) {
+            if (message->HasAnimation())
+                return true;
+        }
+    }
+    return false;
 }
 
 void TSignType::ScheduleRebuild()
@@ -108,11 +126,12 @@ void TSignType::Rebuild()
         return;
     }
     const TDotFont& boardFont = FBoard ? FBoard->Font() : TDotFont::Standard();
+    FPalette = FBoard ? FBoard->ValuePalette() : QList<QColor>();
     for (int z = 0; z < FSign->ZoneCount() && z < FZones.size(); ++z) {
         FSign->Clear(z);
         FSign->SetLooping(z, FZones[z]->looping());
         for (const TSignMessageType* message : FZones[z]->Messages())
-            FSign->Queue(z, message->Message(boardFont));
+            FSign->Queue(z, message->Message(boardFont, FPalette));
     }
     FSign->Restart();
     FSign->setRunning(FRunning);

@@ -4,6 +4,8 @@
 
 #include <panneau/sign.h>
 
+#include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlListProperty>
@@ -79,6 +81,7 @@ private:
     void ScheduleRebuild();
     void Rebuild();
     void MakeSign();
+    bool HasAnimation() const;
     static void Append(QQmlListProperty<TSignZoneType>* list, TSignZoneType* zone);
     static qsizetype Count(QQmlListProperty<TSignZoneType>* list);
     static TSignZoneType* At(QQmlListProperty<TSignZoneType>* list, qsizetype index);
@@ -90,4 +93,6 @@ private:
     bool FComplete { false };
     bool FRebuildQueued { false };
     std::unique_ptr<TSign> FSign;
+    // The board's colours by value when the messages were last taken.
+    QList<QColor> FPalette;
 };

@@ -76,6 +76,45 @@ Item {
         SignMessage {}
     }
 
+    // One message that stands still at the left of the board, for the
+    // tests to give spans and pictures.
+    Component {
+        id: standingComponent
+        DotMatrix {
+            property alias sign: standingSign
+            property alias message: standingMessage
+            colCount: 20
+            rowCount: 7
+            spotColor: "#ffb000"
+            Sign {
+                id: standingSign
+                SignZone {
+                    SignMessage { id: standingMessage; text: "H"; entry: SignMessage.Print; exit: SignMessage.Print; pause: 60000 }
+                }
+            }
+        }
+    }
+
+    // The value colours set when the board is complete, after the sign
+    // first took its messages: the animation is read against them.
+    Component {
+        id: animatedComponent
+        DotMatrix {
+            id: animatedBoard
+            property alias sign: animatedSign
+            colCount: 20
+            rowCount: 7
+            spotColor: "#ffb000"
+            Component.onCompleted: animatedBoard.setValueColor(2, "#00ff00")
+            Sign {
+                id: animatedSign
+                SignZone {
+                    SignMessage { text: "H"; animationSource: "data/two.gif"; entry: SignMessage.Print; exit: SignMessage.Print }
+                }
+            }
+        }
+    }
+
     SignalSpy { id: doneSpy; signalName: "messageDone" }
     SignalSpy { id: endedSpy; signalName: "playlistEnded" }
     SignalSpy { id: shownSpy; signalName: "textShown" }
@@ -180,6 +219,80 @@ Item {
 
         // Reading the board's marquee makes it, but a marquee that does not
         // run takes no board: the sign keeps showing its texts.
+        // The columns that each colour lights, the colours in the order in
+        // which they first light from the left.
+        function litColumns(board) {
+            const image = grabImage(board)
+            const columns = {}
+            for (let col = 0; col < board.colCount; ++col) {
+                for (let row = 0; row < board.rowCount; ++row) {
+                    const colour = String(image.pixel(col * (board.colWidth + 1) + 1, row * (board.rowHeight + 1) + 1))
+                    if (colour === String(board.backGroundColor) || colour === String(board.unlitColor))
+                        continue
+                    if (!(colour in columns))
+                        columns[colour] = []
+                    if (columns[colour].indexOf(col) < 0)
+                        columns[colour].push(col)
+                }
+            }
+            return columns
+        }
+
+        function test_spans_light_their_values() {
+            const board = createTemporaryObject(standingComponent, root)
+            board.setValueColor(2, "#ff0000")
+            board.setValueColor(3, "#0000ff")
+            // The first span lights the message's value, whatever it is.
+            board.message.spans = [{ text: "HH" }, { text: "HH", value: 2 }]
+            board.sign.step()
+            let columns = litColumns(board)
+            const amber = String(board.spotColor)
+            const red = String(Qt.rgba(1, 0, 0, 1))
+            const blue = String(Qt.rgba(0, 0, 1, 1))
+            compare(Object.keys(columns), [amber, red])
+            verify(Math.max(...columns[amber]) < Math.min(...columns[red]), JSON.stringify(columns))
+            compare(board.message.spans, [{ text: "HH", value: 1, blink: false }, { text: "HH", value: 2, blink: false }])
+            board.message.value = 3
+            board.sign.step()
+            columns = litColumns(board)
+            compare(Object.keys(columns), [blue, red])
+            verify(Math.max(...columns[blue]) < Math.min(...columns[red]), JSON.stringify(columns))
+            // No spans: the text again, in the message's value.
+            board.message.spans = []
+            board.sign.step()
+            compare(Object.keys(litColumns(board)), [blue])
+        }
+
+        function test_pictures_show_or_warn_data() {
+            return [
+                { tag: "icon", property: "iconSource", file: "data/icon.png", green: true },
+                { tag: "animation", property: "animationSource", file: "data/two.gif", green: true },
+                { tag: "missing icon", property: "iconSource", file: "data/missing.png", warning: /iconSource: .*missing\.png/ },
+                { tag: "broken animation", property: "animationSource", file: "data/broken.gif", warning: /animationSource: .*broken\.gif/ },
+            ]
+        }
+
+        // The pictures are green, value 2's colour: their spots take the
+        // board's values. Without them the message shows its text, whose H
+        // lights column 0 in the spot colour.
+        function test_pictures_show_or_warn(data) {
+            const board = createTemporaryObject(standingComponent, root)
+            board.setValueColor(2, "#00ff00")
+            if (data.warning)
+                ignoreWarning(data.warning)
+            board.message[data.property] = data.file
+            board.sign.step()
+            compare(String(board.message[data.property]).endsWith(data.file), true)
+            compare(spotColour(board, 0, 3), data.green ? Qt.rgba(0, 1, 0, 1) : board.spotColor)
+        }
+
+        function test_animation_takes_the_colours_set_when_the_board_completes() {
+            const board = createTemporaryObject(animatedComponent, root)
+            wait(0)
+            board.sign.step()
+            compare(spotColour(board, 0, 3), Qt.rgba(0, 1, 0, 1))
+        }
+
         function test_reading_the_marquee_leaves_the_board_to_the_sign() {
             const board = makeBoard()
             board.sign.step()
@@ -203,14 +316,16 @@ Item {
                 [board.sign, { running: false, reduceMotion: false }],
                 [board.zone, { x: 0, y: 0, width: 0, height: 0, looping: true }],
                 [board.message, { text: "", entry: SignMessage.ScrollLeft, exit: SignMessage.ScrollLeft, pause: 1000,
-                                  interval: 50, repeat: 1, value: 1, alignment: Qt.AlignLeft | Qt.AlignVCenter }],
+                                  interval: 50, repeat: 1, value: 1, alignment: Qt.AlignLeft | Qt.AlignVCenter,
+                                  spans: [], blink: 0, speed: 0 }],
             ]
             for (const [object, values] of expected) {
                 for (const property in values)
                     compare(object[property], values[property], String(object) + "." + property)
             }
             compare(board.sign.board, board)
-            compare(String(board.message.fontSource), "")
+            for (const source of ["fontSource", "iconSource", "animationSource"])
+                compare(String(board.message[source]), "", source)
         }
 
         // Effects and directions are both numbers in QML; no effect has
@@ -244,6 +359,17 @@ Item {
                 { tag: "interval", property: "interval", value: 0, warning: /interval: 0 is refused, it must be 1 or more$/ },
                 { tag: "repeat", property: "repeat", value: -2, warning: /repeat: -2 is refused/ },
                 { tag: "value", property: "value", value: 256, warning: /value: 256 is refused, it must be 1 to 255$/ },
+                { tag: "blink", property: "blink", value: -1, warning: /blink: -1 is refused, it must be 0 or more$/ },
+                { tag: "speed", property: "speed", value: -5, warning: /speed: -5 is refused/ },
+                { tag: "speed not a number", property: "speed", value: NaN, warning: /speed: nan is refused/ },
+                { tag: "span not an object", property: "spans", value: ["A"], warning: /spans: entry 0 is not an object/ },
+                { tag: "span without text", property: "spans", value: [{ text: "A" }, { value: 2 }], warning: /spans: entry 1 has no text/ },
+                { tag: "span text not a string", property: "spans", value: [{ text: 3 }], warning: /spans: entry 0 text must be a string/ },
+                { tag: "span value 0", property: "spans", value: [{ text: "A", value: 0 }], warning: /spans: entry 0 value must be a whole number from 1 to 255/ },
+                { tag: "span value 2.5", property: "spans", value: [{ text: "A", value: 2.5 }], warning: /spans: entry 0 value must be/ },
+                { tag: "span value a string", property: "spans", value: [{ text: "A", value: "2" }], warning: /spans: entry 0 value must be/ },
+                { tag: "span blink a number", property: "spans", value: [{ text: "A", blink: 1 }], warning: /spans: entry 0 blink must be true or false/ },
+                { tag: "span unknown field", property: "spans", value: [{ text: "A", colour: 2 }], warning: /spans: entry 0 has "colour", which is none of text, value, blink/ },
             ]
         }
 

@@ -81,6 +81,12 @@ Item {
                 SignMessage { text: "F"; entry: SignMessage.Closing; exit: SignMessage.Blinds }
                 SignMessage { text: "G"; entry: SignMessage.Dissolve; exit: SignMessage.Slice }
                 SignMessage { text: "H"; entry: SignMessage.GrowUp; exit: SignMessage.GrowDown; fontSource: "../qml/data/tiny.dotfont" }
+                SignMessage {
+                    spans: [{ text: "PLATFORM ", value: 1 }, { text: "2", value: 2, blink: true }]
+                    blink: 500; speed: 30
+                    iconSource: "../qml/data/icon.png"
+                }
+                SignMessage { text: "I"; animationSource: "../qml/data/two.gif" }
             }
             SignZone {
                 x: 31; width: 9; height: 7
