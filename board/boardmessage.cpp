@@ -2,11 +2,16 @@
 
 #include "jsonfields_p.h"
 
+#include <panneau/dotanimation.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QSet>
 
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -95,6 +100,31 @@ bool ReadText(TJsonFields& fields, TBoardMessage& message)
     return true;
 }
 
+// Why the picture at `path` cannot be a message's icon or animation, from
+// its head alone (the whole file is read when the message shows); empty
+// when it can.
+QString PictureFault(const QString& path, bool animation)
+{
+    QSize size;
+    if (animation) {
+        // Read through giflib, not Qt's image plugins: its head is enough.
+        QFile file(path);
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(10) : QByteArray();
+        if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+            return QStringLiteral("is not a GIF");
+        const auto byte = [&](int i) { return int(std::uint8_t(head[i])); };
+        size = QSize(byte(6) | byte(7) << 8, byte(8) | byte(9) << 8);
+    } else {
+        QImageReader reader(path);
+        if (!reader.canRead())
+            return QStringLiteral("is not a picture that the board can read");
+        size = reader.size();
+    }
+    if (size.width() > TDotAnimation::MaxSide || size.height() > TDotAnimation::MaxSide)
+        return QStringLiteral("is larger than %1 x %1 pixels").arg(TDotAnimation::MaxSide);
+    return QString();
+}
+
 bool ReadAsset(TJsonFields& fields, const QString& key, TBoardAssets::Kind kind, const TBoardAssets& assets, QString& out)
 {
     QString name;
@@ -106,9 +136,15 @@ bool ReadAsset(TJsonFields& fields, const QString& key, TBoardAssets::Kind kind,
     if ((font ? assets.Fonts : assets.Pictures).isEmpty())
         return fields.Fail(fields.PathOf(key), font ? QStringLiteral("the board has no font folder")
                                                     : QStringLiteral("the board has no picture folder"));
-    if (assets.PathOf(kind, name).isEmpty())
+    const QString path = assets.PathOf(kind, name);
+    if (path.isEmpty())
         return fields.Fail(fields.PathOf(key), QStringLiteral("no file named \"%1\" in the board's %2 folder")
                                                    .arg(name, font ? QStringLiteral("font") : QStringLiteral("picture")));
+    if (!font) {
+        const QString fault = PictureFault(path, key == QLatin1String("animation"));
+        if (!fault.isEmpty())
+            return fields.Fail(fields.PathOf(key), QStringLiteral("\"%1\" %2").arg(name, fault));
+    }
     out = name;
     return true;
 }

@@ -7,11 +7,13 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     : QObject(parent)
     , FBoard(board)
     , FItem(item)
-    , FFonts(board.File().Assets)
+    , FAssets(board.File().Assets)
 {
     const TBoardFile& file = board.File();
     FItem.SetColWidth(file.SpotWidth);
@@ -24,9 +26,10 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
         zones.append(zone.Rect);
     FSign->SetZones(zones);
     FPlays.resize(zones.size());
+    // The look first: animations take the value colours it sets.
+    ApplyLook();
     for (int zone = 0; zone < zones.size(); ++zone)
         LoadZone(zone);
-    ApplyLook();
 
     connect(&board, &TBoard::PlaylistChanged, this, [this](int zone) {
         if (FInterrupted && (FInterruptZone < 0 || FInterruptZone == zone))
@@ -87,8 +90,17 @@ void TBoardView::LoadZone(int zone, const QString& from)
     FSign->SetLooping(zone, true);
     for (const TStoredMessage& stored : playlist) {
         play.Ids.append(stored.Message.Id);
-        FSign->Queue(zone, SignConvert::ToSignMessage(stored.Message, FFonts));
+        FSign->Queue(zone, SignMessage(stored.Message));
     }
+}
+
+TSignMessage TBoardView::SignMessage(const TBoardMessage& message)
+{
+    QStringList errors;
+    TSignMessage sign = SignConvert::ToSignMessage(message, FAssets, FPalette, &errors);
+    for (const QString& error : errors)
+        qWarning("panneau-board: %s; the message shows without it", qPrintable(error));
+    return sign;
 }
 
 void TBoardView::ApplyLook()
@@ -109,6 +121,23 @@ void TBoardView::ApplyLook()
     for (auto it = look.Values.begin(); it != look.Values.end(); ++it)
         FItem.SetValueColor(it.key(), QColorToColor(it.value()));
     FItem.SetBrightness(FBoard.Brightness(QDateTime::currentDateTime()));
+    const QList<QColor> palette = FItem.ValuePalette();
+    if (palette == FPalette)
+        return;
+    const bool first = FPalette.isEmpty();
+    FPalette = palette;
+    if (first)
+        return;
+    // Animations were matched against the colours before: their zones
+    // take their playlists again, from the message they show. A zone
+    // under an interruption takes its playlist when it ends.
+    for (int zone = 0; zone < FPlays.size(); ++zone) {
+        if (FInterrupted && (FInterruptZone < 0 || FInterruptZone == zone))
+            continue;
+        const QList<TStoredMessage> playlist = FBoard.Playlist(zone);
+        if (std::any_of(playlist.begin(), playlist.end(), [](const TStoredMessage& s) { return !s.Message.Animation.isEmpty(); }))
+            LoadZone(zone, CurrentId(zone));
+    }
 }
 
 void TBoardView::Interrupt(int zone, const TBoardMessage& message)
@@ -139,7 +168,7 @@ void TBoardView::StartNextInterruption()
     play.Ids = { QString() };
     FSign->Clear(shownIn);
     FSign->SetLooping(shownIn, false);
-    FSign->Queue(shownIn, SignConvert::ToSignMessage(next.Message, FFonts));
+    FSign->Queue(shownIn, SignMessage(next.Message));
     emit Event({ { QStringLiteral("event"), QStringLiteral("notify") },
                  { QStringLiteral("zone"), next.Zone < 0 ? QJsonValue() : QJsonValue(ZoneName(next.Zone)) },
                  { QStringLiteral("text"), next.Message.Text() } });

@@ -43,6 +43,9 @@ private:
     // Loads the zone's playlist into the sign, from the message with id
     // `from` on (the playlist's start when it is not there).
     void LoadZone(int zone, const QString& from = QString());
+    // The sign's message, its pictures in the board's colours by value; a
+    // font or picture that cannot be read is told on the standard error.
+    TSignMessage SignMessage(const TBoardMessage& message);
     void ApplyLook();
     void Interrupt(int zone, const TBoardMessage& message);
     void StartNextInterruption();
@@ -56,7 +59,9 @@ private:
     TBoard& FBoard;
     TDotMatrixItem& FItem;
     std::unique_ptr<TSign> FSign;
-    TFontCache FFonts;
+    TAssetCache FAssets;
+    // The value colours that animations were last matched against.
+    QList<QColor> FPalette;
     // Per zone: the ids in the order the sign plays them, the one it
     // shows now, whether that one was told as shown.
     struct ZonePlay

@@ -1,8 +1,9 @@
 #include "signconvert.h"
 
+#include <QImageReader>
 #include <QRegularExpression>
 
-const TDotFont& TFontCache::Font(const QString& name, QString* error)
+const TDotFont& TAssetCache::Font(const QString& name, QString* error)
 {
     const auto found = FFonts.constFind(name);
     if (found != FFonts.constEnd())
@@ -17,6 +18,49 @@ const TDotFont& TFontCache::Font(const QString& name, QString* error)
             *error = QStringLiteral("font \"%1\": %2").arg(name, QString::fromUtf8(e.what()));
         return TDotFont::Standard();
     }
+}
+
+QImage TAssetCache::Icon(const QString& name, QString* error)
+{
+    const auto found = FIcons.constFind(name);
+    if (found != FIcons.constEnd())
+        return found.value();
+    const QString path = FAssets.PathOf(TBoardAssets::Kind::Picture, name);
+    QImage image;
+    QString why;
+    if (path.isEmpty()) {
+        why = QStringLiteral("no such file in the board's picture folder");
+    } else {
+        QImageReader reader(path);
+        if (!reader.read(&image))
+            why = reader.errorString();
+    }
+    if (!why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("icon \"%1\": %2").arg(name, why);
+        return QImage();
+    }
+    FIcons.insert(name, image);
+    return image;
+}
+
+TDotAnimation TAssetCache::Animation(const QString& name, const QList<QColor>& palette, QString* error)
+{
+    const auto found = FAnimations.constFind(name);
+    if (found != FAnimations.constEnd() && found->Palette == palette)
+        return found->Animation;
+    const QString path = FAssets.PathOf(TBoardAssets::Kind::Picture, name);
+    const TDotAnimation animation = path.isEmpty() ? TDotAnimation() : TDotAnimation::load(path, palette);
+    if (!animation.isValid()) {
+        if (error)
+            *error = QStringLiteral("animation \"%1\": %2")
+                         .arg(name, path.isEmpty() ? QStringLiteral("no such file in the board's picture folder")
+                                                   : animation.errorString());
+        return animation;
+    }
+    // One palette per name: a board has one look at a time.
+    FAnimations.insert(name, { palette, animation });
+    return animation;
 }
 
 namespace SignConvert {
@@ -52,20 +96,34 @@ QString ExpandClock(const QString& text, const QDateTime& now)
     return out;
 }
 
-TSignMessage ToSignMessage(const TBoardMessage& message, TFontCache& fonts, std::function<QDateTime()> clock)
+TSignMessage ToSignMessage(const TBoardMessage& message, TAssetCache& assets, const QList<QColor>& palette,
+                           QStringList* errors, std::function<QDateTime()> clock)
 {
+    const auto report = [errors](const QString& error) {
+        if (errors && !error.isEmpty())
+            errors->append(error);
+    };
     TSignMessage sign;
-    const QString text = message.Text();
-    sign.SetText(text);
-    if (HasClock(text))
-        sign.SetTextSource([text, clock] { return ExpandClock(text, clock()); });
-    // FIXME: spans light one value each and a span may blink alone once
-    // the sign has TSignMessage::SetSpans(QList<TTextSpan>); until then
-    // the line shows in the message's value and the spans' own are lost.
+    // The value first: spans without a value of their own take it.
     sign.SetValue(std::uint8_t(message.Value));
+    const QString text = message.Text();
+    if (message.Spanned) {
+        // A text source gives the sign a plain text in one value, so the
+        // clock fields of spans are read once, when the message is taken.
+        const QDateTime now = HasClock(text) ? clock() : QDateTime();
+        QList<TTextSpan> spans;
+        for (const TBoardSpan& span : message.Spans)
+            spans.append({ now.isValid() ? ExpandClock(span.Text, now) : span.Text, std::uint8_t(span.Value), span.Blink });
+        sign.SetSpans(spans);
+    } else {
+        sign.SetText(text);
+        if (HasClock(text))
+            sign.SetTextSource([text, clock] { return ExpandClock(text, clock()); });
+    }
     if (!message.Font.isEmpty()) {
         QString error;
-        sign.SetFont(fonts.Font(message.Font, &error));
+        sign.SetFont(assets.Font(message.Font, &error));
+        report(error);
     }
     switch (message.Alignment) {
     case TBoardMessage::Align::Left: sign.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter); break;
@@ -76,16 +134,18 @@ TSignMessage ToSignMessage(const TBoardMessage& message, TFontCache& fonts, std:
     sign.SetExit(message.Exit);
     sign.SetPause(message.Pause);
     sign.SetRepeat(message.Repeat);
-    // FIXME: TSignMessage::SetSpeed(spotsPerSecond), so that motion
-    // follows the clock and not the frames; until then a spot a frame at
-    // the interval that makes that speed when no frame is late.
-    if (message.Speed > 0)
-        sign.SetInterval(std::max(1, int(1000.0 / message.Speed + 0.5)));
-    // FIXME: TSignMessage::SetBlink(periodMs) for message.Blink.
-    // FIXME: TSignMessage::SetIcon(QImage) with the picture of
-    // message.Icon from the board's picture folder.
-    // FIXME: TSignMessage::SetAnimation(TDotAnimation::Load(path)) for
-    // message.Animation, a GIF from the board's picture folder.
+    sign.SetSpeed(message.Speed);
+    sign.SetBlink(message.Blink);
+    if (!message.Icon.isEmpty()) {
+        QString error;
+        sign.SetIcon(assets.Icon(message.Icon, &error));
+        report(error);
+    }
+    if (!message.Animation.isEmpty() && !palette.isEmpty()) {
+        QString error;
+        sign.SetAnimation(assets.Animation(message.Animation, palette, &error));
+        report(error);
+    }
     return sign;
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTcpSocket>
@@ -200,6 +201,52 @@ TEST_F(BoardHttp, TheScreenShowsWhatWasPosted)
         return Request("GET", Url(QStringLiteral("/api/zones/bottom"))).Json()[QStringLiteral("showing")].toString()
             == QLatin1String("HI");
     }));
+}
+
+// A line of two spans and an icon from the board's picture folder, on
+// the screen: the icon (blue, value 3) at the zone's start, then the
+// first span in the message's value (red) and the second in its own
+// (green), each colour in columns of its own.
+TEST(BoardPictures, SpansAndAnIconShowInTheirValuesColours)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("pictures")));
+    QImage icon(3, 8, QImage::Format_RGB32);
+    icon.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(icon.save(QDir(dir.path()).filePath(QStringLiteral("pictures/bus.png"))));
+    const QString file = WriteFile(dir, QStringLiteral("board.json"), R"({
+        "width": 40, "height": 8, "spot": {"width": 3, "height": 3},
+        "look": {"spot": "#ff0000", "values": {"2": "#00ff00", "3": "#0000ff"}},
+        "folders": {"pictures": "pictures"}, "zones": [{"name": "main"}]
+    })");
+    TBoardProcess board(Arguments(dir, { QStringLiteral("--board"), file }));
+    ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
+    ASSERT_EQ(Request("POST", board.Url(QStringLiteral("/api/zones/main/messages")),
+                      R"({"text": [{"text": "HH"}, {"text": "HH", "value": 2}], "icon": "bus.png",
+                          "entry": "print", "pause": 60000})").Status, 201);
+    // The first and last pixel column of each colour.
+    QMap<QRgb, std::pair<int, int>> columns;
+    const QList<QRgb> colours { qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 255, 0) };
+    const bool shown = WaitFor([&] {
+        const QImage image = QImage::fromData(Request("GET", board.Url(QStringLiteral("/api/screen.png"))).Body, "PNG");
+        columns.clear();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y) | 0xff000000;
+                if (!colours.contains(pixel))
+                    continue;
+                auto it = columns.find(pixel);
+                if (it == columns.end())
+                    it = columns.insert(pixel, { x, x });
+                it->first = std::min(it->first, x);
+                it->second = std::max(it->second, x);
+            }
+        }
+        return columns.size() == colours.size();
+    });
+    ASSERT_TRUE(shown) << columns.size() << " of the three colours shown";
+    for (qsizetype i = 1; i < colours.size(); ++i)
+        EXPECT_LT(columns[colours[i - 1]].second, columns[colours[i]].first) << "colour " << i;
 }
 
 TEST_F(BoardHttp, LiveEventsOverAWebSocket)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-// A board folder with a font and a picture in it, and a file beside it
+// A board folder with a font and pictures in it (a picture, a GIF, a
+// picture too large, a file that is no picture), and a file beside it
 // that no name may reach.
 class Folders
 {
@@ -26,7 +28,13 @@ public:
         root.mkpath(QStringLiteral("fonts"));
         root.mkpath(QStringLiteral("pictures"));
         Touch(QStringLiteral("fonts/small.font"));
-        Touch(QStringLiteral("pictures/bus.png"));
+        QImage bus(5, 7, QImage::Format_RGB32);
+        bus.fill(Qt::green);
+        EXPECT_TRUE(bus.save(root.filePath(QStringLiteral("pictures/bus.png"))));
+        EXPECT_TRUE(QImage(1025, 1, QImage::Format_RGB32).save(root.filePath(QStringLiteral("pictures/wide.png"))));
+        // Only the head of a GIF is read before the message shows.
+        Touch(QStringLiteral("pictures/bus.gif"), QByteArray("GIF89a\x05\x00\x07\x00", 10));
+        Touch(QStringLiteral("pictures/notes.txt"));
         Touch(QStringLiteral("secret.font"));
         Assets.Fonts = root.filePath(QStringLiteral("fonts"));
         Assets.Pictures = root.filePath(QStringLiteral("pictures"));
@@ -35,11 +43,11 @@ public:
     TBoardAssets Assets;
 
 private:
-    void Touch(const QString& name)
+    void Touch(const QString& name, const QByteArray& bytes = "x")
     {
         QFile file(QDir(FDir.path()).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
+        file.write(bytes);
     }
     QTemporaryDir FDir;
 };
@@ -100,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase { "FontHidden", R"({"text": "A", "font": ".."})", "font", "plain name" },
         ErrorCase { "FontMissing", R"({"text": "A", "font": "big.font"})", "font", "no file named \"big.font\"" },
         ErrorCase { "IconBackslash", R"({"text": "A", "icon": "..\\bus.png"})", "icon", "plain name" },
-        ErrorCase { "AnimationMissing", R"({"text": "A", "animation": "rain.gif"})", "animation", "no file named" }),
+        ErrorCase { "AnimationMissing", R"({"text": "A", "animation": "rain.gif"})", "animation", "no file named" },
+        ErrorCase { "AnimationNotAGif", R"({"text": "A", "animation": "bus.png"})", "animation", "\"bus.png\" is not a GIF" },
+        ErrorCase { "IconNotAPicture", R"({"text": "A", "icon": "notes.txt"})", "icon", "is not a picture" },
+        ErrorCase { "IconTooLarge", R"({"text": "A", "icon": "wide.png"})", "icon", "larger than 1024 x 1024" }),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
 
 TEST(MessageRead, TextTooLongIsRefused)
@@ -118,7 +129,7 @@ TEST(MessageRead, EveryFieldAndBackAgain)
         "id": "next-bus", "text": [{"text": "PLATFORM "}, {"text": "2", "value": 3, "blink": true}],
         "value": 2, "entry": "wipe-left", "exit": "grow-down", "pause": 2500, "align": "center",
         "speed": 40.5, "blink": 500, "repeat": 3, "lifetime": 60000,
-        "font": "small.font", "icon": "bus.png", "animation": "bus.png"})";
+        "font": "small.font", "icon": "bus.png", "animation": "bus.gif"})";
     const TBoardRead<TBoardMessage> read = BoardMessage::Read(json, folders.Assets);
     ASSERT_TRUE(read.Ok()) << read.Error().Field.toStdString() << ": " << read.Error().Message.toStdString();
     const TBoardMessage& m = read.Value();
