@@ -227,7 +227,7 @@ std::int64_t TSignPlayer::SpotsBy(qint64 now) const
     // The small allowance keeps a moment computed by MomentOf from falling
     // a hair short of its own spot.
     const double spots = (double(now) - FPhaseStart) * FSpeed / 1000.0 + 1e-6;
-    return spots <= 0 ? 0 : std::int64_t(std::min(spots, 1e15));
+    return spots > 0 ? std::int64_t(std::min(spots, 1e15)) : 0;
 }
 
 double TSignPlayer::MomentOf(std::int64_t spots) const

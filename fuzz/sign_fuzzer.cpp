@@ -1,13 +1,20 @@
 // Runs a sign on a board of any size with any zones, messages, effects
-// and steps (clearing, queueing and reducing motion along the way). No
+// and steps (clearing, queueing and reducing motion along the way), the
+// messages dressed in spans, blinking, a speed, an icon or an animation
+// and the sign's clock moving unevenly. No
 // step may crash or read beyond a matrix (AddressSanitizer watches), and
 // no step may change a byte that no zone covers: each zone writes its own
 // spots alone. Then one frame of any effect is drawn straight onto a
 // board, on a zone that may lie partly or wholly off it: only the zone's
 // spots on the board may change.
 
+#include <panneau/dotanimation.h>
+#include <panneau/gifwriter.h>
 #include <panneau/sign.h>
 #include <panneau/signeffect.h>
+
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -45,6 +52,52 @@ private:
     int FRows;
 };
 
+// Three frames of a few spots, made once.
+const TDotAnimation& SmallAnimation()
+{
+    static const TDotAnimation animation = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("small.gif");
+        {
+            TGifWriter gif(path);
+            for (int frame = 0; frame < 3; ++frame) {
+                QImage image(5, 3, QImage::Format_RGB32);
+                image.fill(Qt::black);
+                image.setPixel(frame, frame % 3, qRgb(255, 255, 255));
+                gif.AddFrame(image, 20 + 30 * frame);
+            }
+            gif.Close();
+        }
+        return TDotAnimation::Load(path, { Qt::black, Qt::white });
+    }();
+    return animation;
+}
+
+void Dress(TSignMessage& m, FuzzedDataProvider& data)
+{
+    if (data.ConsumeBool()) {
+        QList<TTextSpan> spans;
+        const int count = data.ConsumeIntegralInRange(0, 4);
+        for (int i = 0; i < count; ++i) {
+            TTextSpan span;
+            span.Text = QString::fromUtf8(data.ConsumeRandomLengthString(8).c_str());
+            span.Value = data.ConsumeIntegral<std::uint8_t>();
+            span.Blink = data.ConsumeBool();
+            spans.append(span);
+        }
+        m.SetSpans(spans);
+    }
+    m.SetBlink(data.ConsumeIntegralInRange(-1, 300));
+    m.SetSpeed(data.ConsumeBool() ? data.ConsumeFloatingPoint<double>() : data.ConsumeFloatingPointInRange(0.0, 500.0));
+    if (data.ConsumeBool()) {
+        QImage icon(data.ConsumeIntegralInRange(1, 20), data.ConsumeIntegralInRange(1, 20), QImage::Format_ARGB32);
+        icon.fill(QColor::fromRgba(data.ConsumeIntegral<std::uint32_t>()));
+        m.SetIcon(icon);
+    }
+    if (data.ConsumeIntegralInRange(0, 3) == 0)
+        m.SetAnimation(SmallAnimation());
+}
+
 TSignMessage MessageFrom(FuzzedDataProvider& data)
 {
     TSignMessage m;
@@ -63,6 +116,8 @@ TSignMessage MessageFrom(FuzzedDataProvider& data)
                 picture.Set(c, r, std::uint8_t((c + r) % 3));
         m.SetMatrix(std::move(picture));
     }
+    if (data.remaining_bytes() > 0)
+        Dress(m, data);
     return m;
 }
 
@@ -105,6 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const int rows = data.ConsumeIntegralInRange(1, 16);
     TSign sign(std::make_unique<Board>(cols, rows));
     sign.SetSeed(data.ConsumeIntegral<std::uint32_t>());
+    qint64 now = 0;
+    sign.SetClock([&now] { return now; });
 
     QList<QRect> zones;
     const int zoneCount = data.ConsumeIntegralInRange(0, 4);
@@ -151,6 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (board.Width() != cols || board.Height() != rows)
             Fail("the board's matrix is not the board's size");
         before.assign(board.Data(), board.Data() + std::size_t(cols) * std::size_t(rows));
+        // Frames late, early and at the same moment.
+        now += (step * 7919) % 97 - 5;
         sign.Step();
         for (std::size_t i = 0; i < before.size(); ++i) {
             if (!covered[i] && board.Data()[i] != before[i])
