@@ -249,6 +249,23 @@ TEST(BoardPictures, SpansAndAnIconShowInTheirValuesColours)
         EXPECT_LT(columns[colours[i - 1]].second, columns[colours[i]].first) << "colour " << i;
 }
 
+// A clock field is kept as written and shown as the clock reads.
+TEST_F(BoardHttp, ClockFieldsShowTheTimeAndAreKeptAsWritten)
+{
+    const QByteArray text = "Y{date:yyyy} {time:'T'}";
+    ASSERT_EQ(Request("POST", Url(QStringLiteral("/api/zones/top/messages")),
+                      R"({"text": ")" + text + R"(", "entry": "print", "pause": 60000})").Status, 201);
+    const QJsonObject zone = Request("GET", Url(QStringLiteral("/api/zones/top"))).Json().toObject();
+    EXPECT_EQ(zone[QStringLiteral("messages")][0][QStringLiteral("text")].toString().toUtf8(), text);
+    const auto shown = [&] {
+        return Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("showing")].toString();
+    };
+    const int year = QDate::currentDate().year();
+    EXPECT_TRUE(WaitFor([&] {
+        return shown() == QStringLiteral("Y%1 T").arg(year) || shown() == QStringLiteral("Y%1 T").arg(year + 1);
+    })) << shown().toStdString();
+}
+
 TEST_F(BoardHttp, LiveEventsOverAWebSocket)
 {
     QWebSocket socket;
