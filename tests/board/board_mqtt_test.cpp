@@ -125,9 +125,31 @@ TEST_F(BoardMqtt, TopicsInStateStatusAndErrorsOut)
     ASSERT_TRUE(board->Started());
     ASSERT_TRUE(WaitFor([&] { return Online(QStringLiteral("hall")); }, 10000));
 
+    // The live events go out on the events topic too, among them the
+    // change of the playlist (the board's own address, shown before it,
+    // sends its own events).
+    QProcess events;
+    events.start(QString::fromUtf8(MOSQUITTO_SUB_PROGRAM),
+                 FBroker.Client() + QStringList { QStringLiteral("-t"), QStringLiteral("panneau/hall/events"), QStringLiteral("-W"),
+                                                  QStringLiteral("15") });
+    ASSERT_TRUE(events.waitForStarted());
+    WaitFor([] { return false; }, 300);
     ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/set"),
                                 R"([{"text": "BY MQTT", "entry": "print", "pause": 60000}])"));
     EXPECT_TRUE(WaitFor([&] { return Texts(*board) == QStringList { QStringLiteral("BY MQTT") }; }));
+    QByteArray told;
+    const auto playlistEvent = [&] {
+        told += events.readAllStandardOutput();
+        for (const QByteArray& line : told.split('\n')) {
+            const QJsonObject event = QJsonDocument::fromJson(line).object();
+            if (event[QStringLiteral("event")].toString() == QLatin1String("playlist") && event[QStringLiteral("zone")].toString() == QLatin1String("main"))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(playlistEvent, 10000)) << told.toStdString();
+    events.kill();
+    events.waitForFinished(2000);
     EXPECT_TRUE(WaitFor([&] {
         return Request("GET", board->Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("showing")].toString()
             == QLatin1String("BY MQTT");
