@@ -20,12 +20,16 @@ namespace {
 // The sign's frames for `frames` steps of `stepMs`, each as long as a step.
 int Record(TPanneau& panel, TSign& sign, QTime& clock, const QString& path, int frames, int stepMs)
 {
+    // Motion at a speed follows the sign's clock: here the recording's.
+    qint64 elapsed = 0;
+    sign.SetClock([&elapsed] { return elapsed; });
     try {
         TGifWriter gif(path);
         for (int frame = 0; frame < frames; ++frame) {
             sign.Step();
             gif.AddFrame(PanelImage::Of(panel), stepMs);
             clock = clock.addMSecs(stepMs);
+            elapsed += stepMs;
         }
         gif.Close();
         std::printf("%s: %d frames\n", qPrintable(path), gif.FrameCount());
