@@ -45,6 +45,8 @@ Item {
                 { tag: "step", file: "step.qml", shows: true },
                 { tag: "ledlook", file: "ledlook.qml", shows: false },
                 { tag: "departures", file: "departures.qml", shows: true },
+                { tag: "spans", file: "spans.qml", shows: true },
+                { tag: "pictures", file: "pictures.qml", shows: true },
                 { tag: "every type", file: "../../tests/qmllint/everything.qml" },
             ]
         }
