@@ -7,13 +7,17 @@
 #include <panneau/marqueelayout.h>
 #include <panneau/textdirection.h>
 
+#include <QPointer>
+
 #include <algorithm>
+#include <cmath>
 
 
 TMarquee::TMarquee(std::unique_ptr<TMatrixBoard> target, QObject* parent)
     : QObject(parent)
     , FTarget(std::move(target))
 {
+    FSteadyClock.start();
     FTimer.setTimerType(Qt::PreciseTimer);
     FTimer.setInterval(FInterval);
     connect(&FTimer, &QTimer::timeout, this, &TMarquee::Tick);
@@ -109,6 +113,7 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
         FMatrix = std::move(layout.Matrix);
         FPassLength = layout.Period;
         FStepsIntoPass = 0;
+        RestartClock();
         FLaidOutCols = cols;
         FLaidOutRows = rows;
         FPage = page;
@@ -188,6 +193,35 @@ void TMarquee::SetInterval(int value)
     emit intervalChanged(FInterval);
 }
 
+void TMarquee::SetSpeed(double spotsPerSecond)
+{
+    if (FSpeed == spotsPerSecond || !std::isfinite(spotsPerSecond) || spotsPerSecond < 0)
+        return;
+    FSpeed = spotsPerSecond;
+    // The new speed counts from here: measured from the start of the pass,
+    // it would move the text by the time already run.
+    RestartClock();
+    emit speedChanged(FSpeed);
+}
+
+void TMarquee::SetClock(std::function<qint64()> millisecondsNow)
+{
+    FClock = std::move(millisecondsNow);
+    RestartClock();
+}
+
+qint64 TMarquee::Now() const
+{
+    return FClock ? FClock() : FSteadyClock.elapsed();
+}
+
+void TMarquee::RestartClock()
+{
+    FClockStart = Now();
+    FStepsSinceClockStart = 0;
+    ++FClockRestarts;
+}
+
 void TMarquee::SetDirection(Panneau::ScrollDirection value)
 {
     if (value < 0 || value > 3)
@@ -204,6 +238,7 @@ void TMarquee::SetDirection(Panneau::ScrollDirection value)
         // The matrix serves both ways along an axis: the text turns back
         // where it stands, and its pass is counted from here.
         FStepsIntoPass = 0;
+        RestartClock();
     } else if (!Relayout()) {
         FDirection = old;
         return;
@@ -277,6 +312,8 @@ void TMarquee::Start()
         return;
     TakeBoard();
     FRunning = true;
+    // The time it stood stopped does not count.
+    RestartClock();
     UpdateTimer();
     emit runningChanged(true);
 }
@@ -321,6 +358,10 @@ void TMarquee::Tick()
         }
         if (FPassLength == 0)
             return;
+        if (FSpeed > 0) {
+            TickAtSpeed();
+            return;
+        }
         FTarget->Step(FDirection);
         if (++FStepsIntoPass >= FPassLength) {
             FStepsIntoPass = 0;
@@ -331,6 +372,29 @@ void TMarquee::Tick()
     } catch (...) {
         Fail("unknown error");
     }
+}
+
+void TMarquee::TickAtSpeed()
+{
+    // Far beyond any real run, and still safe to add a pass to.
+    constexpr double MaxSteps = 1e18;
+    const double position = std::floor(double(Now() - FClockStart) * FSpeed / 1000.0);
+    const std::int64_t due = std::int64_t(std::min(position, MaxSteps)) - FStepsSinceClockStart;
+    if (due <= 0)
+        return;
+    // Whole passes leave the matrix as it was: only the rest is rotated.
+    const std::int64_t into = FStepsIntoPass + due;
+    if (const std::int32_t steps = std::int32_t(due % FPassLength))
+        FTarget->StepBy(FDirection, steps);
+    FStepsSinceClockStart += due;
+    FStepsIntoPass = std::int32_t(into % FPassLength);
+    // Only a speed far past reading crosses more passes in a tick; that
+    // many signals would hold up the event loop for nothing anyone sees.
+    constexpr std::int64_t MaxPassesSignalled = 1000;
+    const QPointer<TMarquee> alive(this);
+    const std::uint64_t restarts = FClockRestarts;
+    for (std::int64_t pass = std::min(into / FPassLength, MaxPassesSignalled); pass > 0 && alive && FClockRestarts == restarts; --pass)
+        emit passFinished();
 }
 
 void TMarquee::Fail(const char* message)

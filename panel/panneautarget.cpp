@@ -1,6 +1,7 @@
 #include "panneautarget_p.h"
 
 #include <panneau/dispatch.h>
+#include <panneau/matrixrotation.h>
 #include <panneau/panneau.h>
 
 #include <QEvent>
@@ -30,6 +31,17 @@ void TPanneauTarget::Step(Panneau::ScrollDirection direction)
 {
     if (TPanneau* panel = Panel())
         panel->ScrollData(direction);
+}
+
+void TPanneauTarget::StepBy(Panneau::ScrollDirection direction, std::int32_t count)
+{
+    TPanneau* panel = Panel();
+    if (!panel || !panel->Data() || count <= 0)
+        return;
+    // Drawn once for all the steps: each ScrollData would repaint at once.
+    for (std::int32_t i = 0; i < count; ++i)
+        RotateMatrix(panel->Data(), panel->DataWidth(), panel->DataHeight(), direction);
+    Present();
 }
 
 void TPanneauTarget::Present()

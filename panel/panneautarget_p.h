@@ -20,6 +20,7 @@ public:
 
     void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override;
     void Step(Panneau::ScrollDirection direction) override;
+    void StepBy(Panneau::ScrollDirection direction, std::int32_t count) override;
     int VisibleCols() const override;
     int VisibleRows() const override;
     void ShowText(const QString& text) noexcept override;

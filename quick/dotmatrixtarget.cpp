@@ -2,6 +2,7 @@
 
 #include <panneau/dispatch.h>
 #include <panneau/dotmatrixitem.h>
+#include <panneau/matrixrotation.h>
 
 TDotMatrixTarget::TDotMatrixTarget(TDotMatrixItem& item)
     : FItem(&item)
@@ -44,6 +45,16 @@ void TDotMatrixTarget::Step(Panneau::ScrollDirection direction)
 {
     if (FItem)
         FItem->ScrollData(direction);
+}
+
+void TDotMatrixTarget::StepBy(Panneau::ScrollDirection direction, std::int32_t count)
+{
+    if (!FItem || !FItem->Data() || count <= 0)
+        return;
+    // Drawn once for all the steps, as one frame.
+    for (std::int32_t i = 0; i < count; ++i)
+        RotateMatrix(FItem->Data(), FItem->DataWidth(), FItem->DataHeight(), direction);
+    FItem->DrawSpots();
 }
 
 void TDotMatrixTarget::Present()

@@ -5,17 +5,20 @@
 #include <panneau/matrixboard.h>
 #include <panneau/scrolldirection.h>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Runs a line of text on a panel: it renders the text with a dot font,
 // owns the matrix and a precise timer, binds the matrix to the panel and
-// rotates it one step per tick.
+// rotates it one step per tick, or, with a speed set, as far as the time
+// since the text started calls for.
 //
 // The text enters at the edge it runs from (the right edge when it runs
 // left) and runs on endlessly; passFinished() follows each whole pass, the
@@ -37,6 +40,7 @@ class TMarquee : public QObject
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
+    Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY speedChanged)
     Q_PROPERTY(Panneau::ScrollDirection direction READ direction WRITE setDirection NOTIFY directionChanged)
     Q_PROPERTY(int gap READ gap WRITE setGap NOTIFY gapChanged)
     Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
@@ -77,6 +81,18 @@ public:
     // Milliseconds between two steps; values below 1 are ignored.
     int Interval() const { return FInterval; }
     void SetInterval(int value);
+    // Spots per second. 0 (the default) makes one step per tick; with a
+    // speed, the text stands where the time since it started its pass (or
+    // since it was started, or the speed last changed) puts it, so a late
+    // tick catches up and Interval() only sets how often it is drawn.
+    // Negative and non-finite values are ignored; ReduceMotion overrides
+    // it.
+    double Speed() const { return FSpeed; }
+    void SetSpeed(double spotsPerSecond);
+    // The clock that a speed is measured by, in milliseconds; null (the
+    // default) is a steady clock. For tests, and for programs that keep
+    // several boards in step.
+    void SetClock(std::function<qint64()> millisecondsNow);
     // Codes outside 0 to 3 are ignored. Turning back along the same axis
     // keeps the text where it is; turning to the other axis starts it anew.
     // Until a direction is set, a text runs the way it reads: to the left,
@@ -119,8 +135,8 @@ public:
     void Stop();
     bool IsRunning() const { return FRunning; }
 
-    // One step now, as a tick of the timer makes it; with ReduceMotion,
-    // the next page.
+    // One frame now, as a tick of the timer makes it: one step, or with a
+    // speed the steps due by the clock; with ReduceMotion, the next page.
     void Tick();
     // Lays the text out again if the target's size differs from the one it
     // was laid out for; hosts call it when they resize.
@@ -136,6 +152,8 @@ public:
     void setText(const QString& value) { SetText(value); }
     int interval() const { return Interval(); }
     void setInterval(int value) { SetInterval(value); }
+    double speed() const { return Speed(); }
+    void setSpeed(double value) { SetSpeed(value); }
     Panneau::ScrollDirection direction() const { return Direction(); }
     void setDirection(Panneau::ScrollDirection value) { SetDirection(value); }
     int gap() const { return Gap(); }
@@ -158,6 +176,7 @@ public:
 signals:
     void textChanged(const QString& text);
     void intervalChanged(int interval);
+    void speedChanged(double speed);
     void directionChanged(Panneau::ScrollDirection direction);
     void gapChanged(int gap);
     void alignmentChanged(Qt::Alignment alignment);
@@ -184,6 +203,10 @@ private:
     // matrix on it.
     void TakeBoard();
     void YieldBoard();
+    qint64 Now() const;
+    // Counts the speed's steps from now on, the text staying where it is.
+    void RestartClock();
+    void TickAtSpeed();
 
     std::unique_ptr<TMatrixBoard> FTarget;
     TDotFont FFont { TDotFont::Standard() };
@@ -191,6 +214,16 @@ private:
     TByteMatrix FRendered;
     TByteMatrix FMatrix;
     int FInterval { 50 };
+    double FSpeed { 0 };
+    std::function<qint64()> FClock;
+    QElapsedTimer FSteadyClock;
+    // When the speed's count of steps began, and the steps made since.
+    qint64 FClockStart { 0 };
+    std::int64_t FStepsSinceClockStart { 0 };
+    // Moves on with every restart of the clock: a tick that crossed
+    // several passes sends no more passFinished() once a handler of the
+    // signal has given the text a new start.
+    std::uint64_t FClockRestarts { 0 };
     Panneau::ScrollDirection FDirection { Panneau::ScrollLeft };
     // Whether the direction was set, rather than taken from the text.
     bool FDirectionSet { false };

@@ -35,6 +35,16 @@ public:
     // Rotates the bound matrix one step in `direction` and shows it. May
     // throw; the caller reports it.
     virtual void Step(Panneau::ScrollDirection direction) = 0;
+    // Rotates the bound matrix `count` steps in `direction` and shows it
+    // once: a marquee with a speed makes several steps in one frame. The
+    // default makes `count` single steps, each shown; a host that draws on
+    // every step does better to rotate the bytes first and draw after. May
+    // throw; the caller reports it.
+    virtual void StepBy(Panneau::ScrollDirection direction, std::int32_t count)
+    {
+        for (std::int32_t i = 0; i < count; ++i)
+            Step(direction);
+    }
     // The spots the board shows, across and down.
     virtual int VisibleCols() const = 0;
     virtual int VisibleRows() const = 0;
