@@ -1,6 +1,7 @@
 #include <panneau/exceptions.h>
 #include <panneau/marquee.h>
 #include <panneau/marqueelayout.h>
+#include <panneau/matrixrotation.h>
 #include <panneau/sign.h>
 #include "kept_warnings.h"
 #include "matrix_picture.h"
@@ -16,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,9 @@ struct TargetLog
     std::uint8_t* Bound { nullptr };
     std::vector<Picture> Bindings;
     std::vector<std::uint8_t> Steps;
+    // The steps of each frame made at once (StepBy), which are in Steps
+    // too.
+    std::vector<std::int32_t> Frames;
     // Each text the target was told it shows.
     std::vector<QString> Texts;
     // Set when a binding found the matrix bound before already changed or
@@ -149,6 +156,14 @@ public:
         if (FLog->FailSteps)
             throw EOutOfMemory();
         FLog->Steps.push_back(direction);
+    }
+
+    void StepBy(Panneau::ScrollDirection direction, std::int32_t count) override
+    {
+        if (FLog->FailSteps)
+            throw EOutOfMemory();
+        FLog->Frames.push_back(count);
+        FLog->Steps.insert(FLog->Steps.end(), std::size_t(count), direction);
     }
 
     int VisibleCols() const override { return FLog->Cols; }
@@ -365,6 +380,7 @@ TEST_F(MarqueeOnFake, SettersSignalOnceAndIgnoreEqualOrInvalidValues)
     const Property properties[] = {
         { "text", QString("SALE"), QVariant() },
         { "interval", 20, 0 },
+        { "speed", 12.5, -1.0 },
         { "direction", QVariant::fromValue(TPanneau::ScrollDown), QVariant::fromValue(Panneau::ScrollDirection(9)) },
         { "gap", 4, -2 },
         { "alignment", QVariant::fromValue(Qt::Alignment(Qt::AlignRight)), QVariant() },
@@ -384,6 +400,180 @@ TEST_F(MarqueeOnFake, SettersSignalOnceAndIgnoreEqualOrInvalidValues)
         EXPECT_EQ(property.read(marquee.get()), p.value) << p.name;
         EXPECT_EQ(changed.count(), 1) << p.name;
     }
+}
+
+// A marquee whose clock the test sets.
+class MarqueeOnAClock : public MarqueeOnFake
+{
+protected:
+    MarqueeOnAClock() { marquee->SetClock([this] { return now; }); }
+
+    void TickAt(qint64 ms)
+    {
+        now = ms;
+        marquee->Tick();
+    }
+
+    qint64 now { 0 };
+};
+
+struct SpeedCase
+{
+    const char* name;
+    std::vector<qint64> ticks;
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<qint64> TicksEvery(qint64 ms, qint64 until)
+{
+    std::vector<qint64> ticks;
+    for (qint64 t = ms; t < until; t += ms)
+        ticks.push_back(t);
+    ticks.push_back(until);
+    return ticks;
+}
+
+class MarqueeSpeed : public MarqueeOnAClock, public ::testing::WithParamInterface<SpeedCase>
+{
+};
+
+// At 100 spots a second the text has run 50 spots after 500 ms, however
+// many ticks came in between, each tick one frame on the board.
+TEST_P(MarqueeSpeed, RunsAsFarAsTheTimeCallsFor)
+{
+    marquee->SetText("HELLO WORLD");
+    ASSERT_GT(marquee->PassLength(), 50);
+    marquee->SetSpeed(100);
+    marquee->Start();
+    for (const qint64 t : GetParam().ticks)
+        TickAt(t);
+    EXPECT_EQ(log->Steps, std::vector<std::uint8_t>(50, Left));
+    EXPECT_EQ(std::accumulate(log->Frames.begin(), log->Frames.end(), 0), 50);
+    EXPECT_LE(log->Frames.size(), GetParam().ticks.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MarqueeSpeed, ::testing::Values(
+    SpeedCase { "two ticks of 250 ms", { 250, 500 } },
+    SpeedCase { "fifty ticks of 10 ms", TicksEvery(10, 500) },
+    SpeedCase { "a late tick catches up", { 10, 20, 500 } },
+    SpeedCase { "ticks shorter than a step", TicksEvery(3, 500) },
+    SpeedCase { "a tick that finds the clock gone back", { 300, 200, 500 } }));
+
+TEST_F(MarqueeOnAClock, WithoutASpeedEachTickIsOneStep)
+{
+    marquee->SetText("HELLO WORLD");
+    marquee->SetSpeed(100);
+    marquee->SetSpeed(0);
+    for (const double none : { std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() })
+        marquee->SetSpeed(none);
+    EXPECT_EQ(marquee->Speed(), 0);
+    marquee->Start();
+    for (const qint64 t : { 500, 510, 2000 })
+        TickAt(t);
+    EXPECT_EQ(log->Steps, std::vector<std::uint8_t>(3, Left));
+    EXPECT_TRUE(log->Frames.empty());
+}
+
+// A tick may cross the end of a pass, or of many: each is signalled, and
+// the board turns only by what is left beyond the whole passes.
+TEST_F(MarqueeOnAClock, SignalsEachPassATickCrosses)
+{
+    marquee->SetText("A");
+    ASSERT_EQ(marquee->PassLength(), 16);
+    QSignalSpy passes(marquee.get(), &TMarquee::passFinished);
+    marquee->SetSpeed(100);
+    marquee->Start();
+    const struct
+    {
+        qint64 at;
+        int passes;
+    } ticks[] = {
+        { 150, 0 },
+        { 170, 1 },
+        // 33 steps from step 1 of the second pass: two ends crossed.
+        { 500, 3 },
+    };
+    for (const auto& tick : ticks) {
+        TickAt(tick.at);
+        EXPECT_EQ(passes.count(), tick.passes) << tick.at;
+    }
+    // 1605 steps from step 2: a hundred passes, and 5 steps turned.
+    marquee->SetSpeed(1605);
+    TickAt(1500);
+    EXPECT_EQ(passes.count(), 103);
+    EXPECT_EQ(log->Frames, (std::vector<std::int32_t> { 15, 2, 1, 5 }));
+    // A speed far past reading signals a thousand passes, not 10^11.
+    marquee->SetSpeed(1.6e12);
+    TickAt(2500);
+    EXPECT_EQ(passes.count(), 1103);
+    // A pass signalled to a handler that starts a new text ends the count:
+    // the passes after it were the old text's.
+    marquee->SetSpeed(100);
+    QObject::connect(marquee.get(), &TMarquee::passFinished, marquee.get(), [this] { marquee->SetText("B"); });
+    TickAt(3000);
+    EXPECT_EQ(passes.count(), 1104);
+}
+
+// Stopped time does not count, nor the time run at another speed or
+// before a new pass or clock; SetClock(nullptr) brings back the steady
+// clock.
+TEST_F(MarqueeOnAClock, CountsTheTimeFromTheLatestRestart)
+{
+    marquee->SetText("HELLO WORLD");
+    marquee->SetSpeed(100);
+    marquee->Start();
+    TickAt(200);
+    marquee->Stop();
+    now = 5000;
+    marquee->Start();
+    TickAt(5100);
+    EXPECT_EQ(log->Steps.size(), 30u);
+    marquee->SetSpeed(10);
+    TickAt(6100);
+    EXPECT_EQ(log->Steps.size(), 40u);
+    marquee->SetDirection(Right);
+    TickAt(6200);
+    marquee->SetClock([] { return qint64(1) << 40; });
+    marquee->Tick();
+    std::vector<std::uint8_t> expected(40, Left);
+    expected.push_back(Right);
+    EXPECT_EQ(log->Steps, expected);
+
+    marquee->SetSpeed(1000);
+    marquee->SetClock(nullptr);
+    marquee->Tick();
+    const std::size_t before = log->Steps.size();
+    QTest::qWait(50);
+    marquee->Tick();
+    EXPECT_GE(log->Steps.size() - before, 40u);
+}
+
+// Pages stand as long as without a speed, one a tick; off again, the text
+// runs at the speed from then on.
+TEST_F(MarqueeOnAClock, ReducedMotionPaysNoHeedToTheSpeed)
+{
+    marquee->SetSpeed(100);
+    marquee->SetReduceMotion(true);
+    marquee->SetText("IT");
+    ASSERT_EQ(marquee->PageCount(), 2);
+    EXPECT_EQ(marquee->PassLength(), 0);
+    marquee->Start();
+    TickAt(5000);
+    EXPECT_EQ(marquee->Page(), 1);
+    TickAt(60000);
+    EXPECT_EQ(marquee->Page(), 0);
+    // A text that fits stands, however long it is shown.
+    marquee->SetText("I");
+    TickAt(120000);
+    marquee->SetText("IT");
+    EXPECT_TRUE(log->Steps.empty());
+
+    marquee->SetReduceMotion(false);
+    // 50 steps on a pass of 22: 6 into the third.
+    ASSERT_EQ(marquee->PassLength(), 22);
+    TickAt(120500);
+    EXPECT_EQ(log->Frames, std::vector<std::int32_t> { 6 });
 }
 
 TEST_F(MarqueeOnFake, AFailingTickStopsAndIsReportedNotThrown)
@@ -567,6 +757,26 @@ TEST_F(MarqueeOnPanel, TellsAssistiveTechnologyTheRunningText)
     EXPECT_EQ(accessible->text(QAccessible::Name), "LATE");
     delete marquee;
     EXPECT_EQ(accessible->text(QAccessible::Name), QString());
+}
+
+// The steps of one tick at speed show on the screen as if made one a tick.
+TEST_F(MarqueeOnPanel, ATickAtSpeedShowsAllItsSteps)
+{
+    auto* marquee = new TMarquee(panel);
+    qint64 now = 0;
+    marquee->SetClock([&now] { return now; });
+    marquee->SetText("HI");
+    TByteMatrix expected = marquee->Matrix();
+    for (int i = 0; i < 7; ++i)
+        RotateMatrix(expected.Data(), expected.Width(), expected.Height(), Left);
+    marquee->SetSpeed(100);
+    // Drawn before the tick: the text still beyond the right edge.
+    EXPECT_EQ(Spots(), Picture(7, std::string(12, '.')));
+    now = 70;
+    marquee->Tick();
+    EXPECT_EQ(DigitsOf(marquee->Matrix()), DigitsOf(expected));
+    EXPECT_EQ(Spots(), Shown(expected));
+    delete marquee;
 }
 
 TEST_F(MarqueeOnPanel, AStillTextIsDrawnWhereItIsAligned)

@@ -80,7 +80,7 @@ Item {
             compare(String(panel.fontSource), "")
             compare(panel.dataWidth, 0)
             const marquee = panel.marquee
-            const expected = { text: "", interval: 50, direction: DotMatrix.ScrollLeft, gap: -1,
+            const expected = { text: "", interval: 50, speed: 0, direction: DotMatrix.ScrollLeft, gap: -1,
                                alignment: Qt.AlignLeft | Qt.AlignVCenter, motion: Marquee.AlwaysRun,
                                running: false, reduceMotion: false, pagePause: 2000 }
             for (const property in expected)
@@ -332,6 +332,20 @@ Item {
             // A still page of the panel's width, not a running layout of
             // text and gap.
             compare(panel.dataWidth, 10)
+        }
+
+        // With a speed the text runs as far as the time calls for: at 100
+        // spots a second, ticks half a second apart make 50 steps each,
+        // more than two passes of 20, where without it 20 ticks make one.
+        function test_marquee_speed() {
+            const panel = createTemporaryObject(marqueeComponent, root)
+            verify(panel !== null)
+            panel.marquee.direction = DotMatrix.ScrollLeft
+            panel.marquee.interval = 500
+            panel.marquee.speed = 100
+            compare(panel.marquee.speed, 100)
+            panel.marquee.running = true
+            tryVerify(() => panel.passes >= 2, 3000)
         }
 
         function test_marquee_stands_still_when_its_text_fits() {

@@ -105,6 +105,7 @@ Item {
         colCount: 40; rowCount: 7
         marquee.text: "HELLO"
         marquee.interval: 40
+        marquee.speed: 25
         marquee.direction: DotMatrix.ScrollLeft
         marquee.gap: 4
         marquee.alignment: Qt.AlignLeft | Qt.AlignVCenter
@@ -115,6 +116,7 @@ Item {
         marquee.onPassFinished: root.shown++
         marquee.onTextChanged: root.shown++
         marquee.onRunningChanged: root.shown++
+        marquee.onSpeedChanged: root.shown++
         marquee.onMotionChanged: root.shown = Marquee.AlwaysRun
     }
 }
