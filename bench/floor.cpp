@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace Panneau;
+
 namespace {
 
 // Spot rows of every spot column, one pixel row at a time, in memory

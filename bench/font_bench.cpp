@@ -24,6 +24,8 @@
 #include <ostream>
 #include <string>
 
+using namespace Panneau;
+
 namespace {
 
 const char* const StandardName = "render/standard100";

@@ -18,6 +18,8 @@
 #include <ostream>
 #include <sys/resource.h>
 
+using namespace Panneau;
+
 namespace {
 
 // The program's start-up without its event loop: the application object

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QWindow>
 
+using namespace Panneau;
+
 void ShowAndSettle(QWidget& window)
 {
     window.show();

@@ -17,6 +17,8 @@
 #include <memory>
 #include <ostream>
 
+using namespace Panneau;
+
 namespace {
 
 const char* const BenchName = "marquee/form/tick";

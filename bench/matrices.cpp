@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Panneau;
+
 Matrix DemoBanner()
 {
     std::uint8_t* data = nullptr;

@@ -24,6 +24,8 @@
 #include <string>
 #include <utility>
 
+using namespace Panneau;
+
 namespace {
 
 struct QuickConfig

@@ -5,6 +5,8 @@
 #include <panneau/panelgeometry.h>
 #include <panneau/panelrenderer.h>
 
+using namespace Panneau;
+
 class EmptyRepaint::Blank : public QWidget
 {
 public:

@@ -46,5 +46,5 @@ private:
     int FSpotSize;
     Matrix FMatrix;
     QImage FSurface;
-    TCanvas FCanvas;
+    Panneau::TCanvas FCanvas;
 };

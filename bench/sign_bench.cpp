@@ -25,6 +25,8 @@
 #include <ostream>
 #include <string>
 
+using namespace Panneau;
+
 namespace {
 
 const char* const ZonesName = "sign/form/4zones";

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+using namespace Panneau;
+
 TBoard::TBoard(TBoardFile file, TStateStore store, QObject* parent)
     : QObject(parent)
     , FFile(std::move(file))

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QSet>
 
+using namespace Panneau;
+
 namespace {
 
 bool ReadZones(TJsonFields& fields, TBoardFile& board)

@@ -2,6 +2,8 @@
 
 #include "jsonfields_p.h"
 
+using namespace Panneau;
+
 void TBoardLook::Merge(const TBoardLook& change)
 {
     if (change.Brightness)

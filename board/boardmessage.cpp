@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <iterator>
 
+using namespace Panneau;
+
 namespace {
 
 // "ScrollLeft" -> "scroll-left".

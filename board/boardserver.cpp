@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 
+using namespace Panneau;
+
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;

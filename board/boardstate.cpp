@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+using namespace Panneau;
+
 namespace BoardState {
 
 QByteArray Write(const TBoardState& state)

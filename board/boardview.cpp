@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace Panneau;
+
 TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     : QObject(parent)
     , FBoard(board)

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <optional>
 
+using namespace Panneau;
+
 namespace {
 
 [[noreturn]] void Refuse(const QString& message)

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+using namespace Panneau;
+
 namespace {
 
 constexpr int MinBackoffMs = 250;

@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
+using namespace Panneau;
+
 const TDotFont& TAssetCache::Font(const QString& name, QString* error)
 {
     const auto found = FFonts.constFind(name);

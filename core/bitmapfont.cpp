@@ -34,6 +34,8 @@ const char* FreeTypeText(FT_Error error)
         return s;
 #define FT_ERROR_END_LIST }
 #include FT_ERRORS_H
+
+using namespace Panneau;
     return nullptr;
 }
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <new>
 
+using namespace Panneau;
+
 TByteMatrix::TByteMatrix(std::int32_t width, std::int32_t height)
 {
     if (width <= 0 || height <= 0) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace Panneau {
+
 TCanvas::TCanvas() = default;
 TCanvas::~TCanvas() = default;
 
@@ -168,4 +170,6 @@ TRect TCanvas::ClipRect()
 {
     EnsureSurface();
     return TRect::FromQRect(FClip.boundingRect());
+}
+
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Panneau {
+
 // The canvas's fast path: filling runs of equal small rectangles, a panel's
 // spots, straight into the surface's rows with a fixed run of stores per
 // rectangle. Only the core's own drawing code uses it; callers outside the
@@ -286,3 +288,5 @@ private:
         draw(filler);
     }
 };
+
+}

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+namespace Panneau {
+
 namespace {
 
 QColor SystemColorToQColor(int index)
@@ -38,4 +40,6 @@ QColor ColorToQColor(TColor color)
 TColor QColorToColor(const QColor& color)
 {
     return RGBToColor(color.red(), color.green(), color.blue());
+}
+
 }

@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <utility>
 
+namespace Panneau {
+
 namespace {
 
 TExceptionHandler& CurrentHandler()
@@ -24,4 +26,6 @@ void HandleException(const std::exception& error)
         CurrentHandler()(error);
     else
         qWarning("Unhandled error in an event handler: %s", error.what());
+}
+
 }

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace Panneau;
+
 namespace {
 
 // giflib reads through this from bytes in memory, a file's or not.

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <limits>
 
+using namespace Panneau;
+
 using DotFontLimits::CodeName;
 using DotFontLimits::Count;
 using DotFontLimits::MaxExtent;

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+using namespace Panneau;
+
 using DotFontLimits::CodeName;
 using DotFontLimits::Count;
 using DotFontLimits::MaxExtent;

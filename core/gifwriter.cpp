@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 // GIF keeps a delay in 16 bits of hundredths of a second.

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace Panneau {
+
 namespace {
 
 // Negative: no failure injected.
@@ -39,4 +41,6 @@ HeapFailureInjection::HeapFailureInjection(int allowedRequests)
 HeapFailureInjection::~HeapFailureInjection()
 {
     remainingGrants = FPreviousBudget;
+}
+
 }

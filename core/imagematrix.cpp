@@ -3,6 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace Panneau {
+
 namespace {
 
 constexpr int OpaqueEnough = 128;
@@ -57,4 +59,6 @@ TByteMatrix ImageToLitMatrix(const QImage& image, int threshold, TLitPixels lit)
         const bool bright = qGray(pixel) >= threshold;
         return std::uint8_t(bright == (lit == TLitPixels::Bright) ? 1 : 0);
     });
+}
+
 }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Panneau;
+
 
 TMarquee::TMarquee(std::unique_ptr<TMatrixBoard> target, QObject* parent)
     : QObject(parent)

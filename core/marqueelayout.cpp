@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace Panneau {
+
 namespace {
 
 // Where a length of `size` stands within `space`: the start, the middle or
@@ -93,4 +95,6 @@ TMarqueeLayout LayOutMarquee(const TMarqueeLayoutRequest& request)
             layout.Matrix.Paste(text, left, std::int32_t(at));
     }
     return layout;
+}
+
 }

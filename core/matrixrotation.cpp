@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace Panneau {
+
 namespace {
 
 // A scratch row from the run-time heap, given back however the step ends.
@@ -72,4 +74,6 @@ void RotateMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height, s
     case 3: RotateRowsDown(data, w, h); break;
     default: break;
     }
+}
+
 }

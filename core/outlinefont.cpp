@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+using namespace Panneau;
+
 namespace {
 
 // The font as FromFont uses it: at a pixel size, drawn without

@@ -4,6 +4,8 @@
 #include <panneau/panelgeometry.h>
 #include <panneau/panelstate.h>
 
+using namespace Panneau;
+
 QImage PanelImage::Of(const TPanelView& view)
 {
     const QSize size(int(PanelGeometry::Extent(view.ColCount, view.ColWidth)), int(PanelGeometry::Extent(view.RowCount, view.RowHeight)));

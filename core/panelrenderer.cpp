@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace Panneau {
+
 using namespace PanelGeometry;
 
 namespace {
@@ -242,4 +244,6 @@ void PanelRenderer::DrawSpots(TCanvas& canvas, const TPanelView& view)
         const QRgb dimmed = PanelRenderer::Dimmed(ColorToPixel(lastColor), view.Brightness);
         canvas.Brush()->SetColor(RGBToColor(qRed(dimmed), qGreen(dimmed), qBlue(dimmed)));
     }
+}
+
 }

@@ -4,6 +4,8 @@
 #include <panneau/panelgeometry.h>
 #include <panneau/panelrenderer.h>
 
+using namespace Panneau;
+
 using namespace PanelGeometry;
 
 namespace {

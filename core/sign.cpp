@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+using namespace Panneau;
+
 namespace {
 
 // A frame late by more than this many frames is dropped rather than made

@@ -12,6 +12,8 @@
 #include <exception>
 #include <limits>
 
+using namespace Panneau;
+
 namespace {
 
 // A text source is read again this often while its message stands.

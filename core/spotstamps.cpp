@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace Panneau;
+
 namespace {
 
 // A board with many value colours keeps at most this many pictures of a

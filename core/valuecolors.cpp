@@ -3,6 +3,8 @@
 #include <panneau/canvas.h>
 #include <panneau/panelrenderer.h>
 
+using namespace Panneau;
+
 
 bool TValueColors::Set(int value, TColor color)
 {

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+using namespace Panneau;
+
 TByteMatrix TDotFont::RenderStacked(const QString& text, std::uint8_t lit) const
 {
     // Stacked letters are read one by one from the top: they keep the

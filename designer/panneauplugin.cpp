@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+using namespace Panneau;
+
 namespace {
 
 // A small lit "L" on the panel's default colours, drawn rather than shipped

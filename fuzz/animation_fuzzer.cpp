@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace Panneau;
+
 namespace {
 
 [[noreturn]] void Fail(const char* what)

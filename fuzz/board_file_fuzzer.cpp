@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace Panneau;
+
 namespace {
 
 [[noreturn]] void Fail(const char* what)

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string_view>
 
+using namespace Panneau;
+
 namespace {
 
 [[noreturn]] void Fail(const char* what)

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+using namespace Panneau;
+
 namespace {
 
 [[noreturn]] void Fail(const char* what)

@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace Panneau;
+
 class TfrmFuzz : public TForm
 {
     Q_OBJECT

@@ -29,6 +29,8 @@
 #include <memory>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 constexpr int PaintLimit = 2048;

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace Panneau;
+
 namespace {
 
 [[noreturn]] void Fail(const char* what)

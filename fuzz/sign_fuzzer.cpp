@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 [[noreturn]] void Fail(const char* what)

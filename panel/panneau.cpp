@@ -12,6 +12,8 @@
 #include <QAccessible>
 #include <QMouseEvent>
 
+using namespace Panneau;
+
 TPanneau::TPanneau(TComponent* owner)
     : TGraphicControl(owner)
 {

@@ -2,6 +2,8 @@
 
 #include <panneau/panneau.h>
 
+using namespace Panneau;
+
 TPanneauAccessible::TPanneauAccessible(TPanneau* panel)
     : QAccessibleWidget(panel, QAccessible::StaticText)
 {

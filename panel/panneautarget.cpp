@@ -6,6 +6,8 @@
 
 #include <QEvent>
 
+using namespace Panneau;
+
 TPanneauTarget::TPanneauTarget(TPanneau* panel)
     : FPanel(panel)
 {

@@ -18,6 +18,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+namespace Panneau {
+
 #endif
 
 TApplication* Application = nullptr;
@@ -162,4 +165,6 @@ int TApplication::ReportStartupFailure(const std::exception& error)
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
         ShowException(error);
     return 1;
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace Panneau {
+
 TPanel::TPanel(TComponent* owner)
     : TControl(owner)
 {
@@ -69,4 +71,6 @@ void TPanel::paintEvent(QPaintEvent*)
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, FCaption);
     }
+}
+
 }

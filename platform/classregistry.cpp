@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QMetaObject>
 
+namespace Panneau {
+
 namespace {
 
 QHash<QString, const QMetaObject*>& Registry()
@@ -42,9 +44,15 @@ TComponent* CreateComponent(const QString& className, TComponent* owner)
     const QMetaObject* metaObject = FindComponentClass(className);
     if (!metaObject)
         return nullptr;
+    // Qt matches a constructor by its signature as written: inside this
+    // namespace or outside it.
     QObject* object = metaObject->newInstance(Q_ARG(TComponent*, owner));
+    if (!object)
+        object = metaObject->newInstance(Q_ARG(Panneau::TComponent*, owner));
     auto* component = dynamic_cast<TComponent*>(object);
     if (!component)
         delete object;
     return component;
+}
+
 }

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <memory>
 
+namespace Panneau {
+
 namespace {
 
 // Qt keeps one set of custom colours for every colour dialog of the
@@ -74,4 +76,6 @@ bool TColorDialog::Execute()
     SettingsOutOfReach settings;
     dialog.reset();
     return accepted;
+}
+
 }

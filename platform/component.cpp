@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace Panneau {
+
 TComponent::TComponent(TComponent* owner)
     : FOwner(owner)
 {
@@ -35,4 +37,6 @@ void TComponent::SetName(const QString& name)
         return;
     FName = name;
     NameChanged();
+}
+
 }

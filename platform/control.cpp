@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 
+namespace Panneau {
+
 namespace {
 
 // The component that a drag host is: each of them is a control.
@@ -272,4 +274,6 @@ void TControl::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
     SafeDispatch([&] { if (OnMouseMove) OnMouseMove(this, shift, at.x(), at.y()); });
+}
+
 }

@@ -1,5 +1,7 @@
 #include <panneau/cursorshape.h>
 
+namespace Panneau {
+
 Qt::CursorShape CursorShapeOf(TCursor cursor)
 {
     switch (cursor) {
@@ -24,4 +26,6 @@ Qt::CursorShape CursorShapeOf(TCursor cursor)
     case crSizeAll: return Qt::SizeAllCursor;
     default: return Qt::ArrowCursor;
     }
+}
+
 }

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+namespace Panneau {
+
 namespace {
 
 TDragSession* CurrentSession = nullptr;
@@ -201,4 +203,6 @@ void TDragSession::Detach()
     if (FStarted)
         QApplication::restoreOverrideCursor();
     deleteLater();
+}
+
 }

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace Panneau {
+
 // The drag of one control onto others, of which the program has at most
 // one at a time. It holds the mouse and the keyboard while it lasts, asks
 // every host that the pointer passes whether it would take the source,
@@ -68,3 +70,5 @@ private:
     bool FAccepted { false };
     bool FDetached { false };
 };
+
+}

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <utility>
 
+namespace Panneau {
+
 TDrawingRun::TDrawingRun(QWidget& control, TCanvas& canvas)
     : FControl(control)
     , FCanvas(canvas)
@@ -49,4 +51,6 @@ void TDrawingRun::PaintOver(QPainter& painter, const QRegion& region)
     if (!(QRegion(FPending) - region).isEmpty())
         return;
     FLayer.Clear(std::exchange(FPending, QRect()));
+}
+
 }

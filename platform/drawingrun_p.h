@@ -7,6 +7,9 @@
 
 class QPainter;
 class QWidget;
+
+namespace Panneau {
+
 class TCanvas;
 
 // A control's drawing outside a paint. A run begins at the first drawing
@@ -40,3 +43,5 @@ private:
     bool FOpen { false };
     QRect FPending;
 };
+
+}

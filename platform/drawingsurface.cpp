@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace Panneau {
+
 bool TDrawingSurface::Prepare(const QRect& rect, qreal scale)
 {
     const QSize deviceSize = DeviceRect(rect, scale).size();
@@ -71,4 +73,6 @@ void TDrawingSurface::CopyTo(QPainter& painter, const QRegion& region, QPoint of
         painter.drawImage(QRectF(source.translated(origin)), FImage, QRectF(source));
     }
     painter.restore();
+}
+
 }

@@ -7,6 +7,8 @@
 
 class QPainter;
 
+namespace Panneau {
+
 // A control's own image, drawn on where the window's pixels cannot be
 // written directly (a device pixel ratio other than 1, a paint device that
 // is not an image, drawing outside a paint) and copied to the window from
@@ -35,3 +37,5 @@ private:
     QImage FImage;
     QRect FOpaque;
 };
+
+}

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QWidget>
 
+namespace Panneau {
+
 namespace {
 
 // Fonts that the component API's programs expect but Linux seldom has get
@@ -77,4 +79,6 @@ void TFont::Apply()
     palette.setColor(QPalette::WindowText, ColorToQColor(FColor));
     palette.setColor(QPalette::ButtonText, ColorToQColor(FColor));
     FWidget->setPalette(palette);
+}
+
 }

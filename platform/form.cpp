@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace Panneau {
+
 TForm::TForm(TComponent* owner)
     : QWidget(nullptr)
     , TComponent(owner)
@@ -210,4 +212,6 @@ void TForm::LeaveForbiddenStates()
         show();
         BringToFront(*this);
     }
+}
+
 }

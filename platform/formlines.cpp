@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace Panneau {
+
 namespace {
 
 // The three kinds of line, read by hand: regular expressions would cost
@@ -94,4 +96,6 @@ bool ScanBinding(QStringView text, QString& event, QString& handler)
     line.Space();
     handler = line.Word();
     return !handler.isEmpty() && line.AtEnd();
+}
+
 }

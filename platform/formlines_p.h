@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace Panneau {
+
 // The three kinds of line of a stored form description (see
 // ReadFormDescription), each taken apart into its words; false when the
 // line is not of that kind. Lines come trimmed, comments and blank lines
@@ -16,3 +18,5 @@ bool ScanHeader(QStringView text, QString& kind, QString& name, QString& classNa
 bool ScanValue(QStringView text, QString& property, QString& value);
 // "Event -> Handler".
 bool ScanBinding(QStringView text, QString& event, QString& handler);
+
+}

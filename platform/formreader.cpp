@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace Panneau {
+
 EFormReadError::EFormReadError(const QString& source, int line, const QString& component, const QString& property, const QString& problem)
     : Exception([&] {
         QString where = QStringLiteral("%1, line %2").arg(source).arg(line);
@@ -266,8 +268,12 @@ void Reader::Bind(const Binding& binding)
     const QMetaProperty property = FCurrent->metaObject()->property(index);
     if (property.metaType() != QMetaType::fromType<TNotifyEvent>())
         Fail(binding.event, QStringLiteral("only notify events can be bound to the form's handlers"));
-    const QByteArray signature = binding.handler.toLatin1() + "(TComponent*)";
-    const int method = FForm->metaObject()->indexOfMethod(signature.constData());
+    // A form declared outside this namespace may spell the sender's type
+    // either way; Qt matches signatures as they are written.
+    const QByteArray name = binding.handler.toLatin1();
+    int method = FForm->metaObject()->indexOfMethod(name + "(Panneau::TComponent*)");
+    if (method < 0)
+        method = FForm->metaObject()->indexOfMethod(name + "(TComponent*)");
     if (method < 0)
         Fail(binding.event, QStringLiteral("the form has no handler %1(TComponent* sender)").arg(binding.handler));
     // Called through the form's own meta-call, so that an error raised by
@@ -294,4 +300,6 @@ void ReadFormDescription(QWidget* form, TComponent* owner, const QString& source
         reader.Undo();
         throw;
     }
+}
+
 }

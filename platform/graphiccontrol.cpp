@@ -10,6 +10,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+namespace Panneau {
+
 class TControlCanvas : public TCanvas
 {
 public:
@@ -229,4 +231,6 @@ void TGraphicControl::PaintThroughSurface(const QRegion& region, bool part)
     FCanvas->TakeDrawnRect();
     QPainter painter(this);
     FSurface->CopyTo(painter, region, QPoint());
+}
+
 }

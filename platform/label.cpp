@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
+namespace Panneau {
+
 TLabel::TLabel(TComponent* owner)
     : TControl(owner)
 {
@@ -62,4 +64,6 @@ void TLabel::paintEvent(QPaintEvent*)
         horizontal = Qt::AlignRight;
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect(), horizontal | Qt::AlignTop | Qt::TextSingleLine, FCaption);
+}
+
 }

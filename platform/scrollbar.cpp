@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+namespace Panneau {
+
 namespace {
 
 // Keys move a bar of either kind the same way: the arrows pointing left
@@ -84,4 +86,6 @@ void TScrollBar::resizeEvent(QResizeEvent* event)
 {
     FBar->setGeometry(rect());
     TControl::resizeEvent(event);
+}
+
 }

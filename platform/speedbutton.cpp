@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+namespace Panneau {
+
 TSpeedButton::TSpeedButton(TComponent* owner)
     : TControl(owner)
 {
@@ -113,4 +115,6 @@ void TSpeedButton::paintEvent(QPaintEvent*)
     if (FDown)
         option.state |= QStyle::State_On;
     style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+}
+
 }

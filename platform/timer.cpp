@@ -2,6 +2,8 @@
 
 #include <panneau/dispatch.h>
 
+namespace Panneau {
+
 TTimer::TTimer(TComponent* owner)
     : TComponent(owner)
 {
@@ -43,4 +45,6 @@ void TTimer::UpdateTimer()
 void TTimer::Timer()
 {
     SafeDispatch([this] { if (OnTimer) OnTimer(this); });
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include <QPaintDevice>
 
+namespace Panneau {
+
 namespace {
 
 // Whether the canvas can write into `device` as it is: an image of 32-bit
@@ -34,4 +36,6 @@ bool ShareWindowPixels(QPaintDevice* device, const QRect& area, QImage& view)
 bool KeepsPaintedPixels(const QPaintDevice* device)
 {
     return device && device->devType() == QInternal::Image && static_cast<const QImage*>(device)->format() == QImage::Format_RGB32;
+}
+
 }

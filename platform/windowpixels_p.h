@@ -5,6 +5,8 @@
 
 class QPaintDevice;
 
+namespace Panneau {
+
 // Makes `view` an image that shares the pixels of `area` of `device` (a
 // window's backing store inside a paint), so that a canvas draws on them
 // in a control's own coordinates. Fails where the device is not an image
@@ -17,3 +19,5 @@ bool ShareWindowPixels(QPaintDevice* device, const QRect& area, QImage& view);
 // pixels have an alpha channel (Wayland's shared-memory buffers) clears
 // what it is about to repaint to transparent; one without keeps it.
 bool KeepsPaintedPixels(const QPaintDevice* device);
+
+}

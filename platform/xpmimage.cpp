@@ -3,6 +3,8 @@
 #include <QList>
 #include <vector>
 
+namespace Panneau {
+
 QImage DecodeXpm(const QByteArray& text)
 {
     if (!text.startsWith("/* XPM */"))
@@ -33,4 +35,6 @@ QImage DecodeXpm(const QByteArray& text)
     for (const QByteArray& line : strings)
         lines.push_back(line.constData());
     return QImage(lines.data());
+}
+
 }

@@ -27,6 +27,8 @@
 #include <memory>
 #include <utility>
 
+using namespace Panneau;
+
 using namespace PanelGeometry;
 
 TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)

@@ -4,6 +4,8 @@
 #include <panneau/dotmatrixitem.h>
 #include <panneau/matrixrotation.h>
 
+using namespace Panneau;
+
 TDotMatrixTarget::TDotMatrixTarget(TDotMatrixItem& item)
     : FItem(&item)
 {

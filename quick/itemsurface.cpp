@@ -2,6 +2,8 @@
 
 #include <panneau/panelrenderer.h>
 
+using namespace Panneau;
+
 void TItemSurface::SetSize(const QSize& logical, qreal scale)
 {
     if (logical == FSize && scale == FScale)

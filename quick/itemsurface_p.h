@@ -8,7 +8,9 @@
 
 #include <memory>
 
+namespace Panneau {
 struct TPanelView;
+}
 
 // The item's picture, shared with the scene graph node that shows it.
 //
@@ -31,10 +33,10 @@ public:
     // The state changed: neither image shows it any more.
     void Invalidate() { FWhole[0] = FWhole[1] = false; }
     // The whole panel, background, grid and spots.
-    void Paint(const TPanelView& view);
+    void Paint(const Panneau::TPanelView& view);
     // The spots alone, onto an image that shows the rest already (an image
     // that does not gets the whole panel).
-    void DrawSpots(const TPanelView& view);
+    void DrawSpots(const Panneau::TPanelView& view);
 
     // The latest picture; null before the first paint.
     const QImage* Latest() const { return FImages[FLatest].get(); }
@@ -59,5 +61,5 @@ private:
     // The image set apart for a node that reads it on another thread; -1: none.
     int FHeld { -1 };
     QRegion FArea;
-    TCanvas FCanvas;
+    Panneau::TCanvas FCanvas;
 };

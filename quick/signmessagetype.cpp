@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+using namespace Panneau;
+
 void TSignMessageType::setText(const QString& value)
 {
     if (FText == value)

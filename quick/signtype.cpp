@@ -7,6 +7,8 @@
 
 #include <QQmlInfo>
 
+using namespace Panneau;
+
 TSignType::TSignType(QObject* parent)
     : QObject(parent)
 {

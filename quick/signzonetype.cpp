@@ -2,6 +2,8 @@
 
 #include "qmlnames_p.h"
 
+using namespace Panneau;
+
 void TSignZoneType::SetRect(const QRect& rect)
 {
     if (FRect == rect)

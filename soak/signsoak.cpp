@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using namespace Panneau;
+
 namespace {
 
 constexpr long Baseline = 10000;

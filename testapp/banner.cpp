@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace Panneau;
+
 void BuildBanner(std::string text, std::uint8_t*& data, std::int32_t& width, std::int32_t& height)
 {
     // The width is a 32-bit count of columns; a text too long for it could

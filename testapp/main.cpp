@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+using namespace Panneau;
+
 int main(int argc, char** argv)
 {
     QApplication qtApplication(argc, argv);

@@ -4,6 +4,8 @@
 #include <panneau/classregistry.h>
 #include <panneau/heap.h>
 
+using namespace Panneau;
+
 TfrmTest* frmTest = nullptr;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 // A banner matrix that gives itself back to the heap.

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace Panneau;
+
 using namespace PanelGeometry;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace Panneau;
+
 namespace {
 
 // Screen places, in the window's coordinates.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 QString Text(char32_t code)

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 // An effect is no direction: the two share names (ScrollLeft) but not

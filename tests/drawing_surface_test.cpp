@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Panneau;
+
 // Drawing outside a paint takes a surface from the window the control sits
 // in, and is presented there later. A control taken out of that window
 // before then has no surface any more, as if it had never had one.

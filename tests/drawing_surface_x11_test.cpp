@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 namespace {
 
 // A panel of one row of four spots in `host`, shown, with `data` (four

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 const char* const ProportionalFont =

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 const QString Unifont = QStringLiteral("/usr/share/fonts/X11/misc/unifont.pcf.gz");

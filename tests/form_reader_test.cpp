@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace Panneau;
+
 // A small form with a field, handlers that log the order of events, and
 // a record of what its scroll bar held when the form was created.
 class TfrmSample : public TForm

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 struct ReadBack

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 std::vector<int> Bytes(const TByteMatrix& matrix)

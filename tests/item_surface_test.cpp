@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 // A 4 x 1 panel of 2 x 2 spots over a matrix that the tests rewrite.

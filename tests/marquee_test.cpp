@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 // Every byte as its digit, so that the marquee's values show as they are.

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

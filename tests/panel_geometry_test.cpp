@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 using namespace PanelGeometry;
 
 TEST(PanelGeometry, ExtentFollowsTheSizeRule)

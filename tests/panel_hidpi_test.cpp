@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 // Run with a device pixel ratio of 2: every logical pixel must become a
 // sharp 2 x 2 block, so grid lines stay two device pixels wide everywhere.
 TEST(PanelHiDpi, EachPixelBecomesAnEvenBlock)

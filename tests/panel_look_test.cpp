@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace Panneau;
+
 using Picture = std::vector<std::string>;
 using namespace PanelGeometry;
 

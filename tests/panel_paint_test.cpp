@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 namespace {
 
 using PixelRows = std::vector<std::string>;

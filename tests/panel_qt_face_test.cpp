@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Panneau;
+
 // The panel as Qt code sees it: Qt-named properties with QColor colours,
 // change signals, the direction enum and a scroll step for plain timers.
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 constexpr QRgb Blank = 0xFF102030u;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 // A panel of 6 x 3 spots of 4 x 4 pixels in a shown window, bound to a

@@ -9,6 +9,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 namespace {
 
 QSize SizeOf(const TPanneau& panel) { return QSize(panel.Width(), panel.Height()); }

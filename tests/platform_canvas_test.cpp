@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 namespace {
 
 // A 6 x 4 surface of '.' pixels that a canvas draws on in '#'.

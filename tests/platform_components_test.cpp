@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 namespace {
 
 TEST(Timer, ArmsOnlyWithIntervalHandlerAndEnabled)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 TEST(Heap, ZeroBytesGiveNoBlockAndNullReleasesNothing)
 {
     EXPECT_EQ(HeapAllocate(0), nullptr);

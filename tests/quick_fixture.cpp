@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 QString SceneFile(const QString& fileName)
 {
     return QStringLiteral(PANNEAU_TEST_QML_DIR "/") + fileName;

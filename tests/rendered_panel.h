@@ -9,16 +9,16 @@
 
 // The whole panel of `view` painted by the renderer at `scale`, on a
 // magenta image, so that a pixel the renderer left alone shows.
-inline QImage Rendered(const TPanelView& view, qreal scale)
+inline QImage Rendered(const Panneau::TPanelView& view, qreal scale)
 {
-    using namespace PanelGeometry;
+    using namespace Panneau::PanelGeometry;
     const QRect logical(0, 0, int(Extent(view.ColCount, view.ColWidth)), int(Extent(view.RowCount, view.RowHeight)));
-    QImage image(DeviceRect(logical, scale).size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(Panneau::DeviceRect(logical, scale).size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(0xFFFF00FFu);
-    TCanvas canvas;
+    Panneau::TCanvas canvas;
     canvas.Bind(&image, QRegion(logical));
-    PanelRenderer::PaintPanel(canvas, view);
+    Panneau::PanelRenderer::PaintPanel(canvas, view);
     canvas.Unbind();
     return image;
 }

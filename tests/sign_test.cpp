@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 using K = TSignEffect;

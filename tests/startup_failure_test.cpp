@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace Panneau;
+
 // An error that keeps the program from starting, such as a broken stored
 // description, is reported with the program's name and ends it with 1.
 TEST(StartupFailure, IsReportedAndEndsTheProgramWithOne)

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 using Matrix = std::vector<std::uint8_t>;

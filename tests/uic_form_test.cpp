@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 // A form compiled by uic from a Designer file builds the panel with its
 // parent and applies the stored properties through the panel's setters;
 // colours stored as <color> go through the QColor setters and are drawn

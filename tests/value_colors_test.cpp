@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace Panneau;
+
 namespace {
 
 const TColor Red = RGBToColor(220, 10, 10);

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWindow>
 
+using namespace Panneau;
+
 HostWindow::HostWindow(QSize size)
     : FWidget(std::make_unique<QWidget>())
 {

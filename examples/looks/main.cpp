@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+using namespace Panneau;
+
 namespace {
 
 QImage Board(const TByteMatrix& text, qreal scale, bool led)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 namespace {
 
 // A board folder with a font and pictures in it (a picture, a GIF, a

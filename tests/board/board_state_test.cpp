@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Panneau;
+
 namespace {
 
 TBoardMessage Message(const QString& text, const QString& id = QString())

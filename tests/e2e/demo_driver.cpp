@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace Panneau;
+
 namespace {
 
 void Answer(const QString& text)

@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <cstdio>
 
+using namespace Panneau;
+
 namespace {
 
 void Print(const QString& line)

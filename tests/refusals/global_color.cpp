@@ -2,6 +2,8 @@
 // refuse it at compile time, while the Qt setter takes it as a QColor.
 #include <panneau/panneau.h>
 
+using namespace Panneau;
+
 void Use(TPanneau& panel)
 {
     panel.setSpotColor(Qt::red);

@@ -4,6 +4,8 @@
 #include <panneau/panneau.h>
 #include <panneau/signeffect.h>
 
+using namespace Panneau;
+
 void Use(TPanneau& panel)
 {
     panel.ScrollData(TPanneau::ScrollLeft);

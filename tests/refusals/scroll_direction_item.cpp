@@ -3,6 +3,8 @@
 #include <panneau/dotmatrixitem.h>
 #include <panneau/signeffect.h>
 
+using namespace Panneau;
+
 void Use(TDotMatrixItem& item)
 {
     item.ScrollData(TDotMatrixItem::ScrollLeft);

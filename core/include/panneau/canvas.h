@@ -9,6 +9,8 @@
 #include <climits>
 #include <vector>
 
+namespace Panneau {
+
 // A rectangle as the drawing API takes it: right and bottom edges excluded.
 struct TRect
 {
@@ -166,3 +168,5 @@ private:
     DirectArea FDirect;
     DrawnBounds FDrawn;
 };
+
+}

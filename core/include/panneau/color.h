@@ -10,6 +10,8 @@
 // resolved from the application palette whenever it is used.
 using TColor = std::int32_t;
 
+namespace Panneau {
+
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;
 constexpr TColor clGreen = 0x008000;
@@ -49,3 +51,5 @@ QRgb ColorToRgb(TColor color);
 QColor ColorToQColor(TColor color);
 // A Qt colour as an RGB TColor; its alpha is dropped.
 TColor QColorToColor(const QColor& color);
+
+}

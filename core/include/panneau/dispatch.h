@@ -3,6 +3,8 @@
 #include <exception>
 #include <functional>
 
+namespace Panneau {
+
 // Errors that escape an event handler are caught where the layer calls the
 // handler and passed to the current exception handler, so one failing
 // handler never takes the program down. The application installs a handler
@@ -21,4 +23,6 @@ void SafeDispatch(Handler&& handler)
     } catch (const std::exception& error) {
         HandleException(error);
     }
+}
+
 }

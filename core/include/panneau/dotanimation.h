@@ -87,7 +87,7 @@ private:
 
 // A GIF that cannot be read or is refused. The message begins with the
 // file's name; File() is that name.
-class EDotAnimationError : public Exception
+class EDotAnimationError : public Panneau::Exception
 {
 public:
     EDotAnimationError(const QString& file, const std::string& cause);

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace Panneau {
+
 // Errors raised by the layer. Event dispatch catches them and shows them in
 // the application's error box; nothing else in the layer reports errors.
 class Exception : public std::runtime_error
@@ -25,3 +27,5 @@ class EInvalidOperation : public Exception
 public:
     using Exception::Exception;
 };
+
+}

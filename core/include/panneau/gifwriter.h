@@ -8,10 +8,10 @@
 struct GifFileType;
 
 // A GIF file that cannot be written, or a frame it cannot take.
-class EGifError : public Exception
+class EGifError : public Panneau::Exception
 {
 public:
-    using Exception::Exception;
+    using Panneau::Exception::Exception;
 };
 
 // Writes an animated GIF that loops for ever, frame by frame, through

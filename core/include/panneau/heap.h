@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace Panneau {
+
 // The run-time heap: raw blocks of bytes that their owner allocates and
 // releases explicitly, such as data matrices and scratch buffers.
 
@@ -26,3 +28,5 @@ public:
 private:
     int FPreviousBudget;
 };
+
+}

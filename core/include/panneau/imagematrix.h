@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QList>
 
+namespace Panneau {
+
 // Pictures as data matrices, for logos and icons: one byte per pixel, the
 // image's rows and columns becoming the matrix's. A pixel that is mostly
 // transparent (alpha below 128) is always unlit.
@@ -24,3 +26,5 @@ enum class TLitPixels { Bright, Dark };
 // with TLitPixels::Bright a pixel at or above `threshold` is lit, with
 // TLitPixels::Dark one below it (for dark drawings on a light ground).
 TByteMatrix ImageToLitMatrix(const QImage& image, int threshold = 128, TLitPixels lit = TLitPixels::Bright);
+
+}

@@ -5,6 +5,8 @@
 #include <Qt>
 #include <cstdint>
 
+namespace Panneau {
+
 // How running text is laid out as a matrix that a panel rotates: the logic
 // behind TMarquee as a plain function, so that it can be checked (and
 // reused by other hosts) without a window.
@@ -46,3 +48,5 @@ struct TMarqueeLayoutRequest
 // several times at once. Throws EOutOfMemory when the matrix would be too
 // large.
 TMarqueeLayout LayOutMarquee(const TMarqueeLayoutRequest& request);
+
+}

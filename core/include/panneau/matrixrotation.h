@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace Panneau {
+
 // Rotates a matrix of width x height bytes, stored row by row, in place by
 // one step: direction 0 moves every byte one column towards column 0
 // (column 0 comes back in at the end of its row), 1 one column the other
@@ -11,3 +13,5 @@
 // from the run-time heap and gives it back; when it cannot have one it
 // throws EOutOfMemory with no byte moved.
 void RotateMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height, std::uint8_t direction);
+
+}

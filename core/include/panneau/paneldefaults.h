@@ -2,6 +2,8 @@
 
 #include <panneau/color.h>
 
+namespace Panneau {
+
 // What a new panel starts with, as a widget or as a Qt Quick item.
 namespace PanneauDefaults {
 constexpr int ColCount = 5;
@@ -13,4 +15,6 @@ constexpr int OffsetY = 0;
 constexpr TColor BackGroundColor = clGreen;
 constexpr TColor GridColor = clBlack;
 constexpr TColor SpotColor = clLime;
+}
+
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace Panneau {
+
 // The panel's pixel geometry and data window as plain functions, so that
 // they can be checked without a window. A cell is one spot plus the grid
 // line before it; `spot` is a spot's width (or height) in pixels.
@@ -144,6 +146,8 @@ constexpr int WholePixels(double length)
 constexpr int SnappedCount(int extent, int spot)
 {
     return extent / (spot + 1);
+}
+
 }
 
 }

@@ -11,6 +11,6 @@ class TPanelState;
 // recordings, previews and tests. Either host gives its state:
 //   QImage frame = PanelImage::Of(*panel);
 namespace PanelImage {
-QImage Of(const TPanelView& view);
+QImage Of(const Panneau::TPanelView& view);
 QImage Of(const TPanelState& state);
 }

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+namespace Panneau {
+
 // For the hosts of a TPanelState, which announce its values under the
 // same Qt names (colCountChanged, ..., brightnessChanged): emits the signal
 // of the value that `change` names, with the value as it now is. Changes
@@ -30,4 +32,6 @@ void EmitValueChanged(Host& host, TPanelState::TPanelChange change)
     case Change::ValueColors:
     case Change::Data: break;
     }
+}
+
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace Panneau {
+
 // Everything that the picture of a panel depends on, as its host holds it:
 // the grid, the data window onto a borrowed matrix, and the colours. The
 // grid must keep the panel's pixel size within what a TRect can hold
@@ -73,6 +75,8 @@ constexpr QRgb Dimmed(QRgb pixel, int brightness)
 {
     const auto channel = [brightness](int value) { return (value * brightness + 50) / 100; };
     return qRgba(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)), qAlpha(pixel));
+}
+
 }
 
 }

@@ -14,7 +14,9 @@
 #include <optional>
 #include <type_traits>
 
+namespace Panneau {
 struct TPanelView;
+}
 
 // The state of a dot-matrix panel and the rules that keep it, whatever
 // shows the panel: the grid, the data window onto a borrowed matrix and
@@ -178,11 +180,11 @@ public:
     int rowHeight() const { return RowHeight(); }
     int offsetX() const { return OffsetX(); }
     int offsetY() const { return OffsetY(); }
-    QColor backGroundColor() const { return ColorToQColor(BackGroundColor()); }
-    QColor gridColor() const { return ColorToQColor(GridColor()); }
-    QColor spotColor() const { return ColorToQColor(SpotColor()); }
+    QColor backGroundColor() const { return Panneau::ColorToQColor(BackGroundColor()); }
+    QColor gridColor() const { return Panneau::ColorToQColor(GridColor()); }
+    QColor spotColor() const { return Panneau::ColorToQColor(SpotColor()); }
     Panneau::SpotShape spotShape() const { return SpotShape(); }
-    QColor unlitColor() const { return FUnlitColor == clNone ? QColor() : ColorToQColor(FUnlitColor); }
+    QColor unlitColor() const { return FUnlitColor == Panneau::clNone ? QColor() : Panneau::ColorToQColor(FUnlitColor); }
     bool glow() const { return Glow(); }
     int brightness() const { return Brightness(); }
     QString accessibleText() const { return AccessibleText(); }
@@ -193,12 +195,12 @@ public:
     void setRowHeight(int value) { SetRowHeight(value); }
     void setOffsetX(int value) { SetOffsetX(value); }
     void setOffsetY(int value) { SetOffsetY(value); }
-    void setBackGroundColor(const QColor& color) { SetBackGroundColor(QColorToColor(color)); }
-    void setGridColor(const QColor& color) { SetGridColor(QColorToColor(color)); }
-    void setSpotColor(const QColor& color) { SetSpotColor(QColorToColor(color)); }
+    void setBackGroundColor(const QColor& color) { SetBackGroundColor(Panneau::QColorToColor(color)); }
+    void setGridColor(const QColor& color) { SetGridColor(Panneau::QColorToColor(color)); }
+    void setSpotColor(const QColor& color) { SetSpotColor(Panneau::QColorToColor(color)); }
     void setSpotShape(Panneau::SpotShape value) { SetSpotShape(value); }
     // An invalid colour is none.
-    void setUnlitColor(const QColor& color) { SetUnlitColor(color.isValid() ? QColorToColor(color) : clNone); }
+    void setUnlitColor(const QColor& color) { SetUnlitColor(color.isValid() ? Panneau::QColorToColor(color) : Panneau::clNone); }
     void setGlow(bool value) { SetGlow(value); }
     void setBrightness(int value) { SetBrightness(value); }
     void setAccessibleText(const QString& value) { SetAccessibleText(value); }
@@ -213,8 +215,8 @@ public:
     template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
     void setUnlitColor(Number) = delete;
 
-    QColor valueColor(int value) const { return ColorToQColor(ValueColor(value)); }
-    void setValueColor(int value, const QColor& color) { SetValueColor(value, QColorToColor(color)); }
+    QColor valueColor(int value) const { return Panneau::ColorToQColor(ValueColor(value)); }
+    void setValueColor(int value, const QColor& color) { SetValueColor(value, Panneau::QColorToColor(color)); }
     void clearValueColor(int value) { ClearValueColor(value); }
     void clearValueColors() { ClearValueColors(); }
     // ---- end of the panel in Qt's spelling -----------------------------
@@ -262,18 +264,18 @@ protected:
     bool RotateData(std::uint8_t direction);
 
     // The state that the renderer draws from.
-    TPanelView View() const;
+    Panneau::TPanelView View() const;
 
 private:
     void UpdateVisibleArea();
     void PanelChanged(TPanelChange change);
 
-    int FColCount { PanneauDefaults::ColCount };
-    int FRowCount { PanneauDefaults::RowCount };
-    int FColWidth { PanneauDefaults::ColWidth };
-    int FRowHeight { PanneauDefaults::RowHeight };
-    int FOffsetX { PanneauDefaults::OffsetX };
-    int FOffsetY { PanneauDefaults::OffsetY };
+    int FColCount { Panneau::PanneauDefaults::ColCount };
+    int FRowCount { Panneau::PanneauDefaults::RowCount };
+    int FColWidth { Panneau::PanneauDefaults::ColWidth };
+    int FRowHeight { Panneau::PanneauDefaults::RowHeight };
+    int FOffsetX { Panneau::PanneauDefaults::OffsetX };
+    int FOffsetY { Panneau::PanneauDefaults::OffsetY };
     std::uint8_t* FData { nullptr };
     std::int32_t FLastVisibleCol { 0 };
     std::int32_t FLastVisibleRow { 0 };
@@ -286,7 +288,7 @@ private:
     TColor FSpotColor { 0 };
     TValueColors FValueColors;
     Panneau::SpotShape FSpotShape { Panneau::Square };
-    TColor FUnlitColor { clNone };
+    TColor FUnlitColor { Panneau::clNone };
     bool FGlow { false };
     int FBrightness { 100 };
     QString FAccessibleText;

@@ -6,11 +6,11 @@
 
 // A sign refused a request: zones that overlap or leave the board, or a
 // zone that does not exist. Zones() names the zones at fault.
-class ESignError : public Exception
+class ESignError : public Panneau::Exception
 {
 public:
     ESignError(const std::string& message, QList<int> zones)
-        : Exception(message)
+        : Panneau::Exception(message)
         , FZones(std::move(zones))
     {
     }

@@ -26,7 +26,7 @@
 //
 // The values, their setters and the rules they keep are TPanelState's;
 // the panel resizes, repaints and announces each change.
-class TPanneau : public TGraphicControl, public TPanelState
+class TPanneau : public Panneau::TGraphicControl, public TPanelState
 {
     Q_OBJECT
     // The names a stored description sets the panel's values by. Designer
@@ -43,11 +43,11 @@ class TPanneau : public TGraphicControl, public TPanelState
 
 public:
     // A panel of 5 x 5 spots of 2 x 2 pixels, 16 x 16 pixels, no matrix bound.
-    Q_INVOKABLE explicit TPanneau(TComponent* owner = nullptr);
+    Q_INVOKABLE explicit TPanneau(Panneau::TComponent* owner = nullptr);
     // The same panel with no owner, placed in `parent` as Qt code (and
     // the code that uic generates from Designer forms) creates widgets.
     explicit TPanneau(QWidget* parent);
-    explicit TPanneau(std::nullptr_t) : TPanneau(static_cast<TComponent*>(nullptr)) {}
+    explicit TPanneau(std::nullptr_t) : TPanneau(static_cast<Panneau::TComponent*>(nullptr)) {}
 
     // Binds a matrix of width x height bytes, row by row, that the caller
     // keeps alive while it is bound; null unbinds. The panel never copies
@@ -160,7 +160,7 @@ private:
     QRect SpotsRect() const;
 };
 
-static_assert(PanelGeometry::MaxPanelExtent <= MaxControlExtent, "a panel's largest size fits a control");
+static_assert(Panneau::PanelGeometry::MaxPanelExtent <= Panneau::MaxControlExtent, "a panel's largest size fits a control");
 
 // The panel as a board that a TMarquee or a TSign drives: TSign sign(panel).
 std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TPanneau* panel);

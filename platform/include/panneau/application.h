@@ -6,6 +6,8 @@
 #include <QString>
 #include <exception>
 
+namespace Panneau {
+
 class TForm;
 
 // The program: it owns the forms, shows the main form (the first one
@@ -65,3 +67,5 @@ private:
 };
 
 extern TApplication* Application;
+
+}

@@ -4,6 +4,8 @@
 #include <panneau/controltypes.h>
 #include <panneau/control.h>
 
+namespace Panneau {
+
 // A bevelled area filled with its colour, with an optional centred caption.
 class TPanel : public TControl
 {
@@ -42,3 +44,5 @@ private:
     int FTabOrder { -1 };
     bool FTabStop { false };
 };
+
+}

@@ -2,8 +2,11 @@
 
 #include <QString>
 
-class TComponent;
 struct QMetaObject;
+
+namespace Panneau {
+
+class TComponent;
 
 // The component classes that a stored form description may name. A class
 // registers its meta-object, which must have an invokable constructor
@@ -17,3 +20,5 @@ const QMetaObject* FindComponentClass(const QString& className);
 // Creates a component of a registered class; null if `className` is not
 // registered or does not make a TComponent.
 TComponent* CreateComponent(const QString& className, TComponent* owner);
+
+}

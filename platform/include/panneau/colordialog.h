@@ -6,6 +6,8 @@
 #include <QObject>
 #include <vector>
 
+namespace Panneau {
+
 // The system's colour dialog, run modally by Execute. It opens on Color
 // and, on OK, keeps the chosen colour and the custom colours for the next
 // opening; Cancel or closing it changes nothing.
@@ -43,3 +45,5 @@ private:
     bool FCtl3D { true };
     std::vector<TColor> FCustomColors;
 };
+
+}

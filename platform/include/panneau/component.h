@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+namespace Panneau {
+
 // A named part of a program that its owner destroys with itself. The owner
 // relation is about lifetime only; where a control shows is its parent.
 class TComponent
@@ -38,3 +40,5 @@ private:
     QString FName;
     int FTag { 0 };
 };
+
+}

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QWidget>
 
+namespace Panneau {
+
 // A visual component: a QWidget with the component API's position, size,
 // repaint request and mouse events. Controls work in any Qt window.
 class TControl : public QWidget, public TComponent, public TDragHost
@@ -23,11 +25,11 @@ class TControl : public QWidget, public TComponent, public TDragHost
     Q_PROPERTY(int Top READ Top WRITE SetTop DESIGNABLE false)
     Q_PROPERTY(int Width READ Width WRITE SetWidth DESIGNABLE false)
     Q_PROPERTY(int Height READ Height WRITE SetHeight DESIGNABLE false)
-    Q_PROPERTY(Controls::TCursor Cursor READ Cursor WRITE SetCursor)
+    Q_PROPERTY(Panneau::Controls::TCursor Cursor READ Cursor WRITE SetCursor)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint DESIGNABLE false)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible DESIGNABLE false)
-    Q_PROPERTY(Controls::TCursor DragCursor READ DragCursor WRITE SetDragCursor)
-    Q_PROPERTY(Controls::TDragMode DragMode READ DragMode WRITE SetDragMode)
+    Q_PROPERTY(Panneau::Controls::TCursor DragCursor READ DragCursor WRITE SetDragCursor)
+    Q_PROPERTY(Panneau::Controls::TDragMode DragMode READ DragMode WRITE SetDragMode)
     Q_PROPERTY(TNotifyEvent OnClick READ GetOnClick WRITE SetOnClick DESIGNABLE false)
     Q_PROPERTY(TNotifyEvent OnDblClick READ GetOnDblClick WRITE SetOnDblClick DESIGNABLE false)
     Q_PROPERTY(TDragDropEvent OnDragDrop READ GetOnDragDrop WRITE SetOnDragDrop DESIGNABLE false)
@@ -175,3 +177,5 @@ private:
 constexpr int MaxControlExtent = QWIDGETSIZE_MAX;
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace Panneau {
+
 // Named settings of the layer's components. A stored form description
 // names them by these identifiers; the properties hold them as integers.
 
@@ -13,3 +15,5 @@ enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poS
 enum TScrollBarKind { sbHorizontal, sbVertical };
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+}

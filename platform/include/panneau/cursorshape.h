@@ -4,5 +4,9 @@
 
 #include <Qt>
 
+namespace Panneau {
+
 // The Qt pointer shape that shows `cursor`.
 Qt::CursorShape CursorShapeOf(TCursor cursor);
+
+}

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace Panneau {
+
 // What a drag of one control onto another needs of each of them: the
 // control implements it, and the drag (see TControl::BeginDrag) works
 // through it alone. Positions are in the host's own coordinates.
@@ -31,3 +33,5 @@ public:
 protected:
     ~TDragHost() = default;
 };
+
+}

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <functional>
 
+namespace Panneau {
+
 class TComponent;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -83,8 +85,10 @@ using TDragOverEvent = std::function<void(TComponent* sender, TComponent* source
 // Same signature as TDragDropEvent: `target` is where the drag ended.
 using TEndDragEvent = TDragDropEvent;
 
-Q_DECLARE_METATYPE(TNotifyEvent)
-Q_DECLARE_METATYPE(TMouseEvent)
-Q_DECLARE_METATYPE(TMouseMoveEvent)
-Q_DECLARE_METATYPE(TDragDropEvent)
-Q_DECLARE_METATYPE(TDragOverEvent)
+}
+
+Q_DECLARE_METATYPE(Panneau::TNotifyEvent)
+Q_DECLARE_METATYPE(Panneau::TMouseEvent)
+Q_DECLARE_METATYPE(Panneau::TMouseMoveEvent)
+Q_DECLARE_METATYPE(Panneau::TDragDropEvent)
+Q_DECLARE_METATYPE(Panneau::TDragOverEvent)

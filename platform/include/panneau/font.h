@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace Panneau {
+
 // The font of a form: what its labels and buttons write with. Height is
 // in pixels; a negative height is the height of the characters without
 // their internal leading, as the component API stores it.
@@ -41,3 +43,5 @@ private:
     TColor FColor { clWindowText };
     int FStyle { 0 };
 };
+
+}

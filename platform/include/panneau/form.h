@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+namespace Panneau {
+
 // A top-level window built from a stored description. A form class calls
 // InitializeForm at the end of its constructor: that reads the
 // description named after the class in upper case (":/forms/TFRMMAIN"
@@ -117,3 +119,5 @@ private:
     bool FShownBefore { false };
     bool FDestroyed { false };
 };
+
+}

@@ -5,6 +5,9 @@
 #include <QString>
 
 class QWidget;
+
+namespace Panneau {
+
 class TComponent;
 
 // A stored form description that cannot be read, with where it failed.
@@ -54,3 +57,5 @@ private:
 // destroyed again and the form's fields that held them are null: a
 // refused description leaves no part of itself behind.
 void ReadFormDescription(QWidget* form, TComponent* owner, const QString& source, const QString& text);
+
+}

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace Panneau {
+
 class TControlCanvas;
 class TDrawingRun;
 class TDrawingSurface;
@@ -94,3 +96,5 @@ private:
     // The window whose update requests precede the control's paints.
     QPointer<QWidget> FWatched;
 };
+
+}

@@ -3,6 +3,8 @@
 #include <panneau/controltypes.h>
 #include <panneau/control.h>
 
+namespace Panneau {
+
 // A line of text in its parent's font, opaque in its parent's colour. With
 // AutoSize it takes the size of its text.
 class TLabel : public TControl
@@ -33,3 +35,5 @@ private:
     int FAlignment { taLeftJustify };
     bool FAutoSize { true };
 };
+
+}

@@ -5,6 +5,8 @@
 
 class QScrollBar;
 
+namespace Panneau {
+
 // A scroll bar whose position stays within Min to Max. OnChange runs each
 // time the position really changes: from the mouse (every tracked thumb
 // position included), from the keyboard while it has the focus, or from
@@ -71,3 +73,5 @@ private:
     int FTabOrder { -1 };
     bool FTabStop { true };
 };
+
+}

@@ -2,6 +2,8 @@
 
 #include <panneau/control.h>
 
+namespace Panneau {
+
 // A button without keyboard focus. Buttons of one parent that share a
 // non-zero GroupIndex act as one group: putting one down pops the others
 // up, and without AllowAllUp one of them always stays down.
@@ -46,3 +48,5 @@ private:
     bool FPressed { false };
     bool FMouseInside { false };
 };
+
+}

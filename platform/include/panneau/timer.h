@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTimer>
 
+namespace Panneau {
+
 // Calls OnTimer every Interval milliseconds while it is enabled and has a
 // handler. Ticks come from the event loop, never before it runs.
 class TTimer : public QObject, public TComponent
@@ -46,3 +48,5 @@ private:
     bool FEnabled { true };
     int FInterval { 1000 };
 };
+
+}
