@@ -14,12 +14,23 @@ set(PANNEAU_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Panneau"
 # Every public header lives under one directory named after the package,
 # <prefix>/include/panneau, and is included as <panneau/name.h>; the
 # include path is <prefix>/include alone, so none of them can shadow a
-# consumer's own header of the same name.
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/core/include/panneau"
-                  "${PROJECT_SOURCE_DIR}/platform/include/panneau"
-                  "${PROJECT_SOURCE_DIR}/panel/include/panneau"
-        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
-        FILES_MATCHING PATTERN "*.h")
+# consumer's own header of the same name. Only what a program that uses
+# the widget, the sign, the marquee, the fonts, pictures or recordings
+# includes is installed, with the headers those include in turn; the
+# layer's forms and controls, its heap and the hosts' plumbing stay in
+# the tree.
+set(PANNEAU_CORE_HEADERS
+  bytematrix canvas color dotanimation dotfont exceptions gifwriter imagematrix marquee matrixboard
+  paneldefaults panelgeometry panelimage panelrenderer panelstate scrolldirection sign signeffect
+  signerror signmessage textdirection valuecolors)
+set(PANNEAU_PLATFORM_HEADERS component control cursorshape draghost events graphiccontrol)
+list(TRANSFORM PANNEAU_CORE_HEADERS PREPEND "${PROJECT_SOURCE_DIR}/core/include/panneau/")
+list(TRANSFORM PANNEAU_PLATFORM_HEADERS PREPEND "${PROJECT_SOURCE_DIR}/platform/include/panneau/")
+list(TRANSFORM PANNEAU_CORE_HEADERS APPEND ".h")
+list(TRANSFORM PANNEAU_PLATFORM_HEADERS APPEND ".h")
+install(FILES ${PANNEAU_CORE_HEADERS} ${PANNEAU_PLATFORM_HEADERS}
+              "${PROJECT_SOURCE_DIR}/panel/include/panneau/panneau.h"
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/panneau")
 
 # "libplatform.a" would be a poor name in a shared library directory.
 set_target_properties(platform PROPERTIES OUTPUT_NAME panneau-platform)
