@@ -281,25 +281,19 @@ void TDotFont::DrawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t p
 
 TByteMatrix TDotFont::Render(const QString& text, std::uint8_t lit) const
 {
-    const std::vector<const Glyph*> glyphs = GlyphsFor(text);
-    std::int64_t width = 0;
-    for (const Glyph* glyph : glyphs)
-        width += glyph->Advance + FSpacing;
-    if (width > std::numeric_limits<std::int32_t>::max())
-        throw EOutOfMemory();
-    TByteMatrix matrix(std::int32_t(width), FHeight);
-    std::int64_t pen = 0;
-    for (const Glyph* glyph : glyphs) {
-        DrawGlyph(*glyph, matrix, pen, 0, 0, width, lit);
-        pen += glyph->Advance + FSpacing;
-    }
-    return matrix;
+    return RenderGlyphs(GlyphsFor(text), nullptr, nullptr, lit);
 }
 
 TByteMatrix TDotFont::Render(const QString& text, const std::vector<std::uint8_t>& litOfChar) const
 {
     std::vector<std::size_t> charOf;
     const std::vector<const Glyph*> glyphs = GlyphsFor(text, &charOf);
+    return RenderGlyphs(glyphs, &charOf, &litOfChar, 1);
+}
+
+TByteMatrix TDotFont::RenderGlyphs(const std::vector<const Glyph*>& glyphs, const std::vector<std::size_t>* charOf,
+                                   const std::vector<std::uint8_t>* litOfChar, std::uint8_t lit) const
+{
     std::int64_t width = 0;
     for (const Glyph* glyph : glyphs)
         width += glyph->Advance + FSpacing;
@@ -308,11 +302,15 @@ TByteMatrix TDotFont::Render(const QString& text, const std::vector<std::uint8_t
     TByteMatrix matrix(std::int32_t(width), FHeight);
     std::int64_t pen = 0;
     for (std::size_t g = 0; g < glyphs.size(); ++g) {
-        const std::uint8_t lit = charOf[g] < litOfChar.size() ? litOfChar[charOf[g]] : 1;
+        std::uint8_t dot = lit;
+        if (litOfChar) {
+            const std::size_t k = (*charOf)[g];
+            dot = k < litOfChar->size() ? (*litOfChar)[k] : 1;
+        }
         // A blank character draws nothing, so that it never clears the
         // dots a neighbour's glyph reaches over into its place.
-        if (lit != 0)
-            DrawGlyph(*glyphs[g], matrix, pen, 0, 0, width, lit);
+        if (dot != 0)
+            DrawGlyph(*glyphs[g], matrix, pen, 0, 0, width, dot);
         pen += glyphs[g]->Advance + FSpacing;
     }
     return matrix;

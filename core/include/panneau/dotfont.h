@@ -198,6 +198,10 @@ private:
     // row `lineTop` of `matrix`, keeping to columns clipLeft to clipRight.
     void DrawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t pen, std::int32_t lineTop,
                    std::int64_t clipLeft, std::int64_t clipRight, std::uint8_t lit) const;
+    // One line of `glyphs`, each lit with `lit`, or with the byte
+    // `litOfChar` gives the character `charOf` says the glyph shows.
+    TByteMatrix RenderGlyphs(const std::vector<const Glyph*>& glyphs, const std::vector<std::size_t>* charOf,
+                             const std::vector<std::uint8_t>* litOfChar, std::uint8_t lit) const;
     void AddGlyph(char32_t code, const std::string_view* rows, std::size_t count);
     const Glyph* Find(char32_t code) const;
     bool AppendGlyphs(char32_t code, std::vector<const Glyph*>& out, int depth) const;
