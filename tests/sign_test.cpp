@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -409,6 +410,27 @@ TEST(Sign, QtSpellingRefusesWithoutThrowing)
     EXPECT_TRUE(errors[1].contains("there is no zone 2")) << qPrintable(errors[1]);
     EXPECT_TRUE(sign.messages(2).isEmpty());
     EXPECT_FALSE(sign.looping(5));
+}
+
+// Run by the event loop from a signal, a refused queue warns and reports,
+// and the loop goes on to what comes next.
+TEST(Sign, ARefusedQueueFromASlotLeavesTheLoopRunning)
+{
+    TSign sign(std::make_unique<FakeBoard>(20, 7));
+    QTimer source;
+    source.setSingleShot(true);
+    QObject::connect(&source, &QTimer::timeout, &sign, [&] { sign.queue(3, Message("A")); });
+    QSignalSpy errors(&sign, &TSign::errorOccurred);
+    bool later = false;
+    {
+        KeptWarnings warnings;
+        source.start(0);
+        QTimer::singleShot(20, [&] { later = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return later; }, 5000));
+    }
+    EXPECT_EQ(errors.size(), 1);
+    ASSERT_EQ(KeptWarnings::Lines().size(), 1);
+    EXPECT_TRUE(KeptWarnings::Lines()[0].startsWith("TSign::queue refused: there is no zone 3"));
 }
 
 // A message is a value: out of range, its Qt spelling takes the nearest
