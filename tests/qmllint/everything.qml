@@ -101,6 +101,7 @@ Item {
     }
 
     DotMatrix {
+        id: runner
         y: 40
         colCount: 40; rowCount: 7
         marquee.text: "HELLO"
@@ -118,5 +119,16 @@ Item {
         marquee.onRunningChanged: root.shown++
         marquee.onSpeedChanged: root.shown++
         marquee.onMotionChanged: root.shown = Marquee.AlwaysRun
+        marquee.onIntervalChanged: root.shown++
+        marquee.onDirectionChanged: root.shown++
+        marquee.onGapChanged: root.shown++
+        marquee.onAlignmentChanged: root.shown++
+        marquee.onReduceMotionChanged: root.shown++
+        marquee.onPagePauseChanged: root.shown++
+        marquee.onErrorOccurred: (message) => console.warn(message)
+        Component.onCompleted: {
+            runner.marquee.stop()
+            runner.marquee.start()
+        }
     }
 }
