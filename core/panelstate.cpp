@@ -2,6 +2,7 @@
 
 #include <panneau/matrixrotation.h>
 #include <panneau/panelgeometry.h>
+#include <panneau/panelnotify.h>
 #include <panneau/panelrenderer.h>
 
 using namespace Panneau;

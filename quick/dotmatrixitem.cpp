@@ -1,5 +1,6 @@
 #include <panneau/dotmatrixitem.h>
 
+#include "dotmatrixitem_p.h"
 #include "itemsurface_p.h"
 
 #include "dotmatrixtarget_p.h"
@@ -9,6 +10,7 @@
 
 #include <panneau/marquee.h>
 #include <panneau/panelgeometry.h>
+#include <panneau/panelimage.h>
 #include <panneau/panelnotify.h>
 #include <panneau/panelrenderer.h>
 
@@ -31,17 +33,25 @@ using namespace Panneau;
 
 using namespace PanelGeometry;
 
-TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)
-    : QQuickItem(parent)
-    , FSurface(std::make_unique<TItemSurface>())
+TDotMatrixItemPrivate::TDotMatrixItemPrivate(TDotMatrixItem& item)
+    : Item(item)
+    , Surface(std::make_unique<TItemSurface>())
 {
-    setFlag(ItemHasContents);
-    SetDefaultColors();
-    ApplyWidthRule();
-    ApplyHeightRule();
 }
 
-void TDotMatrixItem::UpdateAccessible(AccessibleUpdate update)
+TDotMatrixItemPrivate::~TDotMatrixItemPrivate() = default;
+
+TDotMatrixItem::TDotMatrixItem(QQuickItem* parent)
+    : QQuickItem(parent)
+    , d(std::make_unique<TDotMatrixItemPrivate>(*this))
+{
+    setFlag(ItemHasContents);
+    d->SetDefaultColors();
+    d->ApplyWidthRule();
+    d->ApplyHeightRule();
+}
+
+void TDotMatrixItemPrivate::UpdateAccessible(AccessibleUpdate update)
 {
     // Qt Quick keeps an item's role and name in its Accessible attached
     // object, whose class is not public API: it is found by its meta-type,
@@ -55,7 +65,7 @@ void TDotMatrixItem::UpdateAccessible(AccessibleUpdate update)
         attachedType = QMetaType::fromName("QQuickAccessibleAttached*").metaObject();
     if (!attachedType)
         return;
-    QObject* attached = qmlAttachedPropertiesObject(this, qmlAttachedPropertiesFunction(this, attachedType), true);
+    QObject* attached = qmlAttachedPropertiesObject(&Item, qmlAttachedPropertiesFunction(&Item, attachedType), true);
     if (!attached)
         return;
     // What the program wrote in QML (Accessible.role, Accessible.name)
@@ -70,103 +80,124 @@ void TDotMatrixItem::UpdateAccessible(AccessibleUpdate update)
 
 TDotMatrixItem::~TDotMatrixItem()
 {
-    FMarquee.reset();
+    // While the item is whole: the marquee's end unbinds its matrix.
+    d->Marquee.reset();
 }
 
-void TDotMatrixItem::TakeWidth(int width)
+void TDotMatrixItemPrivate::TakeWidth(int width)
 {
     // The grid's width becomes the implicit width, and a width set from
     // outside is dropped, so the item measures its grid again.
-    setImplicitWidth(qreal(width));
-    resetWidth();
+    Item.setImplicitWidth(qreal(width));
+    Item.resetWidth();
 }
 
-void TDotMatrixItem::TakeHeight(int height)
+void TDotMatrixItemPrivate::TakeHeight(int height)
 {
-    setImplicitHeight(qreal(height));
-    resetHeight();
+    Item.setImplicitHeight(qreal(height));
+    Item.resetHeight();
 }
 
-void TDotMatrixItem::Announce(TPanelChange change)
+double TDotMatrixItemPrivate::HostWidth() const
+{
+    return Item.width();
+}
+
+double TDotMatrixItemPrivate::HostHeight() const
+{
+    return Item.height();
+}
+
+void TDotMatrixItemPrivate::Announce(TPanelChange change)
 {
     if (change == TPanelChange::AccessibleText)
         UpdateAccessible(AccessibleUpdate::TextChanged);
-    EmitValueChanged(*this, change);
+    EmitValueChanged(Item, change);
     if (change == TPanelChange::Data)
-        emit matrixChanged();
-    if ((change == TPanelChange::ColCount || change == TPanelChange::RowCount) && FMarquee)
-        FMarquee->TargetResized();
+        emit Item.matrixChanged();
+    if ((change == TPanelChange::ColCount || change == TPanelChange::RowCount) && Marquee)
+        Marquee->TargetResized();
 }
 
-void TDotMatrixItem::Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TByteMatrix kept, Source source)
+void TDotMatrixItemPrivate::Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TByteMatrix kept, Source source)
 {
-    if (source == Source::Owner && FMarquee)
-        FMarquee->Stop();
+    if (source == Source::Owner && Marquee)
+        Marquee->Stop();
     // The matrix kept before goes only when this call ends, no longer
     // bound; the new one is in place before the change is announced.
-    std::swap(FKept, kept);
+    std::swap(Kept, kept);
     BindData(data, width, height);
 }
 
 void TDotMatrixItem::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
 {
-    ClearText();
-    Bind(data, width, height, TByteMatrix(), Source::Owner);
+    d->ClearText();
+    d->Bind(data, width, height, TByteMatrix(), TDotMatrixItemPrivate::Source::Owner);
 }
 
 void TDotMatrixItem::SetMatrix(TByteMatrix matrix)
 {
-    ClearText();
+    d->ClearText();
     std::uint8_t* data = matrix.Data();
     const std::int32_t width = matrix.Width();
     const std::int32_t height = matrix.Height();
-    Bind(data, width, height, std::move(matrix), Source::Owner);
+    d->Bind(data, width, height, std::move(matrix), TDotMatrixItemPrivate::Source::Owner);
+}
+
+QString TDotMatrixItem::Text() const
+{
+    return d->Text;
 }
 
 void TDotMatrixItem::SetText(const QString& value)
 {
-    if (FText == value)
+    if (d->Text == value)
         return;
-    TByteMatrix rendered = FFont.Render(value);
-    FText = value;
+    TByteMatrix rendered = d->Font.Render(value);
+    d->Text = value;
     std::uint8_t* data = rendered.Data();
     const std::int32_t width = rendered.Width();
     const std::int32_t height = rendered.Height();
-    Bind(data, width, height, std::move(rendered), Source::Owner);
-    SetShownText(FText);
-    emit textChanged(FText);
+    d->Bind(data, width, height, std::move(rendered), TDotMatrixItemPrivate::Source::Owner);
+    d->SetShownText(d->Text);
+    emit textChanged(d->Text);
 }
 
-void TDotMatrixItem::ClearText()
+void TDotMatrixItemPrivate::ClearText()
 {
-    if (FText.isEmpty())
+    if (Text.isEmpty())
         return;
-    FText.clear();
-    SetShownText(FText);
-    emit textChanged(FText);
+    Text.clear();
+    SetShownText(Text);
+    emit Item.textChanged(Text);
+}
+
+const TDotFont& TDotMatrixItem::Font() const
+{
+    return d->Font;
 }
 
 void TDotMatrixItem::SetFont(const TDotFont& font)
 {
-    if (FFont == font)
+    if (d->Font == font)
         return;
-    FFont = font;
-    if (FMarquee)
-        FMarquee->SetFont(FFont);
-    if (!FText.isEmpty()) {
+    d->Font = font;
+    if (d->Marquee)
+        d->Marquee->SetFont(d->Font);
+    if (!d->Text.isEmpty()) {
         // The same text again, in the new font.
-        const QString text = std::exchange(FText, QString());
+        const QString text = std::exchange(d->Text, QString());
         SetText(text);
     }
 }
 
 TMarquee* TDotMatrixItem::Marquee()
 {
-    if (!FMarquee) {
-        FMarquee = std::make_unique<TMarquee>(std::make_unique<TDotMatrixTarget>(*this));
-        FMarquee->SetFont(FFont);
+    if (!d->Marquee) {
+        d->Marquee = std::make_unique<TMarquee>(std::make_unique<TDotMatrixTarget>(*this));
+        d->Marquee->SetFont(d->Font);
     }
-    return FMarquee.get();
+    return d->Marquee.get();
 }
 
 void TDotMatrixItem::setBytes(const QVariant& bytes, int width, int height)
@@ -196,12 +227,17 @@ void TDotMatrixItem::setBytes(const QVariant& bytes, int width, int height)
     }
 }
 
+QUrl TDotMatrixItem::fontSource() const
+{
+    return d->FontSource;
+}
+
 void TDotMatrixItem::setFontSource(const QUrl& value)
 {
-    if (FFontSource == value)
+    if (d->FontSource == value)
         return;
-    FFontSource = value;
-    emit fontSourceChanged(FFontSource);
+    d->FontSource = value;
+    emit fontSourceChanged(d->FontSource);
     if (value.isEmpty())
         return SetFont(TDotFont::Standard());
     SetFont(LoadQmlFontFile(this, value, "fontSource").value_or(TDotFont::Standard()));
@@ -218,8 +254,8 @@ void TDotMatrixItem::setText(const QString& value)
 
 void TDotMatrixItem::ScrollData(std::uint8_t direction)
 {
-    if (RotateData(direction))
-        DrawSpots();
+    if (d->RotateData(direction))
+        d->DrawSpots();
 }
 
 void TDotMatrixItem::step(int direction)
@@ -260,13 +296,13 @@ void TDotMatrixItem::step(Panneau::ScrollDirection direction)
     }
 }
 
-void TDotMatrixItem::Redraw()
+void TDotMatrixItemPrivate::Redraw()
 {
-    FNeedsPaint = true;
-    FSurface->Invalidate();
+    NeedsPaint = true;
+    Surface->Invalidate();
     // Inside a polish the paint follows at once.
-    if (!FPolishing)
-        polish();
+    if (!Polishing)
+        Item.polish();
 }
 
 void TDotMatrixItem::componentComplete()
@@ -274,14 +310,14 @@ void TDotMatrixItem::componentComplete()
     QQuickItem::componentComplete();
     // Not in the constructor: the engine sets up the item's QML data,
     // which holds its attached objects, only after that.
-    UpdateAccessible(AccessibleUpdate::SetUp);
+    d->UpdateAccessible(TDotMatrixItemPrivate::AccessibleUpdate::SetUp);
 }
 
 void TDotMatrixItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        Redraw();
+        d->Redraw();
 }
 
 void TDotMatrixItem::itemChange(ItemChange change, const ItemChangeData& value)
@@ -289,10 +325,10 @@ void TDotMatrixItem::itemChange(ItemChange change, const ItemChangeData& value)
     // A new window may have another pixel ratio, and the surface has not
     // been drawn for it.
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
-        Redraw();
+        d->Redraw();
     // An item made in C++ tells its role once it is in a scene.
     if (change == ItemSceneChange && value.window)
-        UpdateAccessible(AccessibleUpdate::SetUp);
+        d->UpdateAccessible(TDotMatrixItemPrivate::AccessibleUpdate::SetUp);
     QQuickItem::itemChange(change, value);
 }
 
@@ -300,58 +336,121 @@ void TDotMatrixItem::updatePolish()
 {
     // As the widget does at the start of each paint: a size set from
     // outside is brought back onto the grid first.
-    FPolishing = true;
-    SnapSizeToGrid();
-    FPolishing = false;
-    if (FNeedsPaint)
-        Paint();
+    d->Polishing = true;
+    d->SnapSizeToGrid();
+    d->Polishing = false;
+    if (d->NeedsPaint)
+        d->Paint();
 }
 
-void TDotMatrixItem::Paint()
+void TDotMatrixItemPrivate::Paint()
 {
-    FNeedsPaint = false;
-    const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 1;
-    FSurface->SetSize(QSize(WholePixels(width()), WholePixels(height())), scale);
-    FSurface->Paint(View());
-    FSurfaceChanged = true;
-    update();
+    NeedsPaint = false;
+    QQuickWindow* window = Item.window();
+    const qreal scale = window ? window->effectiveDevicePixelRatio() : 1;
+    Surface->SetSize(QSize(WholePixels(Item.width()), WholePixels(Item.height())), scale);
+    Surface->Paint(View());
+    SurfaceChanged = true;
+    Item.update();
 }
 
-void TDotMatrixItem::DrawSpots()
+void TDotMatrixItemPrivate::DrawSpots()
 {
     // A paint that is due draws the spots anyway.
-    if (FNeedsPaint)
+    if (NeedsPaint)
         return;
-    FSurface->DrawSpots(View());
-    FSurfaceChanged = true;
-    update();
+    Surface->DrawSpots(View());
+    SurfaceChanged = true;
+    Item.update();
 }
 
 QSGNode* TDotMatrixItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
-    if (!FSurface->Latest()) {
+    TItemSurface& surface = *d->Surface;
+    if (!surface.Latest()) {
         delete oldNode;
         return nullptr;
     }
-    const bool changed = std::exchange(FSurfaceChanged, false) || !oldNode;
+    const bool changed = std::exchange(d->SurfaceChanged, false) || !oldNode;
     // The picture's own device pixels, 1:1. At a fractional scale the
     // item's logical size is a fraction of device pixels, and drawing the
     // picture into it would stretch it by that fraction, doubling or
     // dropping a row of pixels here and there; at a whole scale both are
     // the same.
-    const QImage& latest = *FSurface->Latest();
+    const QImage& latest = *surface.Latest();
     const QRectF rect(QPointF(0, 0), QSizeF(latest.size()) / latest.devicePixelRatio());
     if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
         auto* node = oldNode ? static_cast<TSurfacePainterNode*>(oldNode) : new TSurfacePainterNode(window());
         // A scene graph with a render thread of its own calls this from
         // there, with the item's thread waiting.
         if (changed)
-            node->Show(FSurface->Share(QThread::currentThread() != thread()), rect);
+            node->Show(surface.Share(QThread::currentThread() != thread()), rect);
         return node;
     }
     auto* node = oldNode ? static_cast<TSurfaceTextureNode*>(oldNode) : new TSurfaceTextureNode;
     if (changed)
-        node->Show(window()->createTextureFromImage(*FSurface->Latest()));
+        node->Show(window()->createTextureFromImage(latest));
     node->setRect(rect);
     return node;
+}
+
+// The panel's values and rules are the state's; these only reach it.
+int TDotMatrixItem::ColCount() const { return d->ColCount(); }
+int TDotMatrixItem::RowCount() const { return d->RowCount(); }
+int TDotMatrixItem::ColWidth() const { return d->ColWidth(); }
+int TDotMatrixItem::RowHeight() const { return d->RowHeight(); }
+int TDotMatrixItem::OffsetX() const { return d->OffsetX(); }
+int TDotMatrixItem::OffsetY() const { return d->OffsetY(); }
+TColor TDotMatrixItem::BackGroundColor() const { return d->BackGroundColor(); }
+TColor TDotMatrixItem::GridColor() const { return d->GridColor(); }
+TColor TDotMatrixItem::SpotColor() const { return d->SpotColor(); }
+Panneau::SpotShape TDotMatrixItem::SpotShape() const { return d->SpotShape(); }
+TColor TDotMatrixItem::UnlitColor() const { return d->UnlitColor(); }
+bool TDotMatrixItem::Glow() const { return d->Glow(); }
+int TDotMatrixItem::Brightness() const { return d->Brightness(); }
+
+void TDotMatrixItem::SetColCount(int value) { d->SetColCount(value); }
+void TDotMatrixItem::SetRowCount(int value) { d->SetRowCount(value); }
+void TDotMatrixItem::SetColWidth(int value) { d->SetColWidth(value); }
+void TDotMatrixItem::SetRowHeight(int value) { d->SetRowHeight(value); }
+void TDotMatrixItem::SetOffsetX(int value) { d->SetOffsetX(value); }
+void TDotMatrixItem::SetOffsetY(int value) { d->SetOffsetY(value); }
+void TDotMatrixItem::SetBackGroundColor(TColor value) { d->SetBackGroundColor(value); }
+void TDotMatrixItem::SetGridColor(TColor value) { d->SetGridColor(value); }
+void TDotMatrixItem::SetSpotColor(TColor value) { d->SetSpotColor(value); }
+void TDotMatrixItem::SetSpotShape(Panneau::SpotShape value) { d->SetSpotShape(value); }
+void TDotMatrixItem::SetUnlitColor(TColor value) { d->SetUnlitColor(value); }
+void TDotMatrixItem::SetGlow(bool value) { d->SetGlow(value); }
+void TDotMatrixItem::SetBrightness(int value) { d->SetBrightness(value); }
+
+QString TDotMatrixItem::AccessibleText() const { return d->AccessibleText(); }
+void TDotMatrixItem::SetAccessibleText(const QString& value) { d->SetAccessibleText(value); }
+void TDotMatrixItem::SetShownText(const QString& value) { d->SetShownText(value); }
+
+TColor TDotMatrixItem::ValueColor(int value) const { return d->ValueColor(value); }
+bool TDotMatrixItem::HasValueColor(int value) const { return d->HasValueColor(value); }
+void TDotMatrixItem::SetValueColor(int value, TColor color) { d->SetValueColor(value, color); }
+void TDotMatrixItem::ClearValueColor(int value) { d->ClearValueColor(value); }
+void TDotMatrixItem::ClearValueColors() { d->ClearValueColors(); }
+QList<QColor> TDotMatrixItem::ValuePalette() const { return d->ValuePalette(); }
+
+std::uint8_t* TDotMatrixItem::Data() const { return d->Data(); }
+std::int32_t TDotMatrixItem::DataWidth() const { return d->DataWidth(); }
+std::int32_t TDotMatrixItem::DataHeight() const { return d->DataHeight(); }
+std::int32_t TDotMatrixItem::LastDataCol() const { return d->LastDataCol(); }
+std::int32_t TDotMatrixItem::LastDataRow() const { return d->LastDataRow(); }
+std::int32_t TDotMatrixItem::LastVisibleCol() const { return d->LastVisibleCol(); }
+std::int32_t TDotMatrixItem::LastVisibleRow() const { return d->LastVisibleRow(); }
+
+std::optional<QPoint> TDotMatrixItem::SpotAt(const QPoint& pixel) const { return d->SpotAt(pixel); }
+int TDotMatrixItem::SpotValue(int col, int row) const { return d->SpotValue(col, row); }
+
+TDotMatrixItem::operator const TPanelState&() const
+{
+    return *d;
+}
+
+QImage PanelImage::Of(const TDotMatrixItem& item)
+{
+    return Of(static_cast<const TPanelState&>(item));
 }

@@ -1,5 +1,7 @@
 #include "dotmatrixtarget_p.h"
 
+#include "dotmatrixitem_p.h"
+
 #include <panneau/dispatch.h>
 #include <panneau/dotmatrixitem.h>
 #include <panneau/matrixrotation.h>
@@ -38,8 +40,8 @@ void TDotMatrixTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::i
     // Unbinding leaves alone a matrix that someone else bound since.
     if (!data && FItem->Data() != FBound)
         return;
-    FItem->ClearText();
-    FItem->Bind(data, width, height, TByteMatrix(), TDotMatrixItem::Source::Marquee);
+    FItem->d->ClearText();
+    FItem->d->Bind(data, width, height, TByteMatrix(), TDotMatrixItemPrivate::Source::Marquee);
     FBound = data;
 }
 
@@ -56,13 +58,13 @@ void TDotMatrixTarget::StepBy(Panneau::ScrollDirection direction, std::int32_t c
     // Drawn once for all the steps, as one frame.
     for (std::int32_t i = 0; i < count; ++i)
         RotateMatrix(FItem->Data(), FItem->DataWidth(), FItem->DataHeight(), direction);
-    FItem->DrawSpots();
+    FItem->d->DrawSpots();
 }
 
 void TDotMatrixTarget::Present()
 {
     if (FItem)
-        FItem->DrawSpots();
+        FItem->d->DrawSpots();
 }
 
 QList<QColor> TDotMatrixTarget::Palette() const

@@ -2,6 +2,7 @@
 #include "window_fixture.h"
 
 #include <panneau/panelgeometry.h>
+#include <panneau/panelimage.h>
 #include <panneau/signeffect.h>
 
 #include <QSGRenderNode>
@@ -41,6 +42,11 @@ struct Steps<Arg, std::void_t<decltype(std::declval<TDotMatrixItem&>().step(std:
 static_assert(Steps<Panneau::ScrollDirection>::value);
 static_assert(!Steps<TSignEffect::Kind>::value);
 
+// The item is in a shared library: its header holds the private pointer
+// and nothing else, so that a field added to it (or to the board's state)
+// leaves the size that programs were built with.
+static_assert(!std::is_base_of_v<TPanelState, TDotMatrixItem>);
+static_assert(sizeof(TDotMatrixItem) == sizeof(QQuickItem) + sizeof(void*));
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -523,4 +529,33 @@ TEST(DotMatrixItem, SettersAreSlotsOfTheItem)
     EXPECT_EQ(item.ColWidth(), 6);
     EXPECT_GE(item.metaObject()->indexOfSlot("setSpotColor(QColor)"), 0);
     EXPECT_GE(item.metaObject()->indexOfSlot("setRowCount(int)"), 0);
+}
+
+// What reads a board from outside the item's library (recordings,
+// previews, the board server's screen) sees the item's own state.
+TEST(DotMatrixItem, ItsPictureAndStateReadAsTheWidgetsDo)
+{
+    Bytes itemBytes { 0, 1, 2, 0, 1, 0 };
+    Bytes widgetBytes = itemBytes;
+    TDotMatrixItem item;
+    TPanneau widget(nullptr);
+    const auto setUp = [](auto& host, Bytes& bytes) {
+        host.SetColCount(3);
+        host.SetRowCount(2);
+        host.SetColWidth(3);
+        host.SetSpotColor(TColor(0x0000FF));
+        host.SetValueColor(2, TColor(0x00FF00));
+        host.SetOffsetX(1);
+        host.SetData(bytes.data(), 3, 2);
+    };
+    setUp(item, itemBytes);
+    setUp(widget, widgetBytes);
+
+    const QImage picture = PanelImage::Of(item);
+    EXPECT_EQ(picture, PanelImage::Of(widget));
+    EXPECT_EQ(picture, PanelImage::Of(static_cast<const TPanelState&>(item)));
+    const TPanelState& state = static_cast<const TPanelState&>(item);
+    EXPECT_EQ(state.OffsetX(), 1);
+    EXPECT_EQ(state.ValueColor(2), TColor(0x00FF00));
+    EXPECT_EQ(state.SpotValue(0, 0), 1);
 }

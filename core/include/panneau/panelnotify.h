@@ -6,6 +6,22 @@
 
 namespace Panneau {
 
+// What a change asks of the host: to take the grid's new width or height
+// as its size, to draw the panel again, or nothing but the announcement.
+enum class TPanelEffect { Width, Height, Picture, None };
+constexpr TPanelEffect EffectOf(TPanelState::TPanelChange change)
+{
+    using Change = TPanelState::TPanelChange;
+    switch (change) {
+    case Change::ColCount:
+    case Change::ColWidth: return TPanelEffect::Width;
+    case Change::RowCount:
+    case Change::RowHeight: return TPanelEffect::Height;
+    case Change::AccessibleText: return TPanelEffect::None;
+    default: return TPanelEffect::Picture;
+    }
+}
+
 // For the hosts of a TPanelState, which announce its values under the
 // same Qt names (colCountChanged, ..., brightnessChanged): emits the signal
 // of the value that `change` names, with the value as it now is. Changes

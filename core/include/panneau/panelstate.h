@@ -24,7 +24,8 @@ struct TPanelView;
 // stores it, works out the visible area again where that depends on it,
 // and has its host take the grid's new size (TakeWidth, TakeHeight) or
 // draw again (Redraw), then announce the change (Announce). The widget
-// (TPanneau) and the Qt Quick item (TDotMatrixItem) are the two hosts.
+// (TPanneau) and the Qt Quick item (TDotMatrixItem, through its private
+// part) are the two hosts.
 class TPanelState
 {
 public:
@@ -152,22 +153,6 @@ public:
         Brightness,
         AccessibleText,
     };
-
-    // What a change asks of the host: to take the grid's new width or
-    // height as its size, to draw the panel again, or nothing but the
-    // announcement.
-    enum class TPanelEffect { Width, Height, Picture, None };
-    static constexpr TPanelEffect EffectOf(TPanelChange change)
-    {
-        switch (change) {
-        case TPanelChange::ColCount:
-        case TPanelChange::ColWidth: return TPanelEffect::Width;
-        case TPanelChange::RowCount:
-        case TPanelChange::RowHeight: return TPanelEffect::Height;
-        case TPanelChange::AccessibleText: return TPanelEffect::None;
-        default: return TPanelEffect::Picture;
-        }
-    }
 
     // ---- The panel in Qt's spelling ------------------------------------
     // For uic, Designer, QML and Qt code, the same on every host; each host

@@ -7,6 +7,9 @@
 #include <panneau/panelstate.h>
 
 #include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QQuickItem>
 #include <QString>
 #include <QUrl>
@@ -14,9 +17,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
-class TItemSurface;
+class TDotMatrixItemPrivate;
 
 // The dot-matrix panel as a Qt Quick item, QML type DotMatrix in module
 // Panneau 1.0. It keeps the widget's values and rules, TPanelState's
@@ -31,13 +35,18 @@ class TItemSurface;
 // marquee (TMarquee, as on the widget) runs text across it. The data last
 // given wins: binding a matrix, bytes or a text stops the marquee, and the
 // marquee's own matrix replaces the text.
-class TDotMatrixItem : public QQuickItem, public TPanelState
+//
+// The item lives in a shared library: its state, TPanelState among it, is
+// held behind its private pointer and every member that reads or changes
+// it is defined in the library, so that a value added to the board later
+// changes neither the item's size nor the code a program was built with.
+class TDotMatrixItem : public QQuickItem
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(DotMatrix)
     // DotMatrix.ScrollLeft and the other directions.
     QML_EXTENDED_NAMESPACE(Panneau)
-    // The panel's values in Qt's spelling, TPanelState's members.
+    // The panel's values in Qt's spelling, as on the widget.
     Q_PROPERTY(int colCount READ colCount WRITE setColCount NOTIFY colCountChanged)
     Q_PROPERTY(int rowCount READ rowCount WRITE setRowCount NOTIFY rowCountChanged)
     Q_PROPERTY(int colWidth READ colWidth WRITE setColWidth NOTIFY colWidthChanged)
@@ -61,8 +70,87 @@ class TDotMatrixItem : public QQuickItem, public TPanelState
     Q_PROPERTY(TMarquee* marquee READ Marquee CONSTANT)
 
 public:
+    // ScrollData's direction codes, named on every host.
+    using ScrollDirection = Panneau::ScrollDirection;
+    static constexpr ScrollDirection ScrollLeft = Panneau::ScrollLeft;
+    static constexpr ScrollDirection ScrollRight = Panneau::ScrollRight;
+    static constexpr ScrollDirection ScrollUp = Panneau::ScrollUp;
+    static constexpr ScrollDirection ScrollDown = Panneau::ScrollDown;
+    using TPanelChange = TPanelState::TPanelChange;
+
     explicit TDotMatrixItem(QQuickItem* parent = nullptr);
     ~TDotMatrixItem() override;
+
+    // ---- The panel's values and rules, as TPanelState documents them ----
+    int ColCount() const;
+    int RowCount() const;
+    int ColWidth() const;
+    int RowHeight() const;
+    int OffsetX() const;
+    int OffsetY() const;
+    TColor BackGroundColor() const;
+    TColor GridColor() const;
+    TColor SpotColor() const;
+    Panneau::SpotShape SpotShape() const;
+    TColor UnlitColor() const;
+    bool Glow() const;
+    int Brightness() const;
+
+    void SetColCount(int value);
+    void SetRowCount(int value);
+    void SetColWidth(int value);
+    void SetRowHeight(int value);
+    void SetOffsetX(int value);
+    void SetOffsetY(int value);
+    void SetBackGroundColor(TColor value);
+    void SetGridColor(TColor value);
+    void SetSpotColor(TColor value);
+    void SetSpotShape(Panneau::SpotShape value);
+    void SetUnlitColor(TColor value);
+    void SetGlow(bool value);
+    void SetBrightness(int value);
+    // An enum is no colour here: Qt::red is the number 7, which as a TColor
+    // is near black. Qt's colours go through setSpotColor(QColor) and the
+    // like, or QColorToColor.
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
+    void SetBackGroundColor(Enum) = delete;
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
+    void SetGridColor(Enum) = delete;
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
+    void SetSpotColor(Enum) = delete;
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
+    void SetUnlitColor(Enum) = delete;
+
+    QString AccessibleText() const;
+    void SetAccessibleText(const QString& value);
+    void SetShownText(const QString& value);
+
+    TColor ValueColor(int value) const;
+    bool HasValueColor(int value) const;
+    void SetValueColor(int value, TColor color);
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
+    void SetValueColor(int value, Enum) = delete;
+    void ClearValueColor(int value);
+    void ClearValueColors();
+    QList<QColor> ValuePalette() const;
+
+    std::uint8_t* Data() const;
+    std::int32_t DataWidth() const;
+    std::int32_t DataHeight() const;
+    std::int32_t LastDataCol() const;
+    std::int32_t LastDataRow() const;
+    std::int32_t LastVisibleCol() const;
+    std::int32_t LastVisibleRow() const;
+
+    std::optional<QPoint> SpotAt(const QPoint& pixel) const;
+    int SpotValue(int col, int row) const;
+
+    // The item's state, read-only, for code that reads any host's state
+    // (static_cast<const TPanelState&>(item)). That code runs in the static
+    // core that the program links, so it is bound to the package it was
+    // built with; PanelImage::Of(item) draws inside the library instead.
+    explicit operator const TPanelState&() const;
+    // ---- end of the panel's values and rules ----------------------------
 
     // Binds a matrix of width x height bytes, row by row, that the caller
     // keeps alive while it is bound; null unbinds. As with the widget, the
@@ -79,11 +167,11 @@ public:
     // A line of text in Font(), from the top left spot on. Throws
     // EOutOfMemory, showing what it showed, when the text is too long to
     // render.
-    QString Text() const { return FText; }
+    QString Text() const;
     void SetText(const QString& value);
     // The font of the text and of the marquee; the standard 6 x 7 font
     // unless set.
-    const TDotFont& Font() const { return FFont; }
+    const TDotFont& Font() const;
     void SetFont(const TDotFont& font);
     // Runs text across the item, made on first use and owned by the item.
     TMarquee* Marquee();
@@ -94,36 +182,62 @@ public:
     template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum> && !std::is_same_v<Enum, ScrollDirection>>>
     void ScrollData(Enum) = delete;
 
-    // The setters as slots of this class, so that a signal connects to
-    // them (connect(spin, &QSpinBox::valueChanged, board, &TDotMatrixItem::setColWidth)
-    // and by name); each forwards to TPanelState's, which hold the rules.
-    // The using lines keep TPanelState's refusal of bare numbers as colours.
-    using TPanelState::setBackGroundColor;
-    using TPanelState::setGridColor;
-    using TPanelState::setSpotColor;
-    using TPanelState::setUnlitColor;
+    // ---- The panel in Qt's spelling ------------------------------------
+    // One-line forwarders to the names above, as TPanelState spells them.
+    // Colours are QColor here: a system colour reads as what it stands for
+    // now, and alpha is dropped.
+    int colCount() const { return ColCount(); }
+    int rowCount() const { return RowCount(); }
+    int colWidth() const { return ColWidth(); }
+    int rowHeight() const { return RowHeight(); }
+    int offsetX() const { return OffsetX(); }
+    int offsetY() const { return OffsetY(); }
+    QColor backGroundColor() const { return Panneau::ColorToQColor(BackGroundColor()); }
+    QColor gridColor() const { return Panneau::ColorToQColor(GridColor()); }
+    QColor spotColor() const { return Panneau::ColorToQColor(SpotColor()); }
+    Panneau::SpotShape spotShape() const { return SpotShape(); }
+    QColor unlitColor() const { return UnlitColor() == Panneau::clNone ? QColor() : Panneau::ColorToQColor(UnlitColor()); }
+    bool glow() const { return Glow(); }
+    int brightness() const { return Brightness(); }
+    QString accessibleText() const { return AccessibleText(); }
+
+    // A bare number would be Qt's 0xAARRGGBB to QColor but a TColor
+    // (0x00BBGGRR) to SetSpotColor: it is refused here rather than guessed.
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setBackGroundColor(Number) = delete;
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setGridColor(Number) = delete;
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setSpotColor(Number) = delete;
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setUnlitColor(Number) = delete;
+    // The setters as slots, so that a signal connects to them
+    // (connect(spin, &QSpinBox::valueChanged, board, &TDotMatrixItem::setColWidth)
+    // and by name).
 public slots:
-    void setColCount(int value) { TPanelState::setColCount(value); }
-    void setRowCount(int value) { TPanelState::setRowCount(value); }
-    void setColWidth(int value) { TPanelState::setColWidth(value); }
-    void setRowHeight(int value) { TPanelState::setRowHeight(value); }
-    void setOffsetX(int value) { TPanelState::setOffsetX(value); }
-    void setOffsetY(int value) { TPanelState::setOffsetY(value); }
-    void setBackGroundColor(const QColor& color) { TPanelState::setBackGroundColor(color); }
-    void setGridColor(const QColor& color) { TPanelState::setGridColor(color); }
-    void setSpotColor(const QColor& color) { TPanelState::setSpotColor(color); }
-    void setUnlitColor(const QColor& color) { TPanelState::setUnlitColor(color); }
-    void setGlow(bool value) { TPanelState::setGlow(value); }
-    void setBrightness(int value) { TPanelState::setBrightness(value); }
-    void setAccessibleText(const QString& value) { TPanelState::setAccessibleText(value); }
-    void setSpotShape(Panneau::SpotShape value) { TPanelState::setSpotShape(value); }
+    void setColCount(int value) { SetColCount(value); }
+    void setRowCount(int value) { SetRowCount(value); }
+    void setColWidth(int value) { SetColWidth(value); }
+    void setRowHeight(int value) { SetRowHeight(value); }
+    void setOffsetX(int value) { SetOffsetX(value); }
+    void setOffsetY(int value) { SetOffsetY(value); }
+    void setBackGroundColor(const QColor& color) { SetBackGroundColor(Panneau::QColorToColor(color)); }
+    void setGridColor(const QColor& color) { SetGridColor(Panneau::QColorToColor(color)); }
+    void setSpotColor(const QColor& color) { SetSpotColor(Panneau::QColorToColor(color)); }
+    // An invalid colour is none.
+    void setUnlitColor(const QColor& color) { SetUnlitColor(color.isValid() ? Panneau::QColorToColor(color) : Panneau::clNone); }
+    void setGlow(bool value) { SetGlow(value); }
+    void setBrightness(int value) { SetBrightness(value); }
+    void setAccessibleText(const QString& value) { SetAccessibleText(value); }
+    void setSpotShape(Panneau::SpotShape value) { SetSpotShape(value); }
 
 public:
-    // For QML, over TPanelState's members of the same names.
-    Q_INVOKABLE QColor valueColor(int value) const { return TPanelState::valueColor(value); }
-    Q_INVOKABLE void setValueColor(int value, const QColor& color) { TPanelState::setValueColor(value, color); }
-    Q_INVOKABLE void clearValueColor(int value) { TPanelState::clearValueColor(value); }
-    Q_INVOKABLE void clearValueColors() { TPanelState::clearValueColors(); }
+    Q_INVOKABLE QColor valueColor(int value) const { return Panneau::ColorToQColor(ValueColor(value)); }
+    Q_INVOKABLE void setValueColor(int value, const QColor& color) { SetValueColor(value, Panneau::QColorToColor(color)); }
+    Q_INVOKABLE void clearValueColor(int value) { ClearValueColor(value); }
+    Q_INVOKABLE void clearValueColors() { ClearValueColors(); }
+    // ---- end of the panel in Qt's spelling -----------------------------
+
     // ScrollData in Qt's spelling, as the widget's step: an error of the
     // step (memory running out) is raised in the calling script rather
     // than thrown through the engine.
@@ -142,7 +256,7 @@ public:
     // A font file in the dot font format, relative to the QML file that
     // sets it; empty: the standard font. A file that cannot be read leaves
     // the standard font, with a warning that says why.
-    QUrl fontSource() const { return FFontSource; }
+    QUrl fontSource() const;
     void setFontSource(const QUrl& value);
     // SetText for QML: a text too long to render is a warning.
     void setText(const QString& value);
@@ -175,45 +289,17 @@ protected:
     void componentComplete() override;
     void updatePolish() override;
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
-    void TakeWidth(int width) override;
-    void TakeHeight(int height) override;
-    // Asks for a full redraw of the surface before the next frame.
-    void Redraw() override;
-    void Announce(TPanelChange change) override;
-    double HostWidth() const override { return width(); }
-    double HostHeight() const override { return height(); }
 
 private:
-    void Paint();
-    // Tells assistive technology the item's role and AccessibleText: when
-    // the item is set up, or when the text changed.
-    enum class AccessibleUpdate { SetUp, TextChanged };
-    void UpdateAccessible(AccessibleUpdate update);
-    void DrawSpots();
+    friend class TDotMatrixItemPrivate;
     friend class TDotMatrixTarget;
-    // Binds a matrix and takes over `kept` (empty when the matrix is not
-    // the item's); the marquee goes on only when it bound the matrix.
-    enum class Source { Owner, Marquee };
-    void Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TByteMatrix kept, Source source);
-    void ClearText();
-
-    // A matrix the item owns (bytes from QML, a rendered text); Data()
-    // points into it then.
-    TByteMatrix FKept;
-    QString FText;
-    TDotFont FFont { TDotFont::Standard() };
-    QUrl FFontSource;
-    // The item's picture, drawn by the panel's renderer and shown by the
-    // scene graph: in full when something but the data changed, the spots
-    // alone on a scroll step.
-    std::unique_ptr<TItemSurface> FSurface;
-    bool FNeedsPaint { true };
-    bool FSurfaceChanged { false };
-    bool FPolishing { false };
-    // Last, so that it goes first: its end unbinds its matrix from a
-    // whole item.
-    std::unique_ptr<TMarquee> FMarquee;
+    std::unique_ptr<TDotMatrixItemPrivate> const d;
 };
+
+// The item's picture as it shows it, drawn inside the item's library.
+namespace PanelImage {
+QImage Of(const TDotMatrixItem& item);
+}
 
 // The item as a board that a TMarquee or a TSign drives: TSign sign(item).
 std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TDotMatrixItem* item);
