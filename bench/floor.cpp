@@ -12,11 +12,9 @@ namespace {
 // Spot rows of every spot column, one pixel row at a time, in memory
 // order; the spot width is a constant so that each span is a few stores.
 template <int SpotSize>
-void FillSpots(QImage& surface, int colCount, int rowCount, QRgb pixel)
+void FillSpots(uchar* bits, qsizetype stride, int colCount, int rowCount, QRgb pixel)
 {
     constexpr int pitch = SpotSize + 1;
-    uchar* const bits = surface.bits();
-    const qsizetype stride = surface.bytesPerLine();
     for (int row = 0; row < rowCount; ++row) {
         for (int y = row * pitch + 1; y < row * pitch + 1 + SpotSize; ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride) + 1;
@@ -26,11 +24,9 @@ void FillSpots(QImage& surface, int colCount, int rowCount, QRgb pixel)
     }
 }
 
-void FillSpots(QImage& surface, int colCount, int rowCount, int spotSize, QRgb pixel)
+void FillSpots(uchar* bits, qsizetype stride, int colCount, int rowCount, int spotSize, QRgb pixel)
 {
     const int pitch = spotSize + 1;
-    uchar* const bits = surface.bits();
-    const qsizetype stride = surface.bytesPerLine();
     for (int row = 0; row < rowCount; ++row) {
         for (int y = row * pitch + 1; y < row * pitch + 1 + spotSize; ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride) + 1;
@@ -40,6 +36,15 @@ void FillSpots(QImage& surface, int colCount, int rowCount, int spotSize, QRgb p
     }
 }
 
+}
+
+void WriteFloorSpots(uchar* bits, qsizetype stride, int colCount, int rowCount, int spotSize, QRgb pixel)
+{
+    switch (spotSize) {
+    case 1: FillSpots<1>(bits, stride, colCount, rowCount, pixel); break;
+    case 4: FillSpots<4>(bits, stride, colCount, rowCount, pixel); break;
+    default: FillSpots(bits, stride, colCount, rowCount, spotSize, pixel); break;
+    }
 }
 
 TickFloor::TickFloor(int colCount, int rowCount, int spotSize, std::size_t matrixBytes)
@@ -57,10 +62,5 @@ void TickFloor::Run()
 {
     if (FMatrix.size() > 1)
         std::memmove(FMatrix.data(), FMatrix.data() + 1, FMatrix.size() - 1);
-    const QRgb pixel = qRgb(0, 0xFF, 0);
-    switch (FSpotSize) {
-    case 1: FillSpots<1>(FSurface, FColCount, FRowCount, pixel); break;
-    case 4: FillSpots<4>(FSurface, FColCount, FRowCount, pixel); break;
-    default: FillSpots(FSurface, FColCount, FRowCount, FSpotSize, pixel); break;
-    }
+    WriteFloorSpots(FSurface.bits(), FSurface.bytesPerLine(), FColCount, FRowCount, FSpotSize, qRgb(0, 0xFF, 0));
 }

@@ -23,3 +23,8 @@ private:
     std::vector<std::uint8_t> FMatrix;
     QImage FSurface;
 };
+
+// The floor's writing of the spots: the pixels of colCount x rowCount
+// spots of spotSize pixels on a one-pixel grid, from `bits` (the grid's
+// top-left corner) on, rows `stride` bytes apart.
+void WriteFloorSpots(uchar* bits, qsizetype stride, int colCount, int rowCount, int spotSize, QRgb pixel);

@@ -1,5 +1,6 @@
 #include "repaintfloor.h"
 
+#include "floor.h"
 #include "hostedpanel.h"
 #include <panneau/matrixrotation.h>
 #include <panneau/panelgeometry.h>
@@ -12,9 +13,26 @@ class EmptyRepaint::Blank : public QWidget
 public:
     using QWidget::QWidget;
     long long Paints { 0 };
+    int ColCount { 0 };
+    int RowCount { 0 };
+    int SpotSize { 0 };
 
 protected:
-    void paintEvent(QPaintEvent*) override { ++Paints; }
+    void paintEvent(QPaintEvent*) override
+    {
+        ++Paints;
+        if (SpotSize <= 0)
+            return;
+        QPoint redirection;
+        QPaintDevice* device = redirected(&redirection);
+        if (!device || device->devType() != QInternal::Image)
+            return;
+        auto* image = static_cast<QImage*>(device);
+        if (image->depth() != 32 || !image->rect().contains(QRect(-redirection, size())))
+            return;
+        uchar* const origin = image->bits() + qsizetype(-redirection.y()) * image->bytesPerLine() + qsizetype(-redirection.x()) * 4;
+        WriteFloorSpots(origin, image->bytesPerLine(), ColCount, RowCount, SpotSize, qRgb(0, 0xFF, 0));
+    }
 };
 
 EmptyRepaint::EmptyRepaint(QSize size)
@@ -25,6 +43,14 @@ EmptyRepaint::EmptyRepaint(QSize size)
     FBlank->resize(size);
     FWindow->resize(size);
     ShowAndSettle(*FWindow);
+}
+
+EmptyRepaint::EmptyRepaint(int colCount, int rowCount, int spotSize)
+    : EmptyRepaint(QSize(int(PanelGeometry::Extent(colCount, spotSize)), int(PanelGeometry::Extent(rowCount, spotSize))))
+{
+    FBlank->ColCount = colCount;
+    FBlank->RowCount = rowCount;
+    FBlank->SpotSize = spotSize;
 }
 
 EmptyRepaint::~EmptyRepaint() = default;

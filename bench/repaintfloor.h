@@ -13,10 +13,16 @@
 // window as the panel is, whose paintEvent draws nothing, repainted at
 // once with repaint(). Whatever a tick does beyond its drawing, it can do
 // no less than this.
+//
+// With spots given, the paintEvent writes the pixels of those spots, once
+// each in one colour (the tick floor's writing), straight into the
+// window's store: the floor of a tick that puts its spots on the screen
+// where the display server reads the pixels that the paint wrote.
 class EmptyRepaint
 {
 public:
     explicit EmptyRepaint(QSize size);
+    EmptyRepaint(int colCount, int rowCount, int spotSize);
     ~EmptyRepaint();
     EmptyRepaint(const EmptyRepaint&) = delete;
     EmptyRepaint& operator=(const EmptyRepaint&) = delete;

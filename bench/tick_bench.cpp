@@ -141,6 +141,19 @@ EmptyRepaint& EmptyFor(const Config& config)
     });
 }
 
+// Its own fixture type, so that it does not evict the empty one.
+struct WritingRepaint : EmptyRepaint
+{
+    using EmptyRepaint::EmptyRepaint;
+};
+
+WritingRepaint& WritingFor(const Config& config)
+{
+    return Cached<WritingRepaint>(config.Key("writerepaint"), [&] {
+        return std::make_unique<WritingRepaint>(config.Size.ColCount, config.Size.RowCount, config.SpotSize);
+    });
+}
+
 SpotsDraw& DrawFor(const Config& config)
 {
     return Cached<SpotsDraw>(config.Key("draw"), [&] {
@@ -190,6 +203,19 @@ void EmptyRepaintOf(benchmark::State& state, Config config)
         empty.Repaint();
     if (empty.Paints() - paintsBefore != state.iterations())
         state.SkipWithError("the empty widget did not paint once per repaint");
+}
+
+// An opaque widget whose paint writes the spots' pixels straight into the
+// window's store, repainted at once: the floor of a present where the
+// display server reads what the paint wrote.
+void WritingRepaintOf(benchmark::State& state, Config config)
+{
+    WritingRepaint& writing = WritingFor(config);
+    const long long paintsBefore = writing.Paints();
+    for (auto _ : state)
+        writing.Repaint();
+    if (writing.Paints() - paintsBefore != state.iterations())
+        state.SkipWithError("the writing widget did not paint once per repaint");
 }
 
 // The tick with its presentation: rotation, then the repaint of the spots
@@ -340,6 +366,9 @@ void RegisterTickBenchmarks()
         benchmark::RegisterBenchmark(config.Key("emptyrepaint").c_str(), EmptyRepaintOf, config)
             ->MinWarmUpTime(warmUp)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(config.Key("writerepaint").c_str(), WritingRepaintOf, config)
+            ->MinWarmUpTime(warmUp)
+            ->Unit(benchmark::kMicrosecond);
         for (std::uint8_t direction = 0; direction < 4; ++direction)
             benchmark::RegisterBenchmark((config.Key("tick") + "/" + DirectionNames[direction]).c_str(), Tick, config, direction)
                 ->MinWarmUpTime(warmUp)
@@ -432,15 +461,18 @@ void PrintTickSummary(std::ostream& out)
     out << "\n### A tick with its present against Qt's floor and the plain QPainter widget\n\n"
            "The tick puts its spots on the screen before it returns (a repaint of the spots' rectangle). "
            "Its floor: an empty repaint() of an opaque widget of the same size plus drawing the spots "
-           "into an image (what a tick drew before it presented inside a paint).\n\n"
-           "| panel | spots | spot | draw µs | empty repaint µs | tick + present µs | ÷ (empty repaint + draw) | present µs (tick − draw) | full repaint µs | plain widget tick µs | plain ÷ tick | target | met |\n"
-           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n";
+           "into an image (what a tick drew before it presented inside a paint). "
+           "The writing repaint: a repaint() of an opaque widget whose paint writes the spots' pixels straight "
+           "into the window's store with the tick floor's loop, which the display server then reads.\n\n"
+           "| panel | spots | spot | draw µs | empty repaint µs | writing repaint µs | tick + present µs | ÷ (empty repaint + draw) | ÷ writing repaint | present µs (tick − draw) | full repaint µs | plain widget tick µs | plain ÷ tick | target | met |\n"
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n";
     for (const Config& config : Configs()) {
         const auto draw = FinishedResult(config.Key("draw"));
         const auto empty = FinishedResult(config.Key("emptyrepaint"));
         const auto tick = FinishedResult(config.Key("tick") + "/left");
         const auto paint = FinishedResult(config.Key("paint"));
         const auto plain = FinishedResult(config.Key("plain"));
+        const auto writing = FinishedResult(config.Key("writerepaint"));
         if (!draw || !empty || !tick || !paint || !plain)
             continue;
         const double overFloor = tick->Seconds / (draw->Seconds + empty->Seconds);
@@ -452,8 +484,9 @@ void PrintTickSummary(std::ostream& out)
         const bool held = speedTarget > 0;
         const bool met = overFloor <= 1.5 && speedUp >= speedTarget;
         out << "| " << config.Label() << " | " << config.Spots() << " | " << config.SpotSize << " × " << config.SpotSize << " | "
-            << Micros(draw->Seconds) << " | " << Micros(empty->Seconds) << " | " << Micros(tick->Seconds) << " | " << Fixed(overFloor, 2)
-            << " | " << Micros(tick->Seconds - draw->Seconds) << " | " << Micros(paint->Seconds) << " | " << Micros(plain->Seconds) << " | "
+            << Micros(draw->Seconds) << " | " << Micros(empty->Seconds) << " | "
+            << (writing ? Micros(writing->Seconds) : std::string("–")) << " | " << Micros(tick->Seconds) << " | " << Fixed(overFloor, 2)
+            << " | " << (writing ? Fixed(tick->Seconds / writing->Seconds, 2) : std::string("–")) << " | " << Micros(tick->Seconds - draw->Seconds) << " | " << Micros(paint->Seconds) << " | " << Micros(plain->Seconds) << " | "
             << Fixed(speedUp, 1) << " | "
             << (held ? "≤ 1.5 × floor; plain ≥ " + Fixed(speedTarget, 0) + " × tick" : std::string("none")) << " | "
             << (held ? (met ? "met" : "**missed**") : "–") << " |\n";

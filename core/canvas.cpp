@@ -9,48 +9,55 @@
 
 namespace Panneau {
 
-TCanvas::TCanvas() = default;
+TCanvas::TCanvas() : D(std::make_unique<TCanvasData>()) {}
 TCanvas::~TCanvas() = default;
 
 void TCanvas::Bind(QImage* image, const QRegion& clip)
 {
-    FImage = image;
-    FBits = image->bits();
-    FStride = image->bytesPerLine();
-    FScale = image->devicePixelRatio();
-    FClip = clip;
-    FDeviceClip.clear();
+    TCanvasData& d = *D;
+    d.Image = image;
+    d.Bits = image->bits();
+    d.Stride = image->bytesPerLine();
+    d.Scale = image->devicePixelRatio();
+    d.Clip = clip;
+    d.DeviceClip.clear();
     const QRect imageBounds = image->rect();
     for (const QRect& r : clip) {
-        const QRect device = DeviceRect(r, FScale) & imageBounds;
+        const QRect device = DeviceRect(r, d.Scale) & imageBounds;
         if (!device.isEmpty())
-            FDeviceClip.push_back(device);
+            d.DeviceClip.push_back(device);
     }
-    FDirect = DirectArea();
-    if (FScale == 1 && clip.rectCount() == 1 && FDeviceClip.size() == 1) {
-        const QRect& box = FDeviceClip.front();
-        FDirect = { box.left(), box.top(), box.left() + box.width(), box.top() + box.height() };
+    d.Direct = TCanvasData::DirectArea();
+    if (d.Scale == 1 && clip.rectCount() == 1 && d.DeviceClip.size() == 1) {
+        const QRect& box = d.DeviceClip.front();
+        d.Direct = { box.left(), box.top(), box.left() + box.width(), box.top() + box.height() };
     }
 }
 
 void TCanvas::Unbind()
 {
-    FImage = nullptr;
-    FBits = nullptr;
-    FStride = 0;
-    FClip = QRegion();
-    FDeviceClip.clear();
-    FDirect = DirectArea();
+    TCanvasData& d = *D;
+    d.Image = nullptr;
+    d.Bits = nullptr;
+    d.Stride = 0;
+    d.Clip = QRegion();
+    d.DeviceClip.clear();
+    d.Direct = TCanvasData::DirectArea();
+}
+
+bool TCanvas::IsBound() const
+{
+    return D->Image != nullptr;
 }
 
 QRect TCanvas::TakeDrawnRect()
 {
-    return std::exchange(FDrawn, DrawnBounds()).ToQRect();
+    return std::exchange(D->Drawn, TCanvasData::DrawnBounds()).ToQRect();
 }
 
 void TCanvas::EnsureSurface()
 {
-    if (!FImage)
+    if (!D->Image)
         RequireSurface();
 }
 
@@ -69,17 +76,17 @@ void TCanvas::FillRect(const TRect& rect)
 {
     // The common case, a rectangle wholly inside a rectangular clip at a
     // device pixel ratio of 1, is written at once, row by row.
-    if (FDirect.Holds(rect))
+    if (D->Direct.Holds(rect))
         TCanvasFill::FillDirect(*this, rect, FBrush.Pixel());
     else
-        FillRectClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, FBrush.Pixel());
+        TCanvasFill::FillClipped(*this, rect.Left, rect.Top, rect.Right, rect.Bottom, FBrush.Pixel());
 }
 
-void TCanvas::FillDevice(QRect deviceRect, QRgb pixel)
+void TCanvasData::FillDevice(QRect deviceRect, QRgb pixel)
 {
-    uchar* const bits = FBits;
-    const qsizetype stride = FStride;
-    for (const QRect& clip : FDeviceClip) {
+    uchar* const bits = Bits;
+    const qsizetype stride = Stride;
+    for (const QRect& clip : DeviceClip) {
         const QRect r = deviceRect & clip;
         if (r.isEmpty())
             continue;
@@ -89,22 +96,22 @@ void TCanvas::FillDevice(QRect deviceRect, QRgb pixel)
     }
 }
 
-void TCanvas::FillLogical(const QRect& logical, QRgb pixel)
+void TCanvasData::FillLogical(const QRect& logical, QRgb pixel)
 {
     if (logical.isEmpty())
         return;
-    FillDevice(DeviceRect(logical, FScale), pixel);
-    const QRect drawn = logical & FClip.boundingRect();
+    FillDevice(DeviceRect(logical, Scale), pixel);
+    const QRect drawn = logical & Clip.boundingRect();
     if (!drawn.isEmpty())
-        FDrawn.Include(TRect::FromQRect(drawn));
+        Drawn.Include(TRect::FromQRect(drawn));
 }
 
-void TCanvas::FillRectClipped(int rectLeft, int rectTop, int rectRight, int rectBottom, QRgb pixel)
+void TCanvasFill::FillClipped(TCanvas& canvas, int rectLeft, int rectTop, int rectRight, int rectBottom, QRgb pixel)
 {
     const TRect rect { rectLeft, rectTop, rectRight, rectBottom };
-    EnsureSurface();
-    if (FDirect.Holds(rect)) {
-        TCanvasFill::FillDirect(*this, rect, pixel);
+    canvas.EnsureSurface();
+    if (canvas.D->Direct.Holds(rect)) {
+        FillDirect(canvas, rect, pixel);
         return;
     }
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top)
@@ -116,7 +123,7 @@ void TCanvas::FillRectClipped(int rectLeft, int rectTop, int rectRight, int rect
     const qint64 top = std::clamp<qint64>(rect.Top, -limit, limit);
     const qint64 right = std::clamp<qint64>(rect.Right, -limit, limit);
     const qint64 bottom = std::clamp<qint64>(rect.Bottom, -limit, limit);
-    FillLogical(QRect(int(left), int(top), int(right - left), int(bottom - top)), pixel);
+    canvas.D->FillLogical(QRect(int(left), int(top), int(right - left), int(bottom - top)), pixel);
 }
 
 void TCanvas::MoveTo(int x, int y)
@@ -138,14 +145,14 @@ void TCanvas::LineTo(int x, int y)
         // The end point is excluded, whichever way the line runs.
         const int left = x1 >= x0 ? x0 : x1 + 1;
         const int right = x1 >= x0 ? x1 : x0 + 1;
-        FillLogical(QRect(left, from.y(), right - left, 1), pixel);
+        D->FillLogical(QRect(left, from.y(), right - left, 1), pixel);
         return;
     }
     if (from.x() == to.x()) {
         const int y0 = clamp(from.y()), y1 = clamp(to.y());
         const int top = y1 >= y0 ? y0 : y1 + 1;
         const int bottom = y1 >= y0 ? y1 : y0 + 1;
-        FillLogical(QRect(from.x(), top, 1, bottom - top), pixel);
+        D->FillLogical(QRect(from.x(), top, 1, bottom - top), pixel);
         return;
     }
     // Any other direction: Bresenham's line, one pixel at a time.
@@ -153,13 +160,13 @@ void TCanvas::LineTo(int x, int y)
     const qint64 dx = std::llabs(qint64(to.x()) - px), dy = -std::llabs(qint64(to.y()) - py);
     const int sx = px < to.x() ? 1 : -1, sy = py < to.y() ? 1 : -1;
     qint64 error = dx + dy;
-    const QRect reach = FClip.boundingRect();
+    const QRect reach = D->Clip.boundingRect();
     const QRect span = QRect(from, to).normalized();
     if (!span.intersects(reach.adjusted(-1, -1, 1, 1)))
         return;
     while (px != to.x() || py != to.y()) {
         if (reach.contains(int(px), int(py)))
-            FillLogical(QRect(int(px), int(py), 1, 1), pixel);
+            D->FillLogical(QRect(int(px), int(py), 1, 1), pixel);
         const qint64 doubled = 2 * error;
         if (doubled >= dy) { error += dy; px += sx; }
         if (doubled <= dx) { error += dx; py += sy; }
@@ -169,7 +176,7 @@ void TCanvas::LineTo(int x, int y)
 TRect TCanvas::ClipRect()
 {
     EnsureSurface();
-    return TRect::FromQRect(FClip.boundingRect());
+    return TRect::FromQRect(D->Clip.boundingRect());
 }
 
 }

@@ -3,9 +3,70 @@
 #include <panneau/canvas.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <vector>
 
 namespace Panneau {
+
+// What a canvas knows of the surface it is bound to, kept out of the
+// installed header: the fast path below reads it on every run of fills.
+struct TCanvasData
+{
+    // Where rows can be written without clipping: the clip box, when the
+    // clip is a single rectangle and logical pixels are device pixels;
+    // otherwise empty, so that it holds no rectangle.
+    struct DirectArea
+    {
+        int Left { 0 };
+        int Top { 0 };
+        int Right { 0 };
+        int Bottom { 0 };
+        bool Holds(const TRect& r) const
+        {
+            return r.Left >= Left && r.Top >= Top && r.Right <= Right && r.Bottom <= Bottom && r.Left < r.Right && r.Top < r.Bottom;
+        }
+    };
+
+    // The bounding box of what was drawn, kept as plain edges so that
+    // each fill only widens four numbers.
+    struct DrawnBounds
+    {
+        int Left { INT_MAX };
+        int Top { INT_MAX };
+        int Right { INT_MIN };
+        int Bottom { INT_MIN };
+        // Plain comparisons: after the first few fills they rarely widen
+        // anything, and they keep the compiler from packing the edges into
+        // vector registers on every fill.
+        void Include(const TRect& r)
+        {
+            if (r.Left < Left)
+                Left = r.Left;
+            if (r.Top < Top)
+                Top = r.Top;
+            if (r.Right > Right)
+                Right = r.Right;
+            if (r.Bottom > Bottom)
+                Bottom = r.Bottom;
+        }
+        QRect ToQRect() const { return Left < Right && Top < Bottom ? QRect(Left, Top, Right - Left, Bottom - Top) : QRect(); }
+    };
+
+    // Fills a device rectangle, clipped to the device clip.
+    void FillDevice(QRect deviceRect, QRgb pixel);
+    // Fills a logical rectangle, clipped, and widens the drawn area.
+    void FillLogical(const QRect& logical, QRgb pixel);
+
+    QImage* Image { nullptr };
+    uchar* Bits { nullptr };
+    qsizetype Stride { 0 };
+    qreal Scale { 1 };
+    QRegion Clip;
+    std::vector<QRect> DeviceClip;
+    DirectArea Direct;
+    DrawnBounds Drawn;
+};
 
 // The canvas's fast path: filling runs of equal small rectangles, a panel's
 // spots, straight into the surface's rows with a fixed run of stores per
@@ -36,12 +97,12 @@ public:
     static void FillRects(TCanvas& canvas, const TRect& bounds, int width, int height, Draw&& draw)
     {
         canvas.EnsureSurface();
-        if (width <= 0 || height <= 0 || !canvas.FDirect.Holds(bounds)) {
+        if (width <= 0 || height <= 0 || !canvas.D->Direct.Holds(bounds)) {
             ClippedFiller filler(canvas, width, height);
             draw(filler);
             return;
         }
-        canvas.FDrawn.Include(bounds);
+        canvas.D->Drawn.Include(bounds);
         switch (width) {
         case 1: RunDirect<1>(canvas, width, height, draw); break;
         case 2: RunDirect<2>(canvas, width, height, draw); break;
@@ -51,28 +112,32 @@ public:
         }
     }
 
+    // One rectangle anywhere, clipped; the edges one by one, so that a
+    // caller's rectangle need not be stored to memory for the rare call.
+    static void FillClipped(TCanvas& canvas, int left, int top, int right, int bottom, QRgb pixel);
+
     // One rectangle inside the direct area, written into the rows.
     static void FillDirect(TCanvas& canvas, const TRect& rect, QRgb pixel)
     {
-        uchar* const first = canvas.FBits + qsizetype(rect.Top) * canvas.FStride + qsizetype(rect.Left) * 4;
+        uchar* const first = canvas.D->Bits + qsizetype(rect.Top) * canvas.D->Stride + qsizetype(rect.Left) * 4;
         const int rows = rect.Bottom - rect.Top;
         // Small rectangles (a panel's spots) take a few fixed stores per
         // row; a general fill loop would spend more on its set-up.
         switch (rect.Right - rect.Left) {
-        case 1: FillRows<1>(first, canvas.FStride, rows, 1, pixel); break;
-        case 2: FillRows<2>(first, canvas.FStride, rows, 2, pixel); break;
-        case 3: FillRows<3>(first, canvas.FStride, rows, 3, pixel); break;
-        case 4: FillRows<4>(first, canvas.FStride, rows, 4, pixel); break;
-        default: FillRows<0>(first, canvas.FStride, rows, rect.Right - rect.Left, pixel); break;
+        case 1: FillRows<1>(first, canvas.D->Stride, rows, 1, pixel); break;
+        case 2: FillRows<2>(first, canvas.D->Stride, rows, 2, pixel); break;
+        case 3: FillRows<3>(first, canvas.D->Stride, rows, 3, pixel); break;
+        case 4: FillRows<4>(first, canvas.D->Stride, rows, 4, pixel); break;
+        default: FillRows<0>(first, canvas.D->Stride, rows, rect.Right - rect.Left, pixel); break;
         }
-        canvas.FDrawn.Include(rect);
+        canvas.D->Drawn.Include(rect);
     }
 
     // The canvas's device pixels per logical pixel, its surface taken first.
     static qreal Scale(TCanvas& canvas)
     {
         canvas.EnsureSurface();
-        return canvas.FScale;
+        return canvas.D->Scale;
     }
 
     // Fills a rectangle given in device pixels, clipped; for drawing that
@@ -81,7 +146,7 @@ public:
     static void FillDeviceRect(TCanvas& canvas, const QRect& device, QRgb pixel)
     {
         canvas.EnsureSurface();
-        canvas.FillDevice(device, pixel);
+        canvas.D->FillDevice(device, pixel);
         IncludeDevice(canvas, device);
     }
 
@@ -106,7 +171,7 @@ public:
         if (width <= 0 || height <= 0 || bounds.isEmpty())
             return;
         IncludeDevice(canvas, bounds);
-        if (canvas.FDeviceClip.size() != 1 || !canvas.FDeviceClip.front().contains(bounds)) {
+        if (canvas.D->DeviceClip.size() != 1 || !canvas.D->DeviceClip.front().contains(bounds)) {
             ClippedCopier copier(canvas, width, height);
             draw(copier);
             return;
@@ -128,14 +193,14 @@ private:
     // touches, within the clip box.
     static void IncludeDevice(TCanvas& canvas, const QRect& device)
     {
-        const qreal scale = canvas.FScale;
+        const qreal scale = canvas.D->Scale;
         const int left = int(std::floor(device.left() / scale));
         const int top = int(std::floor(device.top() / scale));
         const int right = int(std::ceil((device.left() + device.width()) / scale));
         const int bottom = int(std::ceil((device.top() + device.height()) / scale));
-        const QRect drawn = QRect(left, top, right - left, bottom - top) & canvas.FClip.boundingRect();
+        const QRect drawn = QRect(left, top, right - left, bottom - top) & canvas.D->Clip.boundingRect();
         if (!drawn.isEmpty())
-            canvas.FDrawn.Include(TRect::FromQRect(drawn));
+            canvas.D->Drawn.Include(TRect::FromQRect(drawn));
     }
 
     // The copiers that CopyImages hands out: the direct one writes rows
@@ -172,13 +237,13 @@ private:
         void Copy(int left, int top)
         {
             const QRect image(left, top, FWidth, FHeight);
-            for (const QRect& clip : FCanvas.FDeviceClip) {
+            for (const QRect& clip : FCanvas.D->DeviceClip) {
                 const QRect r = image & clip;
                 if (r.isEmpty())
                     continue;
-                uchar* row = FCanvas.FBits + qsizetype(r.top()) * FCanvas.FStride + qsizetype(r.left()) * 4;
+                uchar* row = FCanvas.D->Bits + qsizetype(r.top()) * FCanvas.D->Stride + qsizetype(r.left()) * 4;
                 const QRgb* from = FPixels + qsizetype(r.top() - top) * FWidth + (r.left() - left);
-                for (int y = 0; y < r.height(); ++y, row += FCanvas.FStride, from += FWidth)
+                for (int y = 0; y < r.height(); ++y, row += FCanvas.D->Stride, from += FWidth)
                     std::copy_n(from, r.width(), reinterpret_cast<QRgb*>(row));
             }
         }
@@ -193,7 +258,7 @@ private:
     template <int Width, class Draw>
     static void RunCopier(TCanvas& canvas, int width, int height, Draw& draw)
     {
-        DirectCopier<Width> copier(canvas.FBits, canvas.FStride, width, height);
+        DirectCopier<Width> copier(canvas.D->Bits, canvas.D->Stride, width, height);
         draw(copier);
     }
 
@@ -255,7 +320,7 @@ private:
     public:
         ClippedFiller(TCanvas& canvas, int width, int height) : FCanvas(canvas), FWidth(width), FHeight(height) {}
         void SetColor(QRgb pixel) { FPixel = pixel; }
-        void Fill(int left, int top) { FCanvas.FillRectClipped(left, top, left + FWidth, top + FHeight, FPixel); }
+        void Fill(int left, int top) { FillClipped(FCanvas, left, top, left + FWidth, top + FHeight, FPixel); }
 
     private:
         TCanvas& FCanvas;
@@ -284,7 +349,7 @@ private:
     template <int Width, int Height, class Draw>
     static void RunDirectSized(TCanvas& canvas, int width, int height, Draw& draw)
     {
-        DirectFiller<Width, Height> filler(canvas.FBits, canvas.FStride, width, height);
+        DirectFiller<Width, Height> filler(canvas.D->Bits, canvas.D->Stride, width, height);
         draw(filler);
     }
 };

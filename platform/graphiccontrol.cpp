@@ -9,8 +9,34 @@
 #include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace Panneau {
+
+struct TGraphicControl::TPaintState
+{
+    TPaintState(QWidget& control, TCanvas& canvas) : Run(control, canvas) {}
+
+    // Painted on where the window's pixels cannot be written directly (a
+    // device pixel ratio other than 1, a device that is not an image).
+    TDrawingSurface Surface;
+    // Whether Surface holds the control's whole last picture, so that a
+    // part can be drawn over it.
+    bool SurfaceCurrent { false };
+    // Drawing outside a paint, waiting for the next one.
+    TDrawingRun Run;
+    // The part that the repaint under way asked for.
+    QRect Part;
+    // Asked to be repainted and not painted yet, in control coordinates:
+    // a repaint of a part takes it along, since Qt folds the request of
+    // an opaque control into its parent's, where a part's repaint does
+    // not find it.
+    QRegion Unpainted;
+    // The window whose update requests precede the control's paints.
+    QPointer<QWidget> Watched;
+    // The window's pixels under the control, as the last paint shared them.
+    QImage WindowView;
+};
 
 class TControlCanvas : public TCanvas
 {
@@ -47,15 +73,14 @@ private:
 TGraphicControl::TGraphicControl(TComponent* owner)
     : TControl(owner)
     , FCanvas(std::make_unique<TControlCanvas>(this))
-    , FSurface(std::make_unique<TDrawingSurface>())
-    , FRun(std::make_unique<TDrawingRun>(*this, *FCanvas))
+    , FState(std::make_unique<TPaintState>(*this, *FCanvas))
 {
 }
 
 TGraphicControl::~TGraphicControl()
 {
     // The run lets go of the canvas while the control is whole.
-    FRun.reset();
+    FState.reset();
 }
 
 void TGraphicControl::Paint()
@@ -72,15 +97,15 @@ void TGraphicControl::TakeDirectSurface()
     if (!parentWidget())
         throw EInvalidOperation(QStringLiteral("Control '%1' has no parent window").arg(Name()).toStdString());
     WatchWindow();
-    FRun->Begin();
+    FState->Run.Begin();
 }
 
 void TGraphicControl::PresentDrawing()
 {
     if (testAttribute(Qt::WA_WState_InPaintEvent))
         return;
-    FRun->End();
-    const QRect pending = FRun->Pending();
+    FState->Run.End();
+    const QRect pending = FState->Run.Pending();
     if (!pending.isEmpty())
         repaint(pending);
 }
@@ -96,12 +121,12 @@ void TGraphicControl::RepaintPart(const QRect& rect)
     // the control as it stands.
     if (testAttribute(Qt::WA_WState_InPaintEvent))
         return;
-    if (FUnpainted.isEmpty()) {
-        FPart = part;
+    if (FState->Unpainted.isEmpty()) {
+        FState->Part = part;
         repaint(part);
-        FPart = QRect();
+        FState->Part = QRect();
     } else {
-        repaint(FUnpainted | part);
+        repaint(FState->Unpainted | part);
     }
 }
 
@@ -109,7 +134,7 @@ void TGraphicControl::InvalidateRect(const QRect& rectOnParent)
 {
     TControl::InvalidateRect(rectOnParent);
     if (parentWidget() && isVisible())
-        FUnpainted |= rectOnParent.translated(-pos()) & rect();
+        FState->Unpainted |= rectOnParent.translated(-pos()) & rect();
 }
 
 bool TGraphicControl::event(QEvent* event)
@@ -134,7 +159,7 @@ bool TGraphicControl::eventFilter(QObject* watched, QEvent* event)
     // Qt paints a window's widgets when the window handles its update
     // request, a repaint() included: just before, the control may still
     // resize or change.
-    if (watched == FWatched && event->type() == QEvent::UpdateRequest)
+    if (watched == FState->Watched && event->type() == QEvent::UpdateRequest)
         PrepareForPaint();
     return TControl::eventFilter(watched, event);
 }
@@ -142,14 +167,14 @@ bool TGraphicControl::eventFilter(QObject* watched, QEvent* event)
 void TGraphicControl::WatchWindow()
 {
     QWidget* host = window();
-    if (host == FWatched)
+    if (host == FState->Watched)
         return;
-    if (FWatched)
-        FWatched->removeEventFilter(this);
-    FWatched = nullptr;
+    if (FState->Watched)
+        FState->Watched->removeEventFilter(this);
+    FState->Watched = nullptr;
     if (host != this) {
         host->installEventFilter(this);
-        FWatched = host;
+        FState->Watched = host;
     }
 }
 
@@ -166,20 +191,21 @@ void TGraphicControl::paintEvent(QPaintEvent* event)
     const QRegion region = event->region() & rect();
     if (region.isEmpty())
         return;
-    FUnpainted -= region;
+    FState->Unpainted -= region;
     // The part alone can be drawn where nothing else in the control needs
     // painting and Qt laid nothing under it: an opaque control's pixels
     // stay in the window from one paint to the next.
-    const bool part = !FPart.isEmpty() && region == QRegion(FPart) && testAttribute(Qt::WA_OpaquePaintEvent);
-    FRun->End();
+    const bool part = !FState->Part.isEmpty() && region.rectCount() == 1 && region.boundingRect() == FState->Part
+        && testAttribute(Qt::WA_OpaquePaintEvent);
+    FState->Run.End();
     if (PaintIntoWindow(region, part)) {
-        FSurfaceCurrent = false;
+        FState->SurfaceCurrent = false;
     } else {
         PaintThroughSurface(region, part);
     }
-    if (!FRun->Pending().isEmpty()) {
+    if (!FState->Run.Pending().isEmpty()) {
         QPainter painter(this);
-        FRun->PaintOver(painter, region);
+        FState->Run.PaintOver(painter, region);
     }
 }
 
@@ -188,18 +214,20 @@ bool TGraphicControl::PaintIntoWindow(const QRegion& region, bool part)
     // Inside a paint the window's backing store is the painter's device:
     // Qt has begun painting it, so its pixels are there to be written (and
     // it has painted the host's background under a control that is not
-    // opaque). The canvas draws straight into them.
+    // opaque). The canvas draws straight into them. The store's image
+    // carries the window's device pixel ratio, which ShareWindowPixels
+    // holds to 1.
     QPoint redirection;
     QPaintDevice* device = redirected(&redirection);
     QWidget* host = window();
     QBackingStore* store = host->backingStore();
-    if (!device || !store || device != store->paintDevice() || devicePixelRatioF() != 1)
+    if (!device || !store || device != store->paintDevice())
         return false;
     const QPoint offset = -redirection;
-    QImage view;
+    QImage& view = FState->WindowView;
     if (offset != mapTo(host, QPoint(0, 0)) || !ShareWindowPixels(device, QRect(offset, size()), view))
         return false;
-    const bool drawPart = part && KeepsPaintedPixels(device);
+    const bool drawPart = part && KeepsPaintedPixels(device, FState->Part.topLeft() + offset);
     SafeDispatch([&] {
         PaintBinding binding(FCanvas.get(), &view, region);
         if (drawPart)
@@ -213,15 +241,15 @@ bool TGraphicControl::PaintIntoWindow(const QRegion& region, bool part)
 
 void TGraphicControl::PaintThroughSurface(const QRegion& region, bool part)
 {
-    const bool kept = FSurface->Prepare(rect(), devicePixelRatioF());
+    const bool kept = FState->Surface.Prepare(rect(), devicePixelRatioF());
     // The surface holds the control's last picture if every paint since it
     // was made went through it and one of them covered the whole control.
-    FSurfaceCurrent = (FSurfaceCurrent && kept) || region == QRegion(rect());
-    const bool drawPart = part && FSurfaceCurrent;
+    FState->SurfaceCurrent = (FState->SurfaceCurrent && kept) || region == QRegion(rect());
+    const bool drawPart = part && FState->SurfaceCurrent;
     if (!drawPart)
-        FSurface->Clear(region);
+        FState->Surface.Clear(region);
     SafeDispatch([&] {
-        PaintBinding binding(FCanvas.get(), FSurface->Image(), region);
+        PaintBinding binding(FCanvas.get(), FState->Surface.Image(), region);
         if (drawPart)
             PaintPart();
         else
@@ -230,7 +258,7 @@ void TGraphicControl::PaintThroughSurface(const QRegion& region, bool part)
     // What Paint drew is copied to the screen right here.
     FCanvas->TakeDrawnRect();
     QPainter painter(this);
-    FSurface->CopyTo(painter, region, QPoint());
+    FState->Surface.CopyTo(painter, region, QPoint());
 }
 
 }

@@ -9,7 +9,7 @@ namespace {
 // Whether the canvas can write into `device` as it is: an image of 32-bit
 // pixels, one per logical pixel. The canvas draws opaque pixels only,
 // which read the same in RGB32 and in premultiplied ARGB.
-bool IsPlainWindowImage(QPaintDevice* device)
+bool IsPlainWindowImage(const QPaintDevice* device)
 {
     if (!device || device->devType() != QInternal::Image)
         return false;
@@ -29,13 +29,26 @@ bool ShareWindowPixels(QPaintDevice* device, const QRect& area, QImage& view)
         return false;
     const qsizetype stride = image->bytesPerLine();
     uchar* const origin = image->bits() + area.top() * stride + qsizetype(area.left()) * 4;
-    view = QImage(origin, area.width(), area.height(), stride, QImage::Format_ARGB32_Premultiplied);
+    // A store hands out the same pixels paint after paint: a view made
+    // anew each time would cost an allocation per paint.
+    if (view.constBits() != origin || view.size() != area.size() || view.bytesPerLine() != stride)
+        view = QImage(origin, area.width(), area.height(), stride, QImage::Format_ARGB32_Premultiplied);
     return true;
 }
 
-bool KeepsPaintedPixels(const QPaintDevice* device)
+bool KeepsPaintedPixels(const QPaintDevice* device, QPoint at)
 {
-    return device && device->devType() == QInternal::Image && static_cast<const QImage*>(device)->format() == QImage::Format_RGB32;
+    if (!IsPlainWindowImage(device))
+        return false;
+    const auto* image = static_cast<const QImage*>(device);
+    if (image->format() == QImage::Format_RGB32)
+        return true;
+    // A store of premultiplied pixels clears what it repaints or keeps it
+    // (xcb keeps it, Wayland's shared-memory buffers clear it): the canvas
+    // draws opaque pixels only, so a transparent one was cleared.
+    if (!image->rect().contains(at))
+        return false;
+    return qAlpha(reinterpret_cast<const QRgb*>(image->constScanLine(at.y()))[at.x()]) == 0xFF;
 }
 
 }

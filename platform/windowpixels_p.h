@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 
 class QPaintDevice;
@@ -15,9 +16,12 @@ namespace Panneau {
 bool ShareWindowPixels(QPaintDevice* device, const QRect& area, QImage& view);
 
 // Whether a paint into `device` (a window's backing store, shared by
-// ShareWindowPixels) finds there what the last paint left. A store whose
-// pixels have an alpha channel (Wayland's shared-memory buffers) clears
-// what it is about to repaint to transparent; one without keeps it.
-bool KeepsPaintedPixels(const QPaintDevice* device);
+// ShareWindowPixels) finds at `at`, a pixel of the area being repainted,
+// what the last paint left there. A store clears all it repaints or
+// nothing: one whose pixels have no alpha channel keeps them; one whose
+// pixels have one may clear them to transparent first (Wayland's
+// shared-memory buffers do, xcb's images do not), which the pixel at
+// `at` shows.
+bool KeepsPaintedPixels(const QPaintDevice* device, QPoint at);
 
 }

@@ -42,3 +42,52 @@ TEST(DrawingSurfaceOnX11, EachRunShowsBeforeTheEventLoopTurns)
         EXPECT_EQ(PixelMap(screen, QRect(panel->pos() + QPoint(0, 1), QSize(panel->Width(), 1)), *panel).front(), expected);
     }
 }
+
+namespace {
+
+class CountingPanel : public TPanneau
+{
+public:
+    CountingPanel() : TPanneau(nullptr) {}
+    int Whole { 0 };
+    int Parts { 0 };
+
+protected:
+    void Paint() override
+    {
+        ++Whole;
+        TPanneau::Paint();
+    }
+    void PaintPart() override
+    {
+        ++Parts;
+        TPanneau::PaintPart();
+    }
+};
+
+}
+
+// The X server's window keeps what the last paint left, though its store
+// has an alpha channel: a step draws its spots alone over it, and the grid
+// stays on the screen.
+TEST(DrawingSurfaceOnX11, AStepDrawsItsSpotsOverTheKeptPicture)
+{
+    HostWindow host;
+    std::uint8_t data[] = { 1, 0, 0, 0 };
+    auto* panel = new CountingPanel();
+    panel->setParent(host.Widget());
+    panel->SetColCount(4);
+    panel->SetRowCount(1);
+    panel->SetBounds(5, 5, panel->Width(), panel->Height());
+    panel->SetData(data, 4, 1);
+    host.Settle();
+    panel->Whole = 0;
+    panel->Parts = 0;
+    panel->ScrollData(1);
+    panel->ScrollData(1);
+    EXPECT_EQ(panel->Parts, 2);
+    EXPECT_EQ(panel->Whole, 0);
+    const QImage screen = host.Screen();
+    EXPECT_EQ(PixelMap(screen, QRect(panel->pos() + QPoint(0, 1), QSize(panel->Width(), 1)), *panel).front(), "GBBGBBGSSGBBG");
+    EXPECT_EQ(PixelMap(screen, QRect(panel->pos(), QSize(panel->Width(), 1)), *panel).front(), "GGGGGGGGGGGGG");
+}

@@ -6,10 +6,11 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
-#include <climits>
-#include <vector>
+#include <memory>
 
 namespace Panneau {
+
+struct TCanvasData;
 
 // A rectangle as the drawing API takes it: right and bottom edges excluded.
 struct TRect
@@ -82,9 +83,6 @@ public:
 
     void FillRect(const TRect& rect);
 
-    // Runs of equal rectangles (a panel's spots) are filled through
-    // TCanvasFill, the canvas's fast path, in a header of the core's own.
-
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     QPoint PenPos() const { return FPenPos; }
@@ -97,7 +95,7 @@ public:
     // canvas is bound to it. Unbind detaches it again.
     void Bind(QImage* image, const QRegion& clip);
     void Unbind();
-    bool IsBound() const { return FImage != nullptr; }
+    bool IsBound() const;
     // Logical bounding rectangle of everything drawn since the last call.
     QRect TakeDrawnRect();
 
@@ -107,66 +105,16 @@ protected:
     virtual void RequireSurface() {}
 
 private:
+    // The fast path (a header of the core's own) draws on the bound
+    // surface through the canvas's private data.
     friend class TCanvasFill;
 
-    // Where rows can be written without clipping: the clip box, when the
-    // clip is a single rectangle and logical pixels are device pixels;
-    // otherwise empty, so that it holds no rectangle.
-    struct DirectArea
-    {
-        int Left { 0 };
-        int Top { 0 };
-        int Right { 0 };
-        int Bottom { 0 };
-        bool Holds(const TRect& r) const
-        {
-            return r.Left >= Left && r.Top >= Top && r.Right <= Right && r.Bottom <= Bottom && r.Left < r.Right && r.Top < r.Bottom;
-        }
-    };
-
-    // The bounding box of what was drawn, kept as plain edges so that
-    // each fill only widens four numbers.
-    struct DrawnBounds
-    {
-        int Left { INT_MAX };
-        int Top { INT_MAX };
-        int Right { INT_MIN };
-        int Bottom { INT_MIN };
-        // Plain comparisons: after the first few fills they rarely widen
-        // anything, and they keep the compiler from packing the edges into
-        // vector registers on every fill.
-        void Include(const TRect& r)
-        {
-            if (r.Left < Left)
-                Left = r.Left;
-            if (r.Top < Top)
-                Top = r.Top;
-            if (r.Right > Right)
-                Right = r.Right;
-            if (r.Bottom > Bottom)
-                Bottom = r.Bottom;
-        }
-        QRect ToQRect() const { return Left < Right && Top < Bottom ? QRect(Left, Top, Right - Left, Bottom - Top) : QRect(); }
-    };
-
-    // The edges one by one, so that a caller's rectangle need not be
-    // stored to memory for the rare call.
-    void FillRectClipped(int left, int top, int right, int bottom, QRgb pixel);
-    void FillDevice(QRect deviceRect, QRgb pixel);
-    void FillLogical(const QRect& logical, QRgb pixel);
     void EnsureSurface();
 
     TBrush FBrush { clWhite };
     TPen FPen { clBlack };
     QPoint FPenPos;
-    QImage* FImage { nullptr };
-    uchar* FBits { nullptr };
-    qsizetype FStride { 0 };
-    qreal FScale { 1 };
-    QRegion FClip;
-    std::vector<QRect> FDeviceClip;
-    DirectArea FDirect;
-    DrawnBounds FDrawn;
+    std::unique_ptr<TCanvasData> D;
 };
 
 }

@@ -3,17 +3,13 @@
 #include <panneau/canvas.h>
 #include <panneau/control.h>
 
-#include <QPointer>
 #include <QRect>
-#include <QRegion>
 
 #include <memory>
 
 namespace Panneau {
 
 class TControlCanvas;
-class TDrawingRun;
-class TDrawingSurface;
 
 // A control without a window of its own that draws itself through a
 // canvas. Everything it draws reaches its window inside Qt's paint events,
@@ -69,6 +65,7 @@ protected:
 
 private:
     friend class TControlCanvas;
+    struct TPaintState;
 
     // Called by the canvas at the first drawing operation outside a paint.
     void TakeDirectSurface();
@@ -78,23 +75,7 @@ private:
     void PaintThroughSurface(const QRegion& region, bool part);
 
     std::unique_ptr<TCanvas> FCanvas;
-    // Painted on where the window's pixels cannot be written directly (a
-    // device pixel ratio other than 1, a device that is not an image).
-    std::unique_ptr<TDrawingSurface> FSurface;
-    // Whether FSurface holds the control's whole last picture, so that a
-    // part can be drawn over it.
-    bool FSurfaceCurrent { false };
-    // Drawing outside a paint, waiting for the next one.
-    std::unique_ptr<TDrawingRun> FRun;
-    // The part that the repaint under way asked for.
-    QRect FPart;
-    // Asked to be repainted and not painted yet, in control coordinates:
-    // a repaint of a part takes it along, since Qt folds the request of
-    // an opaque control into its parent's, where a part's repaint does
-    // not find it.
-    QRegion FUnpainted;
-    // The window whose update requests precede the control's paints.
-    QPointer<QWidget> FWatched;
+    std::unique_ptr<TPaintState> FState;
 };
 
 }
