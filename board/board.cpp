@@ -7,14 +7,14 @@ using namespace Panneau;
 TBoard::TBoard(TBoardFile file, TStateStore store, QObject* parent)
     : QObject(parent)
     , FFile(std::move(file))
-    , FStore(std::move(store))
+    , FWriter(std::move(store))
 {
 }
 
 QString TBoard::Load()
 {
     QString report;
-    FState = FStore.Load(FFile.Assets, &report);
+    FState = FWriter.Store().Load(FFile.Assets, &report);
     // Zones that the board file no longer has are let go; zones the
     // state has not seen yet start with the file's playlists.
     for (const QString& name : FState.Playlists.keys()) {
@@ -28,10 +28,11 @@ QString TBoard::Load()
         const qint64 now = FClock().toMSecsSinceEpoch();
         for (TBoardMessage message : FFile.Playlists.value(zone.Name)) {
             if (message.Id.isEmpty())
-                message.Id = NewId();
+                message.Id = QStringLiteral("m%1").arg(FState.NextId++);
             list.append({ message, message.Lifetime > 0 ? now + message.Lifetime : 0 });
         }
     }
+    FNext = FState;
     return report;
 }
 
@@ -51,11 +52,16 @@ QList<TStoredMessage> TBoard::Playlist(int zone) const
     return zone >= 0 && zone < FFile.Zones.size() ? FState.Playlists.value(ZoneName(zone)) : QList<TStoredMessage>();
 }
 
-TBoardLook TBoard::Look() const
+TBoardLook TBoard::LookOf(const TBoardState& state) const
 {
     TBoardLook look = FFile.Look;
-    look.Merge(FState.Look);
+    look.Merge(state.Look);
     return look;
+}
+
+TBoardLook TBoard::Look() const
+{
+    return LookOf(FState);
 }
 
 int TBoard::Brightness(const QDateTime& now) const
@@ -65,35 +71,16 @@ int TBoard::Brightness(const QDateTime& now) const
 
 QString TBoard::NewId()
 {
-    return QStringLiteral("m%1").arg(FState.NextId++);
-}
-
-bool TBoard::Commit(const TBoardState& before, TBoardReply& failure)
-{
-    QString error;
-    if (FStore.Save(FState, &error))
-        return true;
-    FState = before;
-    failure = TBoardReply::Fail(500, QString(), QStringLiteral("the state file cannot be written: %1").arg(error));
-    return false;
-}
-
-TBoardReply TBoard::Changed(int zone, const TBoardState& before, TBoardReply reply)
-{
-    TBoardReply failure;
-    if (!Commit(before, failure))
-        return failure;
-    emit PlaylistChanged(zone);
-    QJsonArray ids;
-    for (const TStoredMessage& stored : Playlist(zone))
-        ids.append(stored.Message.Id);
-    emit Event({ { QStringLiteral("event"), QStringLiteral("playlist") },
-                 { QStringLiteral("zone"), ZoneName(zone) },
-                 { QStringLiteral("ids"), ids } });
-    return reply;
+    return QStringLiteral("m%1").arg(FNext.NextId++);
 }
 
 namespace {
+
+void Tell(const TBoardDone& done, const TBoardReply& reply)
+{
+    if (done)
+        done(reply);
+}
 
 TBoardReply UnknownZone(const QString& zone)
 {
@@ -102,35 +89,96 @@ TBoardReply UnknownZone(const QString& zone)
 
 }
 
-TBoardReply TBoard::Add(const QString& zone, TBoardMessage message)
+void TBoard::Changed(int zone, TBoardReply reply, TBoardDone done)
+{
+    // The playlist as this change left it, even when later changes go
+    // into the same write.
+    QJsonArray ids;
+    for (const TStoredMessage& stored : FNext.Playlists.value(ZoneName(zone)))
+        ids.append(stored.Message.Id);
+    Take({ zone,
+           { { QStringLiteral("event"), QStringLiteral("playlist") }, { QStringLiteral("zone"), ZoneName(zone) }, { QStringLiteral("ids"), ids } },
+           std::move(reply),
+           std::move(done) });
+}
+
+void TBoard::Take(TChange change)
+{
+    FWaiting.append(std::move(change));
+    WriteNext();
+}
+
+void TBoard::WriteNext()
+{
+    if (FWriter.Busy() || FWaiting.isEmpty())
+        return;
+    FInWrite = std::exchange(FWaiting, {});
+    const TBoardState next = FNext;
+    FWriter.Write(BoardState::Write(next), [this, next](bool ok, const QString& error) { Written(next, ok, error); });
+}
+
+void TBoard::Written(const TBoardState& written, bool ok, const QString& error)
+{
+    const QList<TChange> changes = std::exchange(FInWrite, {});
+    if (!ok) {
+        // The changes taken since were checked against these (an id
+        // given, a message to remove): they go too.
+        const QList<TChange> undone = changes + std::exchange(FWaiting, {});
+        FNext = FState;
+        const TBoardReply failure = TBoardReply::Fail(500, QString(), QStringLiteral("the state file cannot be written: %1").arg(error));
+        for (const TChange& change : undone)
+            Tell(change.Done, failure);
+        return;
+    }
+    FState = written;
+    QList<int> zones;
+    bool look = false;
+    for (const TChange& change : changes) {
+        if (change.Zone < 0)
+            look = true;
+        else if (!zones.contains(change.Zone))
+            zones.append(change.Zone);
+    }
+    // Each zone takes its new playlist once, however many changes the
+    // write held; each change is told and answered.
+    for (int zone : std::as_const(zones))
+        emit PlaylistChanged(zone);
+    if (look)
+        emit LookChanged();
+    for (const TChange& change : changes)
+        emit Event(change.Event);
+    for (const TChange& change : changes)
+        Tell(change.Done, change.Reply);
+    WriteNext();
+}
+
+void TBoard::Add(const QString& zone, TBoardMessage message, TBoardDone done)
 {
     const int index = ZoneIndex(zone);
     if (index < 0)
-        return UnknownZone(zone);
-    const TBoardState before = FState;
-    QList<TStoredMessage>& list = FState.Playlists[ZoneName(index)];
+        return Tell(done, UnknownZone(zone));
+    QList<TStoredMessage>& list = FNext.Playlists[ZoneName(index)];
     if (list.size() >= MaxPlaylistLength)
-        return TBoardReply::Fail(400, QString(), QStringLiteral("the playlist is full (%1 messages)").arg(MaxPlaylistLength));
+        return Tell(done, TBoardReply::Fail(400, QString(), QStringLiteral("the playlist is full (%1 messages)").arg(MaxPlaylistLength)));
     for (const TStoredMessage& stored : list) {
         if (!message.Id.isEmpty() && stored.Message.Id == message.Id)
-            return TBoardReply::Fail(400, QStringLiteral("id"), QStringLiteral("\"%1\" is in the playlist already").arg(message.Id));
+            return Tell(done, TBoardReply::Fail(400, QStringLiteral("id"), QStringLiteral("\"%1\" is in the playlist already").arg(message.Id)));
     }
     if (message.Id.isEmpty())
         message.Id = NewId();
     const QString id = message.Id;
     const qint64 expires = message.Lifetime > 0 ? FClock().toMSecsSinceEpoch() + message.Lifetime : 0;
     list.append({ std::move(message), expires });
-    return Changed(index, before, { 201, QJsonObject { { QStringLiteral("id"), id } }, {} });
+    Changed(index, { 201, QJsonObject { { QStringLiteral("id"), id } }, {} }, std::move(done));
 }
 
-TBoardReply TBoard::Set(const QString& zone, QList<TBoardMessage> messages)
+void TBoard::Set(const QString& zone, QList<TBoardMessage> messages, TBoardDone done)
 {
     const int index = ZoneIndex(zone);
     if (index < 0)
-        return UnknownZone(zone);
+        return Tell(done, UnknownZone(zone));
     if (messages.size() > MaxPlaylistLength)
-        return TBoardReply::Fail(400, QString(), QStringLiteral("a playlist holds at most %1 messages").arg(MaxPlaylistLength));
-    const TBoardState before = FState;
+        return Tell(done, TBoardReply::Fail(400, QString(), QStringLiteral("a playlist holds at most %1 messages").arg(MaxPlaylistLength)));
     QList<TStoredMessage> list;
     QJsonArray ids;
     const qint64 now = FClock().toMSecsSinceEpoch();
@@ -141,57 +189,50 @@ TBoardReply TBoard::Set(const QString& zone, QList<TBoardMessage> messages)
         const qint64 expires = message.Lifetime > 0 ? now + message.Lifetime : 0;
         list.append({ std::move(message), expires });
     }
-    FState.Playlists[ZoneName(index)] = list;
-    return Changed(index, before, { 200, QJsonObject { { QStringLiteral("ids"), ids } }, {} });
+    FNext.Playlists[ZoneName(index)] = list;
+    Changed(index, { 200, QJsonObject { { QStringLiteral("ids"), ids } }, {} }, std::move(done));
 }
 
-TBoardReply TBoard::Remove(const QString& zone, const QString& id)
+void TBoard::Remove(const QString& zone, const QString& id, TBoardDone done)
 {
     const int index = ZoneIndex(zone);
     if (index < 0)
-        return UnknownZone(zone);
-    const TBoardState before = FState;
-    QList<TStoredMessage>& list = FState.Playlists[ZoneName(index)];
+        return Tell(done, UnknownZone(zone));
+    QList<TStoredMessage>& list = FNext.Playlists[ZoneName(index)];
     const auto it = std::find_if(list.begin(), list.end(), [&](const TStoredMessage& s) { return s.Message.Id == id; });
     if (it == list.end())
-        return TBoardReply::Fail(404, QStringLiteral("id"), QStringLiteral("no message \"%1\" in zone \"%2\"").arg(id, ZoneName(index)));
+        return Tell(done, TBoardReply::Fail(404, QStringLiteral("id"), QStringLiteral("no message \"%1\" in zone \"%2\"").arg(id, ZoneName(index))));
     list.erase(it);
-    return Changed(index, before, { 204, QJsonValue(), {} });
+    Changed(index, { 204, QJsonValue(), {} }, std::move(done));
 }
 
-TBoardReply TBoard::Clear(const QString& zone)
+void TBoard::Clear(const QString& zone, TBoardDone done)
 {
     const int index = ZoneIndex(zone);
     if (index < 0)
-        return UnknownZone(zone);
-    const TBoardState before = FState;
-    FState.Playlists[ZoneName(index)].clear();
-    return Changed(index, before, { 204, QJsonValue(), {} });
+        return Tell(done, UnknownZone(zone));
+    FNext.Playlists[ZoneName(index)].clear();
+    Changed(index, { 204, QJsonValue(), {} }, std::move(done));
 }
 
-TBoardReply TBoard::Notify(const TBoardNotify& notify)
+void TBoard::Notify(const TBoardNotify& notify, TBoardDone done)
 {
     int index = -1;
     if (!notify.Zone.isEmpty()) {
         index = ZoneIndex(notify.Zone);
         if (index < 0)
-            return UnknownZone(notify.Zone);
+            return Tell(done, UnknownZone(notify.Zone));
     }
+    // Not kept: shown at once, whatever writes are in flight.
     emit NotifyRequested(index, notify.Message);
-    return { 202, QJsonObject { { QStringLiteral("zone"), index < 0 ? QJsonValue() : QJsonValue(ZoneName(index)) } }, {} };
+    Tell(done, { 202, QJsonObject { { QStringLiteral("zone"), index < 0 ? QJsonValue() : QJsonValue(ZoneName(index)) } }, {} });
 }
 
-TBoardReply TBoard::SetLook(const TBoardLook& change)
+void TBoard::SetLook(const TBoardLook& change, TBoardDone done)
 {
-    const TBoardState before = FState;
-    FState.Look.Merge(change);
-    TBoardReply failure;
-    if (!Commit(before, failure))
-        return failure;
-    emit LookChanged();
-    const QJsonObject look = BoardLook::Write(Look());
-    emit Event({ { QStringLiteral("event"), QStringLiteral("look") }, { QStringLiteral("look"), look } });
-    return { 200, look, {} };
+    FNext.Look.Merge(change);
+    const QJsonObject look = BoardLook::Write(LookOf(FNext));
+    Take({ -1, { { QStringLiteral("event"), QStringLiteral("look") }, { QStringLiteral("look"), look } }, { 200, look, {} }, std::move(done) });
 }
 
 qint64 TBoard::Expire()
@@ -199,15 +240,14 @@ qint64 TBoard::Expire()
     const qint64 now = FClock().toMSecsSinceEpoch();
     qint64 next = 0;
     for (int zone = 0; zone < ZoneCount(); ++zone) {
-        QList<TStoredMessage>& list = FState.Playlists[ZoneName(zone)];
-        const TBoardState before = FState;
+        QList<TStoredMessage>& list = FNext.Playlists[ZoneName(zone)];
         const qsizetype removed = list.removeIf([&](const TStoredMessage& s) { return s.Expires > 0 && s.Expires <= now; });
-        for (const TStoredMessage& s : list) {
+        for (const TStoredMessage& s : std::as_const(list)) {
             if (s.Expires > 0 && (next == 0 || s.Expires < next))
                 next = s.Expires;
         }
         if (removed > 0)
-            Changed(zone, before, {});
+            Changed(zone, {}, nullptr);
     }
     return next;
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <functional>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 
 // The answer to an operation, in HTTP's terms (MQTT sends the errors to
@@ -22,10 +23,18 @@ struct TBoardReply
     }
 };
 
+// Told an operation's answer: at once for a refusal or for what is not
+// kept (notify), and for a change once the state file holds it.
+using TBoardDone = std::function<void(const TBoardReply&)>;
+
 // What a board shows and what may change it, the same for every way in
-// (HTTP, MQTT): each operation checks the zone and the ids, changes the
-// state, writes it to the state file and only then answers. A failed
-// write undoes the change and answers 500. It knows nothing of the
+// (HTTP, MQTT): each operation checks the zone and the ids and takes the
+// change; it is shown, told to watchers and answered only when the state
+// file holds it. The file is written on a thread of its own, so that the
+// frames and the other clients never wait for the disk: changes taken
+// while a write is in flight go into the next write together. A failed
+// write undoes its changes and those taken after them (each checked
+// against them) and answers them all 500. It knows nothing of the
 // screen: the view follows its signals.
 class TBoard : public QObject
 {
@@ -47,6 +56,7 @@ public:
     QString Load();
 
     const TBoardFile& File() const { return FFile; }
+    // What the state file holds, which is what the board shows and tells.
     const TBoardState& State() const { return FState; }
     // The zone named `zone`, or at that index when no zone has that
     // name; -1 for none.
@@ -57,15 +67,17 @@ public:
     TBoardLook Look() const;
     int Brightness(const QDateTime& now) const;
 
-    TBoardReply Add(const QString& zone, TBoardMessage message);
-    TBoardReply Set(const QString& zone, QList<TBoardMessage> messages);
-    TBoardReply Remove(const QString& zone, const QString& id);
-    TBoardReply Clear(const QString& zone);
-    TBoardReply Notify(const TBoardNotify& notify);
-    TBoardReply SetLook(const TBoardLook& change);
+    void Add(const QString& zone, TBoardMessage message, TBoardDone done);
+    void Set(const QString& zone, QList<TBoardMessage> messages, TBoardDone done);
+    void Remove(const QString& zone, const QString& id, TBoardDone done);
+    void Clear(const QString& zone, TBoardDone done);
+    void Notify(const TBoardNotify& notify, TBoardDone done);
+    void SetLook(const TBoardLook& change, TBoardDone done);
     // Takes out the messages whose lifetime is over; the next moment one
     // is due, or 0 for none.
     qint64 Expire();
+    // Changes taken and not yet in the state file.
+    bool Writing() const { return !FWaiting.isEmpty() || !FInWrite.isEmpty(); }
 
     QJsonObject BoardJson() const;
     QJsonObject ZoneJson(int zone, const QString& showing) const;
@@ -82,14 +94,31 @@ signals:
     void Event(const QJsonObject& event);
 
 private:
-    // Writes the state; on failure puts `before` back and says why.
-    bool Commit(const TBoardState& before, TBoardReply& failure);
+    // A change taken into FNext, waiting for the write that holds it.
+    struct TChange
+    {
+        int Zone; // -1: the look
+        QJsonObject Event;
+        TBoardReply Reply;
+        TBoardDone Done;
+    };
+
     QString NewId();
-    TBoardReply Changed(int zone, const TBoardState& before, TBoardReply reply);
+    // Takes the change made to FNext in `zone` and writes it.
+    void Changed(int zone, TBoardReply reply, TBoardDone done);
+    void Take(TChange change);
+    void WriteNext();
+    void Written(const TBoardState& written, bool ok, const QString& error);
     QString ZoneName(int zone) const { return FFile.Zones[zone].Name; }
+    TBoardLook LookOf(const TBoardState& state) const;
 
     TBoardFile FFile;
-    TStateStore FStore;
+    TStateWriter FWriter;
+    // FState: in the file. FNext: with every change taken since, which
+    // the next changes are checked against.
     TBoardState FState;
+    TBoardState FNext;
+    QList<TChange> FWaiting;
+    QList<TChange> FInWrite;
     std::function<QDateTime()> FClock { [] { return QDateTime::currentDateTime(); } };
 };

@@ -84,7 +84,7 @@ TBoardRead<TBoardState> Read(const QByteArray& bytes, const TBoardAssets& assets
 
 }
 
-TBoardState TStateStore::Load(const TBoardAssets& assets, QString* report)
+TBoardState TStateStore::Load(const TBoardAssets& assets, QString* report) const
 {
     QFile file(FPath);
     if (!file.exists())
@@ -113,14 +113,76 @@ TBoardState TStateStore::Load(const TBoardAssets& assets, QString* report)
     return TBoardState();
 }
 
-bool TStateStore::Save(const TBoardState& state, QString* error)
+bool TStateStore::Save(const TBoardState& state, QString* error) const
+{
+    return SaveBytes(BoardState::Write(state), error);
+}
+
+bool TStateStore::SaveBytes(const QByteArray& bytes, QString* error) const
 {
     QDir().mkpath(QFileInfo(FPath).absolutePath());
     QSaveFile file(FPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(BoardState::Write(state)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(FPath, file.errorString());
         return false;
     }
     return true;
+}
+
+TStateWriter::TStateWriter(TStateStore store, QObject* parent)
+    : QObject(parent)
+    , FStore(std::move(store))
+    , FThread([this] { Run(); })
+{
+}
+
+TStateWriter::~TStateWriter()
+{
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FStop = true;
+    }
+    FWake.notify_one();
+    FThread.join();
+}
+
+void TStateWriter::Write(QByteArray bytes, TDone done)
+{
+    Q_ASSERT(!Busy());
+    FDone = std::move(done);
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FJob = std::move(bytes);
+    }
+    FWake.notify_one();
+}
+
+void TStateWriter::Run()
+{
+    for (;;) {
+        QByteArray bytes;
+        {
+            std::unique_lock<std::mutex> lock(FMutex);
+            FWake.wait(lock, [this] { return FJob || FStop; });
+            // A job handed over before the stop is still written: a board
+            // that quits keeps what it last took.
+            if (!FJob)
+                return;
+            bytes = std::move(*FJob);
+            FJob.reset();
+        }
+        QString error;
+        const bool ok = FStore.SaveBytes(bytes, &error);
+        // Queued to this object's thread; dropped with the object if it
+        // is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok, error] {
+                const TDone done = std::exchange(FDone, nullptr);
+                if (done)
+                    done(ok, error);
+            },
+            Qt::QueuedConnection);
+    }
 }

@@ -7,7 +7,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 // A message in a zone's playlist as the board keeps it: with its id and,
 // for a message with a lifetime, the moment it leaves (ms since the
@@ -48,10 +55,44 @@ public:
     // The state in the file, or an empty one: when there is no file, and
     // when it cannot be read, in which case it is kept aside as
     // "<file>.broken" and `report` says so.
-    TBoardState Load(const TBoardAssets& assets, QString* report);
+    TBoardState Load(const TBoardAssets& assets, QString* report) const;
     // False, with the reason, when the file cannot be written.
-    bool Save(const TBoardState& state, QString* error);
+    bool Save(const TBoardState& state, QString* error) const;
+    // The same with the state's bytes; safe from any thread.
+    bool SaveBytes(const QByteArray& bytes, QString* error) const;
 
 private:
     QString FPath;
+};
+
+// Writes the state file on a thread of its own, so that the event loop
+// (the sign's frames, the clients) never waits for a disk flush. One write
+// at a time: the caller gathers what changes while a write is in flight
+// and hands the newest state when it is told the write is done. `done`
+// runs on the thread that asked, from its event loop, never inside Write.
+class TStateWriter : public QObject
+{
+    Q_OBJECT
+public:
+    using TDone = std::function<void(bool ok, const QString& error)>;
+
+    explicit TStateWriter(TStateStore store, QObject* parent = nullptr);
+    // Finishes the write in flight (its `done` is not called).
+    ~TStateWriter() override;
+
+    const TStateStore& Store() const { return FStore; }
+    bool Busy() const { return bool(FDone); }
+    // Only when not Busy.
+    void Write(QByteArray bytes, TDone done);
+
+private:
+    void Run();
+
+    const TStateStore FStore;
+    TDone FDone;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::optional<QByteArray> FJob;
+    bool FStop { false };
+    std::thread FThread;
 };

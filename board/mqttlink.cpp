@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 
 using namespace Panneau;
 
@@ -177,38 +178,44 @@ void TMqttLink::OnMessage(mosquitto*, void* self, const mosquitto_message* messa
 
 void TMqttLink::Handle(const QString& topic, const QByteArray& payload)
 {
+    // A refusal goes to the errors topic, now or when the state file
+    // has refused the change.
+    QPointer<TMqttLink> self(this);
+    const TBoardDone done = [self, topic](const TBoardReply& reply) {
+        if (!self || reply.Ok())
+            return;
+        self->Publish(QStringLiteral("errors"), Json({ { QStringLiteral("topic"), topic },
+                                                       { QStringLiteral("status"), reply.Status },
+                                                       { QStringLiteral("error"), reply.Error.Message },
+                                                       { QStringLiteral("field"), reply.Error.Field } }),
+                      false);
+    };
     // panneau/<name or group>/<operation…>
     const QStringList parts = topic.split(QLatin1Char('/'));
     const TBoardAssets& assets = FBoard.File().Assets;
-    TBoardReply reply = TBoardReply::Fail(404, QString(), QStringLiteral("no such operation"));
-    if (payload.size() > 64 * 1024) {
-        reply = TBoardReply::Fail(413, QString(), QStringLiteral("the payload is over 64 KiB"));
-    } else if (parts.size() == 6 && parts[2] == QLatin1String("zones") && parts[4] == QLatin1String("messages")) {
+    if (payload.size() > 64 * 1024)
+        return done(TBoardReply::Fail(413, QString(), QStringLiteral("the payload is over 64 KiB")));
+    if (parts.size() == 6 && parts[2] == QLatin1String("zones") && parts[4] == QLatin1String("messages")) {
         const QString& zone = parts[3];
         const QString& op = parts[5];
         if (op == QLatin1String("add")) {
             const TBoardRead<TBoardMessage> message = BoardMessage::Read(payload, assets);
-            reply = message.Ok() ? FBoard.Add(zone, message.Value()) : TBoardReply { 400, {}, message.Error() };
-        } else if (op == QLatin1String("set")) {
-            const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::ReadList(payload, assets);
-            reply = messages.Ok() ? FBoard.Set(zone, messages.Value()) : TBoardReply { 400, {}, messages.Error() };
-        } else if (op == QLatin1String("clear")) {
-            reply = FBoard.Clear(zone);
+            return message.Ok() ? FBoard.Add(zone, message.Value(), done) : done({ 400, {}, message.Error() });
         }
+        if (op == QLatin1String("set")) {
+            const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::ReadList(payload, assets);
+            return messages.Ok() ? FBoard.Set(zone, messages.Value(), done) : done({ 400, {}, messages.Error() });
+        }
+        if (op == QLatin1String("clear"))
+            return FBoard.Clear(zone, done);
     } else if (parts.size() == 3 && parts[2] == QLatin1String("notify")) {
         const TBoardRead<TBoardNotify> notify = BoardMessage::ReadNotify(payload, assets);
-        reply = notify.Ok() ? FBoard.Notify(notify.Value()) : TBoardReply { 400, {}, notify.Error() };
+        return notify.Ok() ? FBoard.Notify(notify.Value(), done) : done({ 400, {}, notify.Error() });
     } else if (parts.size() == 3 && parts[2] == QLatin1String("look")) {
         const TBoardRead<TBoardLook> look = BoardLook::Read(payload);
-        reply = look.Ok() ? FBoard.SetLook(look.Value()) : TBoardReply { 400, {}, look.Error() };
+        return look.Ok() ? FBoard.SetLook(look.Value(), done) : done({ 400, {}, look.Error() });
     }
-    if (!reply.Ok()) {
-        Publish(QStringLiteral("errors"), Json({ { QStringLiteral("topic"), topic },
-                                                 { QStringLiteral("status"), reply.Status },
-                                                 { QStringLiteral("error"), reply.Error.Message },
-                                                 { QStringLiteral("field"), reply.Error.Field } }),
-                false);
-    }
+    done(TBoardReply::Fail(404, QString(), QStringLiteral("no such operation")));
 }
 
 void TMqttLink::Publish(const QString& subtopic, const QByteArray& payload, bool retain)

@@ -177,6 +177,50 @@ TEST_F(BoardHttp, TheGateAnswersFromTheHeadBeforeAnyBody)
     EXPECT_EQ(Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("messages")].toArray().size(), 1);
 }
 
+// The answers on the wire, one after the other: each status and body.
+QList<QPair<int, QByteArray>> Answers(QByteArray bytes)
+{
+    QList<QPair<int, QByteArray>> answers;
+    for (;;) {
+        const qsizetype head = bytes.indexOf("\r\n\r\n");
+        if (head < 0 || !bytes.startsWith("HTTP/1."))
+            return answers;
+        const QByteArray lower = bytes.left(head).toLower();
+        const qsizetype at = lower.indexOf("content-length:");
+        const qint64 length = at < 0 ? 0 : lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        if (bytes.size() < head + 4 + length)
+            return answers;
+        answers.append({ bytes.mid(9, 3).toInt(), bytes.mid(head + 4, length) });
+        bytes.remove(0, head + 4 + length);
+    }
+}
+
+// Requests sent one behind the other on one connection, without waiting:
+// each answered in its turn, and each seeing what the ones before it
+// changed, although a change is answered only once it is on disk.
+TEST_F(BoardHttp, PipelinedRequestsAreAnsweredInTheirOrder)
+{
+    QTcpSocket socket;
+    socket.connectToHost(Url(QString()).host(), quint16(Url(QString()).port()));
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    const auto post = [](const QByteArray& path, const QByteArray& body) {
+        return "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    socket.write(post("/api/zones/top/messages", R"({"text": "FIRST", "id": "first"})")
+                 + "GET /api/zones/top/messages HTTP/1.1\r\nHost: x\r\n\r\n"
+                 + post("/api/zones/top/messages", R"({"text": "AGAIN", "id": "first"})")
+                 + "DELETE /api/zones/top/messages/first HTTP/1.1\r\nHost: x\r\n\r\n"
+                 + "GET /api/zones/top/messages HTTP/1.1\r\nHost: x\r\n\r\n"
+                 + "GET /api/nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray bytes;
+    ASSERT_TRUE(WaitFor([&] { return Answers(bytes += socket.readAll()).size() >= 6; })) << bytes.toStdString();
+    const QList<QPair<int, QByteArray>> answers = Answers(bytes);
+    const QList<int> statuses { answers[0].first, answers[1].first, answers[2].first, answers[3].first, answers[4].first, answers[5].first };
+    EXPECT_EQ(statuses, (QList<int> { 201, 200, 400, 204, 200, 404 })) << bytes.toStdString();
+    EXPECT_TRUE(answers[1].second.contains("FIRST")) << answers[1].second.toStdString();
+    EXPECT_FALSE(answers[4].second.contains("FIRST")) << answers[4].second.toStdString();
+}
+
 TEST_F(BoardHttp, TheScreenShowsWhatWasPosted)
 {
     const auto greenSpots = [&] {

@@ -1,17 +1,44 @@
 // What a board keeps: its operations on playlists and look, the state
-// file they write before answering, and a state file that cannot be read.
+// file they write (on a thread of its own) before answering, several
+// changes in one write, a write that fails, and a state file that cannot
+// be read.
 
 #include <board.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace Panneau;
 
 namespace {
+
+// Runs the event loop until `done` holds or 10 s pass.
+bool Until(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+// One operation to its answer.
+TBoardReply Answer(const std::function<void(TBoardDone)>& operation)
+{
+    std::optional<TBoardReply> reply;
+    operation([&](const TBoardReply& r) { reply = r; });
+    if (!Until([&] { return reply.has_value(); }))
+        return TBoardReply::Fail(-1, QString(), QStringLiteral("no answer"));
+    return *reply;
+}
 
 TBoardMessage Message(const QString& text, const QString& id = QString())
 {
@@ -44,12 +71,12 @@ TEST_F(BoardState, EveryChangeIsInTheFileBeforeTheAnswer)
     ASSERT_EQ(board.Playlist(1).size(), 1);
     EXPECT_EQ(board.Playlist(1)[0].Message.Id, QStringLiteral("m1"));
 
-    const TBoardReply added = board.Add(QStringLiteral("top"), Message(QStringLiteral("HELLO")));
+    const TBoardReply added = Answer([&](TBoardDone done) { board.Add(QStringLiteral("top"), Message(QStringLiteral("HELLO")), done); });
     ASSERT_EQ(added.Status, 201);
     const QString id = added.Body.toObject().value(QStringLiteral("id")).toString();
     EXPECT_EQ(id, QStringLiteral("m2"));
-    EXPECT_EQ(board.Add(QStringLiteral("0"), Message(QStringLiteral("MINE"), QStringLiteral("mine"))).Status, 201);
-    EXPECT_EQ(board.SetLook(BoardLook::Read(QByteArray(R"({"brightness": 40})")).Value()).Status, 200);
+    EXPECT_EQ(Answer([&](TBoardDone done) { board.Add(QStringLiteral("0"), Message(QStringLiteral("MINE"), QStringLiteral("mine")), done); }).Status, 201);
+    EXPECT_EQ(Answer([&](TBoardDone done) { board.SetLook(BoardLook::Read(QByteArray(R"({"brightness": 40})")).Value(), done); }).Status, 200);
 
     // A second board on the same file sees all of it.
     TBoard again(TwoZones(), TStateStore(StatePath()));
@@ -59,7 +86,8 @@ TEST_F(BoardState, EveryChangeIsInTheFileBeforeTheAnswer)
     EXPECT_EQ(again.Playlist(0)[1].Message.Id, QStringLiteral("mine"));
     EXPECT_EQ(again.Look().Brightness, 40);
     // Ids are never given twice, across restarts too.
-    EXPECT_EQ(again.Add(QStringLiteral("top"), Message(QStringLiteral("X"))).Body.toObject().value(QStringLiteral("id")).toString(),
+    EXPECT_EQ(Answer([&](TBoardDone done) { again.Add(QStringLiteral("top"), Message(QStringLiteral("X")), done); })
+                  .Body.toObject().value(QStringLiteral("id")).toString(),
               QStringLiteral("m3"));
 }
 
@@ -71,33 +99,135 @@ TEST_F(BoardState, ZonesByNameOrIndexAndErrors)
     EXPECT_EQ(board.ZoneIndex(QStringLiteral("1")), 1);
     EXPECT_EQ(board.ZoneIndex(QStringLiteral("01")), -1);
     EXPECT_EQ(board.ZoneIndex(QStringLiteral("2")), -1);
-    EXPECT_EQ(board.Add(QStringLiteral("side"), Message(QStringLiteral("A"))).Status, 404);
-    EXPECT_EQ(board.Remove(QStringLiteral("top"), QStringLiteral("nothing")).Status, 404);
-    board.Add(QStringLiteral("top"), Message(QStringLiteral("A"), QStringLiteral("a")));
-    const TBoardReply twice = board.Add(QStringLiteral("top"), Message(QStringLiteral("B"), QStringLiteral("a")));
+    const auto add = [&](const QString& zone, const TBoardMessage& m) { return Answer([&](TBoardDone d) { board.Add(zone, m, d); }); };
+    const auto remove = [&](const QString& id) { return Answer([&](TBoardDone d) { board.Remove(QStringLiteral("top"), id, d); }); };
+    EXPECT_EQ(add(QStringLiteral("side"), Message(QStringLiteral("A"))).Status, 404);
+    EXPECT_EQ(remove(QStringLiteral("nothing")).Status, 404);
+    add(QStringLiteral("top"), Message(QStringLiteral("A"), QStringLiteral("a")));
+    const TBoardReply twice = add(QStringLiteral("top"), Message(QStringLiteral("B"), QStringLiteral("a")));
     EXPECT_EQ(twice.Status, 400);
     EXPECT_EQ(twice.Error.Field, QStringLiteral("id"));
-    EXPECT_EQ(board.Remove(QStringLiteral("top"), QStringLiteral("a")).Status, 204);
+    EXPECT_EQ(remove(QStringLiteral("a")).Status, 204);
     EXPECT_TRUE(board.Playlist(0).isEmpty());
-    EXPECT_EQ(board.Set(QStringLiteral("bottom"), { Message(QStringLiteral("P")), Message(QStringLiteral("Q")) }).Status, 200);
+    EXPECT_EQ(Answer([&](TBoardDone d) { board.Set(QStringLiteral("bottom"), { Message(QStringLiteral("P")), Message(QStringLiteral("Q")) }, d); }).Status, 200);
     EXPECT_EQ(board.Playlist(1).size(), 2);
-    EXPECT_EQ(board.Clear(QStringLiteral("bottom")).Status, 204);
+    EXPECT_EQ(Answer([&](TBoardDone d) { board.Clear(QStringLiteral("bottom"), d); }).Status, 204);
     EXPECT_TRUE(board.Playlist(1).isEmpty());
 }
 
+// Changes taken while a write is in flight: each is checked against the
+// ones before it, shown only once the file holds it, answered only then,
+// and told to watchers one by one.
+TEST_F(BoardState, ChangesInFlightAreAnsweredWhenTheFileHoldsThem)
+{
+    TBoard board(TwoZones(), TStateStore(StatePath()));
+    board.Load();
+    QSignalSpy events(&board, &TBoard::Event);
+    QStringList onDisk;
+    int answered = 0;
+    // What the file holds when an answer is given.
+    const auto check = [&](const QString& what, const std::function<bool(const TBoardState&)>& holds) {
+        return [&, what, holds](const TBoardReply& reply) {
+            ++answered;
+            EXPECT_TRUE(reply.Ok()) << what.toStdString() << ": " << reply.Error.Message.toStdString();
+            QString report;
+            const TBoardState state = TStateStore(StatePath()).Load(board.File().Assets, &report);
+            EXPECT_TRUE(holds(state)) << what.toStdString() << " was answered before the file held it";
+        };
+    };
+    const auto ids = [](const TBoardState& state) {
+        QStringList list;
+        for (const TStoredMessage& stored : state.Playlists.value(QStringLiteral("top")))
+            list.append(stored.Message.Id);
+        return list;
+    };
+    // An add is in the file, or a later add is (which holds a1's removal
+    // after it, when both go into one write).
+    for (int i = 0; i < 5; ++i) {
+        const QString id = QStringLiteral("a%1").arg(i);
+        board.Add(QStringLiteral("top"), Message(id, id), check(id, [=](const TBoardState& s) {
+            for (int j = i; j < 5; ++j) {
+                if (ids(s).contains(QStringLiteral("a%1").arg(j)))
+                    return true;
+            }
+            return false;
+        }));
+    }
+    // Against the changes before it, not yet written: a1 is there to take
+    // away, a0 is there to refuse twice.
+    board.Remove(QStringLiteral("top"), QStringLiteral("a1"),
+                 check(QStringLiteral("remove a1"), [=](const TBoardState& s) { return !ids(s).contains(QStringLiteral("a1")); }));
+    std::optional<TBoardReply> twice;
+    board.Add(QStringLiteral("top"), Message(QStringLiteral("again"), QStringLiteral("a0")), [&](const TBoardReply& r) { twice = r; });
+    ASSERT_TRUE(twice.has_value()) << "a refusal waits for no write";
+    EXPECT_EQ(twice->Status, 400);
+    board.SetLook(BoardLook::Read(QByteArray(R"({"brightness": 20})")).Value(),
+                  check(QStringLiteral("look"), [](const TBoardState& s) { return s.Look.Brightness == 20; }));
+    // Nothing shown before the file holds it.
+    EXPECT_TRUE(board.Writing());
+    EXPECT_TRUE(board.Playlist(0).isEmpty());
+
+    ASSERT_TRUE(Until([&] { return answered == 7; })) << answered << " of 7 answered";
+    EXPECT_FALSE(board.Writing());
+    QStringList shown;
+    for (const TStoredMessage& stored : board.Playlist(0))
+        shown.append(stored.Message.Id);
+    EXPECT_EQ(shown, (QStringList { "a0", "a2", "a3", "a4" }));
+    EXPECT_EQ(board.Look().Brightness, 20);
+    // One event a change, each with the playlist as that change left it.
+    ASSERT_EQ(events.count(), 7);
+    const QStringList after[] = { { "a0" }, { "a0", "a1" }, { "a0", "a1", "a2" }, { "a0", "a1", "a2", "a3" },
+                                  { "a0", "a1", "a2", "a3", "a4" }, { "a0", "a2", "a3", "a4" } };
+    for (int i = 0; i < 6; ++i) {
+        QStringList told;
+        for (const QJsonValue& id : events[i][0].toJsonObject().value(QStringLiteral("ids")).toArray())
+            told.append(id.toString());
+        EXPECT_EQ(told, after[i]) << "event " << i;
+    }
+    EXPECT_EQ(events[6][0].toJsonObject().value(QStringLiteral("event")).toString(), QStringLiteral("look"));
+}
+
+// A write that fails undoes its changes and the ones taken after them,
+// all answered 500; the board goes on as before, and writes again when
+// it can.
 TEST_F(BoardState, AChangeThatCannotBeWrittenIsUndone)
 {
+    TBoard board(TwoZones(), TStateStore(StatePath()));
+    board.Load();
+    ASSERT_EQ(Answer([&](TBoardDone d) { board.Add(QStringLiteral("top"), Message(QStringLiteral("KEPT"), QStringLiteral("kept")), d); }).Status, 201);
     // The state's folder would have to be made inside a plain file.
-    QFile blocker(FDir.filePath(QStringLiteral("file")));
+    const QString folder = QFileInfo(StatePath()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TBoard board(TwoZones(), TStateStore(FDir.filePath(QStringLiteral("file/board.json"))));
-    board.Load();
+
     QSignalSpy changed(&board, &TBoard::PlaylistChanged);
-    const TBoardReply reply = board.Add(QStringLiteral("top"), Message(QStringLiteral("A")));
-    EXPECT_EQ(reply.Status, 500);
-    EXPECT_TRUE(board.Playlist(0).isEmpty());
+    QSignalSpy looked(&board, &TBoard::LookChanged);
+    QList<int> statuses;
+    const auto note = [&](const TBoardReply& r) { statuses.append(r.Status); };
+    board.Add(QStringLiteral("top"), Message(QStringLiteral("LOST")), note);
+    board.Remove(QStringLiteral("top"), QStringLiteral("kept"), note);
+    board.SetLook(BoardLook::Read(QByteArray(R"({"brightness": 10})")).Value(), note);
+    ASSERT_TRUE(Until([&] { return statuses.size() == 3; }));
+    EXPECT_EQ(statuses, (QList<int> { 500, 500, 500 }));
+    ASSERT_EQ(board.Playlist(0).size(), 1);
+    EXPECT_EQ(board.Playlist(0)[0].Message.Id, QStringLiteral("kept"));
+    EXPECT_FALSE(board.Look().Brightness.has_value());
     EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(looked.count(), 0);
+
+    // The folder can be made again: the next change is kept, and none of
+    // the refused ones with it.
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_EQ(Answer([&](TBoardDone d) { board.Add(QStringLiteral("top"), Message(QStringLiteral("NEXT"), QStringLiteral("next")), d); }).Status, 201);
+    TBoard again(TwoZones(), TStateStore(StatePath()));
+    again.Load();
+    QStringList texts;
+    for (const TStoredMessage& stored : again.Playlist(0))
+        texts.append(stored.Message.Text());
+    EXPECT_EQ(texts, (QStringList { "KEPT", "NEXT" }));
+    EXPECT_FALSE(again.Look().Brightness.has_value());
 }
 
 TEST_F(BoardState, ABrokenFileIsKeptAsideAndTheBoardStartsEmpty)
@@ -144,10 +274,12 @@ TEST_F(BoardState, LifetimesEndAtTheirMomentAcrossRestarts)
     board.Load();
     TBoardMessage brief = Message(QStringLiteral("BRIEF"));
     brief.Lifetime = 5000;
-    board.Add(QStringLiteral("top"), brief);
-    board.Add(QStringLiteral("top"), Message(QStringLiteral("STAYS")));
+    board.Add(QStringLiteral("top"), brief, nullptr);
+    board.Add(QStringLiteral("top"), Message(QStringLiteral("STAYS")), nullptr);
+    ASSERT_TRUE(Until([&] { return !board.Writing(); }));
     now = now.addMSecs(4000);
     EXPECT_EQ(board.Expire(), 1'005'000);
+    EXPECT_FALSE(board.Writing());
     EXPECT_EQ(board.Playlist(0).size(), 2);
 
     TBoard restarted(TwoZones(), TStateStore(StatePath()));
@@ -155,8 +287,16 @@ TEST_F(BoardState, LifetimesEndAtTheirMomentAcrossRestarts)
     restarted.Load();
     now = now.addMSecs(1000);
     EXPECT_EQ(restarted.Expire(), 0);
+    ASSERT_TRUE(Until([&] { return !restarted.Writing(); }));
     ASSERT_EQ(restarted.Playlist(0).size(), 1);
     EXPECT_EQ(restarted.Playlist(0)[0].Message.Text(), QStringLiteral("STAYS"));
 }
 
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
