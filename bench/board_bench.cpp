@@ -3,12 +3,14 @@
 // BoardNotify/N: from a POST /api/notify to the live event that the
 // sign's frame which first shows it sends, while N clients write to the
 // playlists (0 and 20); the median and p99 as counters, also in frame
-// intervals of the sign (50 ms).
+// intervals of the sign (50 ms); and the writes the N clients had
+// answered, a second, as a measure of what the board takes meanwhile.
 // BoardFleet: 20 boards of one group on one mosquitto broker; one publish
 // to the group's notify topic, and the spread between the first board and
 // the last to show it.
 //
 //   panneau-board-bench [--benchmark_repetitions=…]
+//   PANNEAU_BOARD=/path/to/panneau-board panneau-board-bench   # another build of the program
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +61,9 @@ class Board
 public:
     Board(const QTemporaryDir& dir, const QString& name, const QStringList& more)
     {
-        FProcess.start(QString::fromUtf8(PANNEAU_BOARD_PROGRAM),
+        const QString program = qEnvironmentVariableIsSet("PANNEAU_BOARD") ? qEnvironmentVariable("PANNEAU_BOARD")
+                                                                            : QString::fromUtf8(PANNEAU_BOARD_PROGRAM);
+        FProcess.start(program,
                        QStringList { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"),
                                      QDir(dir.path()).filePath(name + QStringLiteral(".json")), QStringLiteral("--name"), name,
                                      QStringLiteral("--max-writes-per-second"), QStringLiteral("0") }
@@ -119,6 +123,7 @@ void BoardNotify(benchmark::State& state)
     // as long as the benchmark runs.
     std::vector<std::unique_ptr<QNetworkAccessManager>> writers;
     bool running = true;
+    int written = 0;
     std::function<void(int, int)> write = [&](int client, int j) {
         if (!running)
             return;
@@ -131,6 +136,8 @@ void BoardNotify(benchmark::State& state)
             : manager.deleteResource(QNetworkRequest(QUrl(board.Address + QStringLiteral("/api/zones/main/messages/w%1-%2").arg(client).arg(j - 1))));
         QObject::connect(reply, &QNetworkReply::finished, [&, reply, client, j] {
             reply->deleteLater();
+            if (running && reply->error() == QNetworkReply::NoError)
+                ++written;
             write(client, j + 1);
         });
     };
@@ -141,6 +148,9 @@ void BoardNotify(benchmark::State& state)
     QNetworkAccessManager notifier;
     std::vector<double> ms;
     int n = 0;
+    QElapsedTimer wall;
+    wall.start();
+    const int writtenBefore = written;
     for (auto _ : state) {
         const QString text = QStringLiteral("N%1").arg(n++);
         QNetworkRequest request(QUrl(board.Address + QStringLiteral("/api/notify")));
@@ -160,6 +170,7 @@ void BoardNotify(benchmark::State& state)
         WaitFor([] { return false; }, 120);
         state.ResumeTiming();
     }
+    state.counters["writes_per_s"] = double(written - writtenBefore) / (double(wall.nsecsElapsed()) / 1e9);
     running = false;
     Report(state, ms, "notify");
 }
