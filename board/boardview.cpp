@@ -60,7 +60,7 @@ void TBoardView::Start()
 
 QImage TBoardView::Screen() const
 {
-    return PanelImage::Of(static_cast<const TPanelState&>(FItem));
+    return PanelImage::Of(FItem);
 }
 
 QString TBoardView::Showing(int zone) const
