@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include <cstdio>
+
 using namespace Panneau;
 
 namespace {
@@ -146,10 +148,16 @@ void TMqttLink::OnConnect(mosquitto* mosq, void* self, int rc)
 {
     auto* link = static_cast<TMqttLink*>(self);
     if (rc != 0) {
-        // The broker refused (a wrong password, say); try again later.
+        // The broker refused (a wrong password, say): said once, since
+        // nothing goes out on the broker, then tried again later.
+        if (rc != link->FRefused)
+            std::fprintf(stderr, "panneau-board: the MQTT broker %s:%d refused the connection: %s\n",
+                         qPrintable(link->FOptions.Host), link->FOptions.Port, mosquitto_connack_string(rc));
+        link->FRefused = rc;
         mosquitto_disconnect(mosq);
         return;
     }
+    link->FRefused = 0;
     link->FConnected = true;
     link->FBackoff = 0;
     QStringList prefixes { link->FOptions.Name };

@@ -78,4 +78,6 @@ private:
     QTimer FRetry;
     int FBackoff { 0 };
     bool FConnected { false };
+    // The broker's last refusal, told once until it changes or a login works.
+    int FRefused { 0 };
 };

@@ -2,7 +2,8 @@
 // configuration of its own, fed and watched with mosquitto_pub and
 // mosquitto_sub: a message by topic, errors, retained state and status, a
 // group topic that reaches two boards, the broker going away and coming
-// back, and what was published while the board was down.
+// back, what was published while the board was down, and a login from a
+// password file.
 
 #include "board_process.h"
 
@@ -31,10 +32,16 @@ quint16 FreePort()
 class TBroker
 {
 public:
-    TBroker() : FPort(FreePort())
+    // `access` says who may connect; `user` and `password` are the
+    // clients' own login then.
+    explicit TBroker(const QByteArray& access = "allow_anonymous true\n", const QString& user = QString(),
+                     const QString& password = QString())
+        : FPort(FreePort())
+        , FUser(user)
+        , FPassword(password)
     {
         const QByteArray config = "listener " + QByteArray::number(FPort) + " 127.0.0.1\n"
-                                  "allow_anonymous true\n"
+                                  + access +
                                   "persistence true\n"
                                   "persistence_location " + FDir.path().toUtf8() + "/\n"
                                   "user root\n";
@@ -62,7 +69,13 @@ public:
         FProcess.waitForFinished(2000);
     }
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
-    QStringList Client() const { return { QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort) }; }
+    QStringList Client() const
+    {
+        QStringList client { QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort) };
+        if (!FUser.isEmpty())
+            client += { QStringLiteral("-u"), FUser, QStringLiteral("-P"), FPassword };
+        return client;
+    }
 
     // mosquitto_pub with QoS 1.
     bool Publish(const QString& topic, const QByteArray& payload) const
@@ -88,9 +101,21 @@ public:
 private:
     QTemporaryDir FDir;
     quint16 FPort;
+    QString FUser;
+    QString FPassword;
     QString FConfig;
     QProcess FProcess;
 };
+
+// The texts of a zone's playlist as the board tells them over HTTP.
+QStringList Texts(TBoardProcess& board, const QString& zone = QStringLiteral("main"))
+{
+    QStringList texts;
+    const QJsonArray messages = Request("GET", board.Url(QStringLiteral("/api/zones/") + zone)).Json()[QStringLiteral("messages")].toArray();
+    for (const QJsonValue& message : messages)
+        texts.append(message[QStringLiteral("text")].toString());
+    return texts;
+}
 
 class BoardMqtt : public testing::Test
 {
@@ -103,15 +128,6 @@ protected:
                           QStringLiteral("--name"), name }
             + more);
         return board;
-    }
-    // The texts of a zone's playlist as the board tells them over HTTP.
-    static QStringList Texts(TBoardProcess& board, const QString& zone = QStringLiteral("main"))
-    {
-        QStringList texts;
-        const QJsonArray messages = Request("GET", board.Url(QStringLiteral("/api/zones/") + zone)).Json()[QStringLiteral("messages")].toArray();
-        for (const QJsonValue& message : messages)
-            texts.append(message[QStringLiteral("text")].toString());
-        return texts;
     }
     bool Online(const QString& name) { return FBroker.First(QStringLiteral("panneau/%1/status").arg(name)) == "online"; }
 
@@ -228,6 +244,52 @@ TEST_F(BoardMqtt, TheBoardComesBackAfterTheBrokerAndGetsWhatItMissed)
     EXPECT_TRUE(Texts(*board).contains(QStringLiteral("AFTER RESTART")));
 }
 
+
+// A broker that takes only a login from its password file: the board with
+// the user and the password file gets in and takes a message by topic;
+// the one with a wrong password stays out and says why on its standard
+// error. TLS (--mqtt-cafile) needs certificates and is not tested here.
+TEST(BoardMqttLogin, APasswordFileLogsInAndAWrongOneIsTold)
+{
+    QTemporaryDir dir;
+    const QString passwords = QDir(dir.path()).filePath(QStringLiteral("passwords"));
+    QProcess make;
+    make.start(QString::fromUtf8(MOSQUITTO_PASSWD_PROGRAM),
+               { QStringLiteral("-b"), QStringLiteral("-c"), passwords, QStringLiteral("panel"), QStringLiteral("s3cret") });
+    ASSERT_TRUE(make.waitForFinished(10000) && make.exitCode() == 0) << make.readAllStandardError().toStdString();
+    TBroker broker("allow_anonymous false\npassword_file " + passwords.toUtf8() + "\n", QStringLiteral("panel"), QStringLiteral("s3cret"));
+
+    // Anonymous clients are refused: the login is what lets the board in.
+    QProcess anonymous;
+    anonymous.start(QString::fromUtf8(MOSQUITTO_PUB_PROGRAM), broker.Client().mid(0, 4) + QStringList { QStringLiteral("-t"), QStringLiteral("x"),
+                                                                                                        QStringLiteral("-m"), QStringLiteral("x") });
+    ASSERT_TRUE(anonymous.waitForFinished(5000));
+    EXPECT_NE(anonymous.exitCode(), 0);
+
+    const auto start = [&](const QString& name, const QByteArray& password) {
+        return std::make_unique<TBoardProcess>(QStringList {
+            QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"),
+            QDir(dir.path()).filePath(name + QStringLiteral(".json")), QStringLiteral("--mqtt"), broker.Address(), QStringLiteral("--name"), name,
+            QStringLiteral("--mqtt-user"), QStringLiteral("panel"), QStringLiteral("--mqtt-password-file"),
+            WriteFile(dir, name + QStringLiteral(".password"), password) });
+    };
+    auto good = start(QStringLiteral("signed"), "s3cret\n");
+    auto bad = start(QStringLiteral("refused"), "wrong\n");
+    ASSERT_TRUE(good->Started() && bad->Started());
+    ASSERT_TRUE(WaitFor([&] { return broker.First(QStringLiteral("panneau/signed/status")) == "online"; }, 10000));
+    ASSERT_TRUE(broker.Publish(QStringLiteral("panneau/signed/zones/main/messages/add"), R"({"text": "BY LOGIN"})"));
+    EXPECT_TRUE(WaitFor([&] { return Texts(*good).contains(QStringLiteral("BY LOGIN")); }, 10000));
+
+    QByteArray said;
+    EXPECT_TRUE(WaitFor([&] { return (said += bad->StandardError()).contains("refused the connection: Connection Refused: not authorised"); }, 10000))
+        << said.toStdString();
+    ASSERT_TRUE(broker.Publish(QStringLiteral("panneau/refused/zones/main/messages/add"), R"({"text": "BY LOGIN"})"));
+    EXPECT_TRUE(broker.First(QStringLiteral("panneau/refused/status"), 2).isEmpty());
+    EXPECT_FALSE(Texts(*bad).contains(QStringLiteral("BY LOGIN")));
+    // Said once, not at every try again.
+    said += bad->StandardError();
+    EXPECT_EQ(said.count("refused the connection"), 1) << said.toStdString();
+}
 }
 
 int main(int argc, char** argv)
