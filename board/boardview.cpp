@@ -205,6 +205,12 @@ void TBoardView::OnMessageDone(int zone, int index)
         emit Event({ { QStringLiteral("event"), QStringLiteral("done") },
                      { QStringLiteral("zone"), ZoneName(zone) },
                      { QStringLiteral("id"), id } });
+    } else if (FInterrupted && zone == (FInterruptZone < 0 ? 0 : FInterruptZone)) {
+        // Each showing of a repeated interruption ends here: a client
+        // counts them by these, the text staying the same between them.
+        emit Event({ { QStringLiteral("event"), QStringLiteral("done") },
+                     { QStringLiteral("zone"), FInterruptZone < 0 ? QJsonValue() : QJsonValue(ZoneName(zone)) },
+                     { QStringLiteral("notify"), true } });
     }
     play.Current = play.Ids.isEmpty() ? 0 : (index + 1) % int(play.Ids.size());
     play.Told = false;

@@ -350,6 +350,68 @@ TEST_F(BoardHttp, LiveEventsOverAWebSocket)
     }));
 }
 
+// An interruption, of a zone or of the whole board, shows its `repeat`
+// times, each told by a `done`, and then the zone takes again the message
+// it cut, from its entry, not the one after it nor the playlist's first.
+TEST_F(BoardHttp, ANotifyShowsItsRepeatsThenTheMessageItCut)
+{
+    ASSERT_EQ(Request("PUT", Url(QStringLiteral("/api/zones/top/messages")),
+                      R"([{"text": "BEFORE", "id": "before", "entry": "print", "pause": 100},
+                          {"text": "CUT", "id": "cut", "entry": "print", "pause": 60000}, {"text": "NEXT", "id": "next", "entry": "print"}])")
+                  .Status,
+              200);
+    QWebSocket socket;
+    QList<QJsonObject> events;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        events.append(QJsonDocument::fromJson(text.toUtf8()).object());
+    });
+    QUrl live = Url(QStringLiteral("/api/live"));
+    live.setScheme(QStringLiteral("ws"));
+    socket.open(live);
+    const auto shownFrom = [&](qsizetype from, const char* id) {
+        for (qsizetype i = from; i < events.size(); ++i) {
+            const QJsonObject& e = events.at(i);
+            if (e[QStringLiteral("event")].toString() == QLatin1String("shown") && e[QStringLiteral("id")].toString() == QLatin1String(id))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    ASSERT_TRUE(WaitFor([&] { return shownFrom(0, "cut") >= 0; }));
+
+    const struct
+    {
+        QByteArray Zone;
+        QJsonValue ToldZone;
+        int Repeat;
+    } cases[] = {
+        { R"("zone": "top", )", QStringLiteral("top"), 2 },
+        { "", QJsonValue(), 3 },
+    };
+    for (const auto& c : cases) {
+        const qsizetype from = events.size();
+        const QByteArray body = "{" + c.Zone + R"("text": "NOW", "repeat": )" + QByteArray::number(c.Repeat)
+            + R"(, "entry": "print", "exit": "print", "pause": 100})";
+        ASSERT_EQ(Request("POST", Url(QStringLiteral("/api/notify")), body).Status, 202);
+        ASSERT_TRUE(WaitFor([&] { return shownFrom(from, "cut") >= 0; }, 10000)) << body.toStdString();
+        const qsizetype back = shownFrom(from, "cut");
+        int showings = 0;
+        for (qsizetype i = from; i < back; ++i) {
+            const QJsonObject& e = events.at(i);
+            // Neither the message after the cut one nor the first of the playlist.
+            EXPECT_FALSE(e[QStringLiteral("event")].toString() == QLatin1String("shown") && e.contains(QStringLiteral("id")))
+                << body.toStdString() << ": " << QJsonDocument(e).toJson(QJsonDocument::Compact).toStdString();
+            if (e[QStringLiteral("event")].toString() == QLatin1String("done") && e[QStringLiteral("notify")].toBool()) {
+                ++showings;
+                EXPECT_EQ(e[QStringLiteral("zone")], c.ToldZone) << body.toStdString();
+            }
+        }
+        EXPECT_EQ(showings, c.Repeat) << body.toStdString();
+        EXPECT_TRUE(WaitFor([&] {
+            return Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("showing")].toString() == QLatin1String("CUT");
+        }));
+    }
+}
+
 TEST(BoardAccess, TokenAndRateLimit)
 {
     QTemporaryDir dir;
