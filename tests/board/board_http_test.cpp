@@ -38,14 +38,26 @@ QStringList Arguments(const QTemporaryDir& dir, QStringList more = {})
 const QByteArray TwoZones = R"({
     "width": 40, "height": 16, "spot": {"width": 3, "height": 3},
     "look": {"spot": "#ff0000", "values": {"2": "#00ff00"}},
-    "zones": [{"name": "top", "height": 8}, {"name": "bottom", "y": 8}]
+    "zones": [{"name": "top", "height": 8}, {"name": "bottom", "y": 8}],
+    "folders": {"pictures": "pictures"}
 })";
+
+// The head of a GIF, all that a message's check reads.
+const QByteArray GifHead("GIF89a\x05\x00\x07\x00", 10);
 
 class BoardHttp : public testing::Test
 {
 protected:
     void SetUp() override
     {
+        // A picture in the folder, and the same outside it, where a path
+        // in a name would find it.
+        ASSERT_TRUE(QDir(FDir.path()).mkpath(QStringLiteral("pictures")));
+        WriteFile(FDir, QStringLiteral("pictures/rain.gif"), GifHead);
+        WriteFile(FDir, QStringLiteral("outside.gif"), GifHead);
+        QImage picture(2, 2, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        ASSERT_TRUE(picture.save(QDir(FDir.path()).filePath(QStringLiteral("outside.png"))));
         FBoard = std::make_unique<TBoardProcess>(
             Arguments(FDir, { QStringLiteral("--board"), WriteFile(FDir, QStringLiteral("board.json"), TwoZones) }));
         ASSERT_TRUE(FBoard->Started()) << FBoard->StandardError().toStdString();
@@ -100,6 +112,7 @@ TEST_F(BoardHttp, EveryEndpoint)
 
 TEST_F(BoardHttp, EveryErrorCode)
 {
+    const QByteArray outsideGif = QDir(FDir.path()).filePath(QStringLiteral("outside.gif")).toUtf8();
     const struct
     {
         const char* Method;
@@ -113,6 +126,10 @@ TEST_F(BoardHttp, EveryErrorCode)
         { "POST", "/api/zones/top/messages", R"({"text": "A", "colour": 2})", 400, "colour" },
         { "POST", "/api/zones/top/messages", R"({"text": "A", "font": "../../etc/passwd"})", 400, "font" },
         { "POST", "/api/zones/top/messages", R"({"text": "A", "icon": "/etc/passwd"})", 400, "icon" },
+        { "POST", "/api/zones/top/messages", R"({"text": "A", "icon": "../outside.png"})", 400, "icon" },
+        { "POST", "/api/zones/top/messages", R"({"text": "A", "animation": "../outside.gif"})", 400, "animation" },
+        { "POST", "/api/zones/top/messages", R"({"text": "A", "animation": ")" + outsideGif + R"("})", 400, "animation" },
+        { "POST", "/api/zones/top/messages", R"({"text": "A", "animation": "pictures/../rain.gif"})", 400, "animation" },
         { "PUT", "/api/zones/top/messages", R"([{"text": "A"}, {"text": 3}])", 400, "[1].text" },
         { "PUT", "/api/look", R"({"brightness": 101})", 400, "brightness" },
         { "POST", "/api/notify", R"({"text": "A", "zone": "side"})", 404, "zone" },
@@ -135,6 +152,8 @@ TEST_F(BoardHttp, EveryErrorCode)
     EXPECT_TRUE(effect.Json()[QStringLiteral("error")].toString().contains(QLatin1String("scroll-left, scroll-right")));
     // None of it changed anything.
     EXPECT_TRUE(Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("messages")].toArray().isEmpty());
+    // The folder's own picture is taken: the names above were refused for their paths.
+    EXPECT_EQ(Request("POST", Url(QStringLiteral("/api/zones/bottom/messages")), R"({"text": "A", "animation": "rain.gif"})").Status, 201);
     EXPECT_FALSE(Request("GET", Url(QStringLiteral("/api/board"))).Json()[QStringLiteral("look")].toObject().contains(QStringLiteral("brightness")));
 }
 
