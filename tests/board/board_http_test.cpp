@@ -1,12 +1,14 @@
 // panneau-board run as a program and driven by real clients on loopback:
 // every endpoint and error code, the gate's refusals on the wire, the
 // token and the rate limit, the picture of the board, live events over a
-// WebSocket, refusals at start, and nothing accepted lost across SIGKILL.
+// WebSocket, refusals at start, the default state file, and nothing
+// accepted lost across SIGKILL.
 
 #include "board_process.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -489,6 +491,54 @@ TEST(BoardStart, RefusalsNameTheFileAndThePlace)
         const QByteArray error = board.StandardError();
         EXPECT_TRUE(error.contains(c.Says)) << error.toStdString();
     }
+}
+
+// Without --state the state file is panneau-board/NAME.json under
+// XDG_STATE_HOME, or under ~/.local/state when that is unset or relative,
+// and a board started again without --state finds its messages there.
+TEST(BoardStart, TheDefaultStateFileIsUnderXdgStateHome)
+{
+    QTemporaryDir dir;
+    const QString home = QDir(dir.path()).filePath(QStringLiteral("home"));
+    const QString previous = QDir::currentPath();
+    // A relative XDG_STATE_HOME would be taken from here.
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const struct
+    {
+        QString StateHome;
+        QStringList Name;
+        QString File;
+    } cases[] = {
+        { QDir(dir.path()).filePath(QStringLiteral("xdg")), { QStringLiteral("--name"), QStringLiteral("lobby") },
+          QDir(dir.path()).filePath(QStringLiteral("xdg/panneau-board/lobby.json")) },
+        { QString(), {}, QDir(home).filePath(QStringLiteral(".local/state/panneau-board/panneau.json")) },
+        { QStringLiteral("relative"), { QStringLiteral("--name"), QStringLiteral("hall") },
+          QDir(home).filePath(QStringLiteral(".local/state/panneau-board/hall.json")) },
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        if (c.StateHome.isEmpty())
+            environment.remove(QStringLiteral("XDG_STATE_HOME"));
+        else
+            environment.insert(QStringLiteral("XDG_STATE_HOME"), c.StateHome);
+        const QStringList arguments = QStringList { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0") } + c.Name;
+        const QByteArray text = QFileInfo(c.File).fileName().toUtf8();
+        {
+            TBoardProcess board(arguments, environment);
+            ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
+            ASSERT_EQ(Request("POST", board.Url(QStringLiteral("/api/zones/main/messages")), R"({"text": ")" + text + R"("})").Status, 201);
+            QFile file(c.File);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.File.toStdString();
+            EXPECT_TRUE(file.readAll().contains(text)) << c.File.toStdString();
+            ::kill(pid_t(board.Pid()), SIGKILL);
+        }
+        TBoardProcess again(arguments, environment);
+        ASSERT_TRUE(again.Started()) << again.StandardError().toStdString();
+        const QByteArray zone = Request("GET", again.Url(QStringLiteral("/api/zones/main"))).Body;
+        EXPECT_TRUE(zone.contains(text)) << c.File.toStdString() << ": " << zone.toStdString();
+    }
+    QDir::setCurrent(previous);
 }
 
 // A schedule that covers the whole day: its brightness is in force, and a

@@ -15,8 +15,9 @@
 
 #include <functional>
 
-TBoardProcess::TBoardProcess(QStringList arguments)
+TBoardProcess::TBoardProcess(QStringList arguments, const QProcessEnvironment& environment)
 {
+    FProcess.setProcessEnvironment(environment);
     FProcess.setProgram(QString::fromUtf8(PANNEAU_BOARD_PROGRAM));
     FProcess.setArguments(arguments);
     FProcess.start();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,7 +19,8 @@
 class TBoardProcess
 {
 public:
-    explicit TBoardProcess(QStringList arguments);
+    explicit TBoardProcess(QStringList arguments,
+                           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     ~TBoardProcess();
     // False when it did not print its address within a few seconds.
     bool Started() const { return !FAddress.isEmpty(); }
