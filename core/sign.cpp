@@ -312,7 +312,7 @@ void TSign::Step()
 
 void TSign::OnTimer()
 {
-    const qint64 now = FClock.elapsed();
+    const qint64 now = FSteady.elapsed();
     const qint64 elapsed = now - FLastTick;
     FLastTick = now;
     Advance([elapsed](TSignPlayer& player) {
@@ -331,8 +331,7 @@ void TSign::Start()
         return;
     TakeBoard();
     FRunning = true;
-    FClock.start();
-    FLastTick = 0;
+    FLastTick = FSteady.elapsed();
     for (auto& player : FPlayers)
         player->Owed = player->Interval();
     UpdateTimer();

@@ -100,13 +100,16 @@ bool TSignPlayer::ReadSource(std::vector<Event>& events)
 
 void TSignPlayer::Render(const TSignMessage& message, const Settings& settings)
 {
+    // A message shown again with the same text keeps its picture and its
+    // icon. An animation's frames replace the picture as they show, so
+    // its first frame is copied anew each time.
+    if (FRenderedIndex == FIndex && FRenderedText == FText && !FRendered.IsEmpty() && !message.HasAnimation())
+        return;
     FIcon = TByteMatrix();
     if (!message.Icon().isNull()) {
         const QList<QColor> palette = settings.Board ? settings.Board->Palette() : QList<QColor>();
         FIcon = palette.size() >= 2 ? ImageToMatrix(message.Icon(), palette) : ImageToLitMatrix(message.Icon());
     }
-    // An animation's frames replace the picture as they show; its first
-    // frame is copied anew each time.
     if (message.HasAnimation()) {
         FRenderedIndex = -1;
         FRightToLeft = false;
@@ -115,9 +118,6 @@ void TSignPlayer::Render(const TSignMessage& message, const Settings& settings)
         FInk = FRendered.Width();
         return;
     }
-    // A message shown again with the same text keeps its picture.
-    if (FRenderedIndex == FIndex && FRenderedText == FText && !FRendered.IsEmpty())
-        return;
     FRenderedIndex = FIndex;
     FRenderedText = FText;
     FRightToLeft = false;
@@ -431,9 +431,12 @@ bool TSignPlayer::AdvancePhase(TByteMatrix& board, const Settings& settings, std
         if (++FSinceRead * Interval() >= ReadEveryMs) {
             FSinceRead = 0;
             if (ReadSource(events)) {
-                Render(FMessages[FIndex], settings);
-                FOffset = 0;
-                redraw = true;
+                // An animation shows no text: its frames go on.
+                if (!FMessages[FIndex].HasAnimation()) {
+                    Render(FMessages[FIndex], settings);
+                    FOffset = 0;
+                    redraw = true;
+                }
                 Tell(FText, events);
             }
         }

@@ -3,8 +3,6 @@
 #include <panneau/bytematrix.h>
 #include <panneau/signmessage.h>
 
-class TMatrixBoard;
-
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -12,6 +10,8 @@ class TMatrixBoard;
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+
+class TMatrixBoard;
 
 // One zone of a sign and its playlist: which message shows, in which
 // phase (coming in, running through, standing, leaving) and at which

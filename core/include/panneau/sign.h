@@ -193,8 +193,10 @@ private:
     QList<QRect> FCheckedZones;
     QSize FCheckedBoard;
     QTimer FTimer;
-    QElapsedTimer FClock;
+    // Since the sign was made: the timer's frames owed are counted on it,
+    // and it is the clock of motion, blinking and animations unless
+    // another is set.
+    QElapsedTimer FSteady;
     qint64 FLastTick { 0 };
     TClock FNow;
-    QElapsedTimer FSteady;
 };
