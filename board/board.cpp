@@ -11,16 +11,24 @@ TBoard::TBoard(TBoardFile file, TStateStore store, QObject* parent)
 {
 }
 
-QString TBoard::Load()
+QStringList TBoard::Load()
 {
     QString report;
-    FState = FWriter.Store().Load(FFile.Assets, &report);
-    // Zones that the board file no longer has are let go; zones the
-    // state has not seen yet start with the file's playlists.
-    for (const QString& name : FState.Playlists.keys()) {
-        if (ZoneIndex(name) < 0 || !BoardFile::IsZoneName(name))
-            FState.Playlists.remove(name);
+    FState = FWriter.Store().Load(FFile.Assets, &report, &FBrokenStateCopy);
+    QStringList reports;
+    if (!report.isEmpty())
+        reports.append(report);
+    // A zone that the board file no longer has keeps its playlist in the
+    // state, unseen, until a zone of that name is back: what the board
+    // accepted is not let go because a file was edited.
+    for (auto it = FState.Playlists.cbegin(); it != FState.Playlists.cend(); ++it) {
+        if (ZoneNamed(it.key()) < 0 && !it.value().isEmpty()) {
+            reports.append(QStringLiteral("%1: zone \"%2\" is not in the board file; its %3 messages are kept until it is again")
+                               .arg(FWriter.Store().Path(), it.key())
+                               .arg(it.value().size()));
+        }
     }
+    // Zones the state has not seen yet start with the file's playlists.
     for (const TBoardZone& zone : FFile.Zones) {
         if (FState.Playlists.contains(zone.Name))
             continue;
@@ -33,15 +41,34 @@ QString TBoard::Load()
         }
     }
     FNext = FState;
-    return report;
+    return reports;
 }
 
-int TBoard::ZoneIndex(const QString& zone) const
+int TBoard::ZoneNamed(const QString& zone) const
 {
     for (int i = 0; i < FFile.Zones.size(); ++i) {
         if (FFile.Zones[i].Name == zone)
             return i;
     }
+    return -1;
+}
+
+QMap<QString, QStringList> TBoard::Orphans() const
+{
+    QMap<QString, QStringList> orphans;
+    for (auto it = FState.Playlists.cbegin(); it != FState.Playlists.cend(); ++it) {
+        if (ZoneNamed(it.key()) >= 0)
+            continue;
+        for (const TStoredMessage& stored : it.value())
+            orphans[it.key()].append(stored.Message.Id);
+    }
+    return orphans;
+}
+
+int TBoard::ZoneIndex(const QString& zone) const
+{
+    if (const int named = ZoneNamed(zone); named >= 0)
+        return named;
     bool number = false;
     const int index = zone.toInt(&number);
     return number && zone == QString::number(index) && index >= 0 && index < FFile.Zones.size() ? index : -1;
@@ -114,10 +141,10 @@ void TBoard::WriteNext()
         return;
     FInWrite = std::exchange(FWaiting, {});
     const TBoardState next = FNext;
-    FWriter.Write(BoardState::Write(next), [this, next](bool ok, const QString& error) { Written(next, ok, error); });
+    FWriter.Write(BoardState::Write(next), [this, next](bool ok, const TSaveFailure& failure) { Written(next, ok, failure); });
 }
 
-void TBoard::Written(const TBoardState& written, bool ok, const QString& error)
+void TBoard::Written(const TBoardState& written, bool ok, const TSaveFailure& failure)
 {
     const QList<TChange> changes = std::exchange(FInWrite, {});
     if (!ok) {
@@ -125,9 +152,14 @@ void TBoard::Written(const TBoardState& written, bool ok, const QString& error)
         // given, a message to remove): they go too.
         const QList<TChange> undone = changes + std::exchange(FWaiting, {});
         FNext = FState;
-        const TBoardReply failure = TBoardReply::Fail(500, QString(), QStringLiteral("the state file cannot be written: %1").arg(error));
+        // 507: the disk is full, which the client may wait out; 500: the
+        // file cannot be made at all.
+        const TBoardReply refusal =
+            failure.Kind == TSaveFailure::NoRoom
+                ? TBoardReply::Fail(507, QString(), QStringLiteral("the state file cannot be written whole, so nothing was changed: %1").arg(failure.Reason))
+                : TBoardReply::Fail(500, QString(), QStringLiteral("the state file cannot be written: %1").arg(failure.Reason));
         for (const TChange& change : undone)
-            Tell(change.Done, failure);
+            Tell(change.Done, refusal);
         return;
     }
     FState = written;
@@ -270,7 +302,20 @@ QJsonObject TBoard::BoardJson() const
                                                      { QStringLiteral("height"), FFile.SpotHeight } } },
              { QStringLiteral("zones"), zones },
              { QStringLiteral("look"), BoardLook::Write(Look()) },
-             { QStringLiteral("brightness"), Brightness(FClock()) } };
+             { QStringLiteral("brightness"), Brightness(FClock()) },
+             { QStringLiteral("state"), StateJson() } };
+}
+
+QJsonObject TBoard::StateJson() const
+{
+    QJsonObject orphans;
+    const QMap<QString, QStringList> kept = Orphans();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        orphans.insert(it.key(), QJsonArray::fromStringList(it.value()));
+    QJsonObject state { { QStringLiteral("file"), FWriter.Store().Path() }, { QStringLiteral("orphans"), orphans } };
+    if (!FBrokenStateCopy.isEmpty())
+        state.insert(QStringLiteral("brokenCopy"), FBrokenStateCopy);
+    return state;
 }
 
 QJsonObject TBoard::ZoneJson(int zone, const QString& showing) const

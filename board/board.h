@@ -52,8 +52,9 @@ public:
     {
         FFile.Playlists.insert(zone, messages);
     }
-    // Reads the state file; what it said about a broken file, if anything.
-    QString Load();
+    // Reads the state file; what there is to say of it (a broken file
+    // kept aside, messages left out, zones the board file lost), a line each.
+    QStringList Load();
 
     const TBoardFile& File() const { return FFile; }
     // What the state file holds, which is what the board shows and tells.
@@ -62,6 +63,9 @@ public:
     // name; -1 for none.
     int ZoneIndex(const QString& zone) const;
     int ZoneCount() const { return int(FFile.Zones.size()); }
+    // The messages the state keeps for zones the board file does not
+    // have, by zone: they show again when a zone of that name is back.
+    QMap<QString, QStringList> Orphans() const;
     QList<TStoredMessage> Playlist(int zone) const;
     // The board file's look with the clients' changes over it.
     TBoardLook Look() const;
@@ -108,7 +112,9 @@ private:
     void Changed(int zone, TBoardReply reply, TBoardDone done);
     void Take(TChange change);
     void WriteNext();
-    void Written(const TBoardState& written, bool ok, const QString& error);
+    void Written(const TBoardState& written, bool ok, const TSaveFailure& failure);
+    int ZoneNamed(const QString& zone) const;
+    QJsonObject StateJson() const;
     QString ZoneName(int zone) const { return FFile.Zones[zone].Name; }
     TBoardLook LookOf(const TBoardState& state) const;
 
@@ -118,6 +124,8 @@ private:
     // the next changes are checked against.
     TBoardState FState;
     TBoardState FNext;
+    // Where a state file that did not read was kept at start, if one was.
+    QString FBrokenStateCopy;
     QList<TChange> FWaiting;
     QList<TChange> FInWrite;
     std::function<QDateTime()> FClock { [] { return QDateTime::currentDateTime(); } };

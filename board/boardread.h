@@ -12,6 +12,8 @@ struct TBoardError
 {
     QString Field;
     QString Message;
+    // "field: message", or the message alone for the whole document.
+    QString Text() const { return Field.isEmpty() ? Message : Field + QStringLiteral(": ") + Message; }
 };
 
 // What a reader gives: a value, or the error that refused the input.

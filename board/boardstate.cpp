@@ -2,6 +2,7 @@
 
 #include "jsonfields_p.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,32 @@
 #include <QSaveFile>
 
 using namespace Panneau;
+
+namespace {
+
+// A moment far beyond any lifetime, and within what a double holds as a
+// whole number.
+constexpr qint64 LatestExpiry = qint64(1) << 53;
+
+TBoardRead<TStoredMessage> ReadStored(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
+{
+    if (!value.isObject())
+        return TBoardError { path, QStringLiteral("must be an object") };
+    TJsonFields fields(value.toObject(), path);
+    TStoredMessage stored;
+    fields.Int64(QStringLiteral("expires"), 0, LatestExpiry, stored.Expires);
+    if (fields.Failed())
+        return fields.Error();
+    const TBoardRead<TBoardMessage> message = BoardMessage::Read(fields.Take(QStringLiteral("message")), assets, fields.PathOf(QStringLiteral("message")));
+    if (!message.Ok())
+        return message.Error();
+    if (message.Value().Id.isEmpty())
+        return TBoardError { fields.PathOf(QStringLiteral("message")), QStringLiteral("has no id") };
+    stored.Message = message.Value();
+    return stored;
+}
+
+}
 
 namespace BoardState {
 
@@ -68,15 +95,11 @@ TBoardRead<TBoardState> Read(const QByteArray& bytes, const TBoardAssets& assets
         const QJsonArray entries = it.value().toArray();
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const QString itemPath = path + QStringLiteral("[%1]").arg(i);
-            const QJsonObject entry = entries[i].toObject();
-            const TBoardRead<TBoardMessage> message =
-                BoardMessage::Read(entry.value(QStringLiteral("message")), assets, itemPath + QStringLiteral(".message"));
-            if (!message.Ok() || message.Value().Id.isEmpty()) {
-                if (dropped)
-                    dropped->append(itemPath + QStringLiteral(": ") + message.Error().Message);
-                continue;
-            }
-            list.append(TStoredMessage { message.Value(), qint64(entry.value(QStringLiteral("expires")).toDouble()) });
+            const TBoardRead<TStoredMessage> stored = ReadStored(entries[i], assets, itemPath);
+            if (stored.Ok())
+                list.append(stored.Value());
+            else if (dropped)
+                dropped->append(stored.Error().Text());
         }
     }
     return state;
@@ -84,7 +107,27 @@ TBoardRead<TBoardState> Read(const QByteArray& bytes, const TBoardAssets& assets
 
 }
 
-TBoardState TStateStore::Load(const TBoardAssets& assets, QString* report) const
+namespace {
+
+// Moves a state file that does not read out of the way, under a name of
+// its own, so that an earlier one kept aside stays where it is.
+QString KeepAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    for (int n = 1; n <= 100; ++n) {
+        const QString aside = QStringLiteral("%1.broken-%2").arg(path, stamp) + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        // A rename never replaces a file here: QFile refuses when the name is taken.
+        if (QFile::rename(path, aside))
+            return aside;
+        if (!QFile::exists(aside))
+            break;
+    }
+    return QString();
+}
+
+}
+
+TBoardState TStateStore::Load(const TBoardAssets& assets, QString* report, QString* keptAside) const
 {
     QFile file(FPath);
     if (!file.exists())
@@ -98,35 +141,49 @@ TBoardState TStateStore::Load(const TBoardAssets& assets, QString* report) const
                 *report = QStringLiteral("%1: left out messages that no longer read: %2").arg(FPath, dropped.join(QStringLiteral("; ")));
             return read.Value();
         }
-        reason = read.Error().Field.isEmpty() ? read.Error().Message : read.Error().Field + QStringLiteral(": ") + read.Error().Message;
+        reason = read.Error().Text();
         file.close();
     } else {
         reason = file.errorString();
     }
-    const QString aside = FPath + QStringLiteral(".broken");
-    QFile::remove(aside);
-    const bool kept = QFile::rename(FPath, aside);
+    const QString aside = KeepAside(FPath);
+    if (keptAside)
+        *keptAside = aside;
     if (report) {
-        *report = kept ? QStringLiteral("%1 cannot be read (%2); kept as %3, starting empty").arg(FPath, reason, aside)
-                       : QStringLiteral("%1 cannot be read (%2) nor moved aside; starting empty").arg(FPath, reason);
+        *report = !aside.isEmpty() ? QStringLiteral("%1 cannot be read (%2); kept as %3, starting empty").arg(FPath, reason, aside)
+                                   : QStringLiteral("%1 cannot be read (%2) nor moved aside; starting empty").arg(FPath, reason);
     }
     return TBoardState();
 }
 
-bool TStateStore::Save(const TBoardState& state, QString* error) const
+bool TStateStore::Save(const TBoardState& state, TSaveFailure* failure) const
 {
-    return SaveBytes(BoardState::Write(state), error);
+    return SaveBytes(BoardState::Write(state), failure);
 }
 
-bool TStateStore::SaveBytes(const QByteArray& bytes, QString* error) const
+bool TStateStore::SaveBytes(const QByteArray& bytes, TSaveFailure* failure) const
 {
+    const auto fail = [&](TSaveFailure::EKind kind, const QString& reason) {
+        if (failure)
+            *failure = { kind, QStringLiteral("%1: %2").arg(FPath, reason) };
+        return false;
+    };
     QDir().mkpath(QFileInfo(FPath).absolutePath());
     QSaveFile file(FPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(FPath, file.errorString());
-        return false;
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(TSaveFailure::CannotOpen, file.errorString());
+    // QSaveFile buffers: a write can report every byte taken while the
+    // disk refused them, and a failed flush is not remembered when it
+    // commits. So the count and the flush are checked here, and the old
+    // file stays unless every byte reached the new one.
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(TSaveFailure::NoRoom, reason.isEmpty() ? QStringLiteral("the disk took only part of it") : reason);
     }
+    if (!file.commit())
+        return fail(TSaveFailure::NoRoom, file.errorString());
     return true;
 }
 
@@ -172,16 +229,16 @@ void TStateWriter::Run()
             bytes = std::move(*FJob);
             FJob.reset();
         }
-        QString error;
-        const bool ok = FStore.SaveBytes(bytes, &error);
+        TSaveFailure failure;
+        const bool ok = FStore.SaveBytes(bytes, &failure);
         // Queued to this object's thread; dropped with the object if it
         // is gone by then.
         QMetaObject::invokeMethod(
             this,
-            [this, ok, error] {
+            [this, ok, failure] {
                 const TDone done = std::exchange(FDone, nullptr);
                 if (done)
-                    done(ok, error);
+                    done(ok, failure);
             },
             Qt::QueuedConnection);
     }

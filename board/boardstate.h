@@ -43,6 +43,20 @@ QByteArray Write(const TBoardState& state);
 TBoardRead<TBoardState> Read(const QByteArray& bytes, const TBoardAssets& assets, QStringList* dropped = nullptr);
 }
 
+// Why the state file was not written.
+struct TSaveFailure
+{
+    enum EKind {
+        // The file or its folder cannot be made.
+        CannotOpen,
+        // The disk did not take the whole file (full, over quota, failing):
+        // the file as it was stays.
+        NoRoom,
+    };
+    EKind Kind { CannotOpen };
+    QString Reason;
+};
+
 // The state file. Save writes a whole new file and renames it over the
 // old one (QSaveFile), so that a crash at any moment leaves either the
 // old state or the new one, never a mixture.
@@ -54,12 +68,14 @@ public:
 
     // The state in the file, or an empty one: when there is no file, and
     // when it cannot be read, in which case it is kept aside as
-    // "<file>.broken" and `report` says so.
-    TBoardState Load(const TBoardAssets& assets, QString* report) const;
-    // False, with the reason, when the file cannot be written.
-    bool Save(const TBoardState& state, QString* error) const;
+    // "<file>.broken-<UTC time>" (`keptAside`), never over one kept
+    // before, and `report` says so.
+    TBoardState Load(const TBoardAssets& assets, QString* report, QString* keptAside = nullptr) const;
+    // False, with the reason, when the file cannot be written whole; the
+    // file as it was stays then.
+    bool Save(const TBoardState& state, TSaveFailure* failure) const;
     // The same with the state's bytes; safe from any thread.
-    bool SaveBytes(const QByteArray& bytes, QString* error) const;
+    bool SaveBytes(const QByteArray& bytes, TSaveFailure* failure) const;
 
 private:
     QString FPath;
@@ -74,7 +90,7 @@ class TStateWriter : public QObject
 {
     Q_OBJECT
 public:
-    using TDone = std::function<void(bool ok, const QString& error)>;
+    using TDone = std::function<void(bool ok, const TSaveFailure& failure)>;
 
     explicit TStateWriter(TStateStore store, QObject* parent = nullptr);
     // Finishes the write in flight (its `done` is not called).

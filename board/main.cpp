@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QQuickWindow>
 #include <QSysInfo>
 #include <QUrl>
@@ -72,11 +73,27 @@ QByteArray ReadSecret(const QString& path, const char* what)
     return secret;
 }
 
+// Whether the command line asks only for the help or the version, which
+// are printed without a display.
+bool OnlyPrints(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "-h" || argument == "-?" || argument == "--help" || argument == "--help-all" || argument == "-v"
+            || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
 }
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        OnlyPrints(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("panneau-board"));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(PANNEAU_VERSION));
 
@@ -100,7 +117,7 @@ int main(int argc, char** argv)
     const QCommandLineOption caOption(QStringLiteral("mqtt-cafile"), QStringLiteral("Speak TLS to the broker, trusting these certificates."), QStringLiteral("FILE"));
     parser.addOptions({ boardOption, listenOption, stateOption, tokenOption, rateOption, fullscreenOption, nameOption,
                         groupOption, mqttOption, userOption, passwordOption, caOption });
-    parser.process(app);
+    parser.process(*app);
 
     const QString name = parser.isSet(nameOption) ? parser.value(nameOption) : QStringLiteral("panneau");
     if (!BoardFile::IsZoneName(name) && !BoardMessage::IsId(name))
@@ -117,11 +134,8 @@ int main(int argc, char** argv)
         if (!in.open(QIODevice::ReadOnly))
             Refuse(QStringLiteral("%1: %2").arg(path, in.errorString()));
         const TBoardRead<TBoardFile> read = BoardFile::Read(in.readAll(), QFileInfo(path).absolutePath());
-        if (!read.Ok()) {
-            const TBoardError& e = read.Error();
-            Refuse(e.Field.isEmpty() ? QStringLiteral("%1: %2").arg(path, e.Message)
-                                     : QStringLiteral("%1: %2: %3").arg(path, e.Field, e.Message));
-        }
+        if (!read.Ok())
+            Refuse(QStringLiteral("%1: %2").arg(path, read.Error().Text()));
         file = read.Value();
     }
 
@@ -140,6 +154,20 @@ int main(int argc, char** argv)
                    .arg(parser.value(listenOption)));
 
     const QString statePath = parser.isSet(stateOption) ? parser.value(stateOption) : DefaultStatePath(name);
+    // One board a state file: two would each write their own state over
+    // the other's. A lock whose process has died is taken over.
+    QDir().mkpath(QFileInfo(statePath).absolutePath());
+    QLockFile stateLock(statePath + QStringLiteral(".lock"));
+    stateLock.setStaleLockTime(0);
+    if (!stateLock.tryLock(0)) {
+        qint64 pid = 0;
+        QString host, program;
+        if (stateLock.error() == QLockFile::LockFailedError && stateLock.getLockInfo(&pid, &host, &program))
+            Refuse(QStringLiteral("%1 is in use by another board (process %2 on %3); give this one --state or --name of its own")
+                       .arg(statePath).arg(pid).arg(host));
+        Refuse(QStringLiteral("%1: cannot take its lock %2.lock (%3)")
+                   .arg(statePath, statePath, stateLock.error() == QLockFile::PermissionError ? QStringLiteral("permission denied") : QStringLiteral("unknown error")));
+    }
     TBoard board(file, TStateStore(statePath));
     TBoardServer server(board, options);
     const quint16 port = server.Listen(listen->Address, listen->Port);
@@ -157,8 +185,7 @@ int main(int argc, char** argv)
         own.Spans = { { address.mid(7), 1, false } };
         board.SetStartingPlaylist(QStringLiteral("main"), { own });
     }
-    const QString report = board.Load();
-    if (!report.isEmpty())
+    for (const QString& report : board.Load())
         std::fprintf(stderr, "panneau-board: %s\n", qPrintable(report));
 
     QQuickWindow window;
@@ -193,5 +220,5 @@ int main(int argc, char** argv)
         if (!mqtt->Start(&error))
             Refuse(QStringLiteral("--mqtt: %1").arg(error));
     }
-    return app.exec();
+    return app->exec();
 }

@@ -230,6 +230,8 @@ TEST_F(BoardState, AChangeThatCannotBeWrittenIsUndone)
     EXPECT_FALSE(again.Look().Brightness.has_value());
 }
 
+// Every broken file is kept, each under a name of its own: a second
+// broken start must not take the first one's data with it.
 TEST_F(BoardState, ABrokenFileIsKeptAsideAndTheBoardStartsEmpty)
 {
     const struct
@@ -242,12 +244,8 @@ TEST_F(BoardState, ABrokenFileIsKeptAsideAndTheBoardStartsEmpty)
         { "another version", R"({"version": 7})" },
         { "binary", QByteArray("\x00\xff\x13", 3) },
     };
+    QStringList kept;
     for (const auto& c : cases) {
-        QFile::remove(StatePath() + QStringLiteral(".broken"));
-        {
-            TBoard writer(TwoZones(), TStateStore(StatePath()));
-            writer.Load();
-        }
         QFile file(StatePath());
         QDir().mkpath(QFileInfo(StatePath()).absolutePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -255,15 +253,88 @@ TEST_F(BoardState, ABrokenFileIsKeptAsideAndTheBoardStartsEmpty)
         file.close();
 
         TBoard board(TwoZones(), TStateStore(StatePath()));
-        const QString report = board.Load();
-        EXPECT_TRUE(report.contains(QLatin1String(".broken"))) << c.Name << ": " << report.toStdString();
+        const QStringList report = board.Load();
+        const QString copy = board.BoardJson().value(QStringLiteral("state")).toObject().value(QStringLiteral("brokenCopy")).toString();
+        EXPECT_TRUE(copy.startsWith(StatePath() + QStringLiteral(".broken-"))) << c.Name << ": " << copy.toStdString();
+        ASSERT_EQ(report.size(), 1) << c.Name;
+        EXPECT_TRUE(report[0].contains(copy)) << c.Name << ": " << report[0].toStdString();
         EXPECT_FALSE(QFile::exists(StatePath())) << c.Name;
-        QFile aside(StatePath() + QStringLiteral(".broken"));
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << c.Name;
-        EXPECT_EQ(aside.readAll(), c.Bytes) << c.Name;
+        EXPECT_FALSE(kept.contains(copy)) << c.Name << " was kept over an earlier one";
+        kept.append(copy);
         // Empty but for the board file's own playlists.
         EXPECT_TRUE(board.Playlist(0).isEmpty()) << c.Name;
     }
+    for (int i = 0; i < kept.size(); ++i) {
+        QFile aside(kept[i]);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << cases[i].Name;
+        EXPECT_EQ(aside.readAll(), cases[i].Bytes) << cases[i].Name;
+    }
+}
+
+// A stored message that does not read is left out and named with why;
+// the rest of the file still reads.
+TEST(StateRead, AMessageThatDoesNotReadIsNamedWithWhy)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Entry;
+        const char* Reason;
+    } cases[] = {
+        { "expires beyond any moment", R"({"message": {"id": "a", "text": "A"}, "expires": 1e300})", "playlists.top[0].expires" },
+        { "expires negative", R"({"message": {"id": "a", "text": "A"}, "expires": -5})", "playlists.top[0].expires" },
+        { "expires not whole", R"({"message": {"id": "a", "text": "A"}, "expires": 1.5})", "playlists.top[0].expires" },
+        { "no id", R"({"message": {"text": "A"}})", "playlists.top[0].message: has no id" },
+        { "not an object", R"("A")", "playlists.top[0]: must be an object" },
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = QByteArray(R"({"version": 1, "playlists": {"top": [)") + c.Entry
+            + R"(, {"message": {"id": "b", "text": "B"}, "expires": 9007199254740992}]}})";
+        QStringList dropped;
+        const TBoardRead<TBoardState> read = ::BoardState::Read(bytes, TBoardAssets(), &dropped);
+        ASSERT_TRUE(read.Ok()) << c.Name << ": " << read.Error().Text().toStdString();
+        ASSERT_EQ(dropped.size(), 1) << c.Name;
+        EXPECT_TRUE(dropped[0].startsWith(QLatin1String(c.Reason))) << c.Name << ": " << dropped[0].toStdString();
+        const QList<TStoredMessage> kept = read.Value().Playlists.value(QStringLiteral("top"));
+        ASSERT_EQ(kept.size(), 1) << c.Name;
+        EXPECT_EQ(kept[0].Message.Id, QStringLiteral("b"));
+        EXPECT_EQ(kept[0].Expires, qint64(1) << 53);
+    }
+}
+
+// A zone taken out of the board file keeps its playlist in the state,
+// through later writes, and shows it again when the zone is back.
+TEST_F(BoardState, AZoneTheBoardFileLostKeepsItsMessages)
+{
+    {
+        TBoard board(TwoZones(), TStateStore(StatePath()));
+        board.Load();
+        for (const char* id : { "x", "y" })
+            ASSERT_EQ(Answer([&](TBoardDone d) { board.Add(QStringLiteral("top"), Message(QString::fromLatin1(id), QString::fromLatin1(id)), d); }).Status, 201);
+    }
+    TBoardFile renamed = TwoZones();
+    renamed.Zones[0].Name = QStringLiteral("upper");
+    {
+        TBoard board(renamed, TStateStore(StatePath()));
+        const QStringList report = board.Load();
+        ASSERT_EQ(report.size(), 1);
+        EXPECT_TRUE(report[0].contains(QLatin1String("\"top\""))) << report[0].toStdString();
+        EXPECT_EQ(board.Orphans(), (QMap<QString, QStringList> { { QStringLiteral("top"), { "x", "y" } } }));
+        const QJsonObject orphans = board.BoardJson().value(QStringLiteral("state")).toObject().value(QStringLiteral("orphans")).toObject();
+        EXPECT_EQ(orphans.value(QStringLiteral("top")).toArray(), (QJsonArray { "x", "y" }));
+        EXPECT_TRUE(board.Playlist(0).isEmpty());
+        // A write for another zone keeps them.
+        ASSERT_EQ(Answer([&](TBoardDone d) { board.Add(QStringLiteral("upper"), Message(QStringLiteral("NEW")), d); }).Status, 201);
+        EXPECT_EQ(Answer([&](TBoardDone d) { board.Add(QStringLiteral("top"), Message(QStringLiteral("NO")), d); }).Status, 404);
+    }
+    // Back again: "upper" is the one kept aside now.
+    TBoard back(TwoZones(), TStateStore(StatePath()));
+    EXPECT_EQ(back.Load().size(), 1);
+    EXPECT_EQ(back.Orphans().keys(), QStringList { "upper" });
+    QStringList ids;
+    for (const TStoredMessage& stored : back.Playlist(0))
+        ids.append(stored.Message.Id);
+    EXPECT_EQ(ids, (QStringList { "x", "y" }));
 }
 
 TEST_F(BoardState, LifetimesEndAtTheirMomentAcrossRestarts)
