@@ -15,10 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,47 +43,6 @@ QStringList IdsInFile(const QString& state, const QString& zone)
         ids.append(entry[QStringLiteral("message")][QStringLiteral("id")].toString());
     return ids;
 }
-
-// A tmpfs of `size` bytes over a folder of its own, in a mount namespace
-// that only this process and its children (the boards it starts) see,
-// so that tests running beside it never meet a full disk.
-class TSmallDisk
-{
-public:
-    explicit TSmallDisk(int kib)
-    {
-        if (::geteuid() != 0 || !FDir.isValid())
-            return;
-        if (!FPrivate) {
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                return;
-            FPrivate = true;
-        }
-        const QByteArray options = "size=" + QByteArray::number(kib) + "k";
-        FMounted = ::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~TSmallDisk()
-    {
-        if (FMounted)
-            ::umount(QFile::encodeName(FDir.path()).constData());
-    }
-    bool Mounted() const { return FMounted; }
-    QString Path(const QString& name) const { return QDir(FDir.path()).filePath(name); }
-
-private:
-    static inline bool FPrivate { false };
-    QTemporaryDir FDir;
-    bool FMounted { false };
-};
-
-// Root mounts the small disk; a developer's run as a user says why the
-// test does not run, and CI (root) always runs it.
-#define NEED_SMALL_DISK(disk)                                                                                           \
-    if (!(disk).Mounted()) {                                                                                            \
-        if (::geteuid() != 0 && qEnvironmentVariableIsEmpty("CI"))                                                     \
-            GTEST_SKIP() << "mounting a small tmpfs in a mount namespace of its own needs root";                        \
-        FAIL() << "cannot mount a small tmpfs in a mount namespace of its own";                                          \
-    }
 
 // A full disk: every change the board answered 201 is in the file, and
 // after a restart; every change the disk could not take is answered 507

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -196,6 +197,36 @@ TEST_F(BoardMqtt, TopicsInStateStatusAndErrorsOut)
 
     ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/clear"), ""));
     EXPECT_TRUE(WaitFor([&] { return Texts(*board).isEmpty(); }));
+}
+
+// A change that the disk cannot take is told on the errors topic as 507,
+// and the board goes on without it.
+TEST_F(BoardMqtt, AFullDiskIsToldOnTheErrorsTopic)
+{
+    TSmallDisk disk(64);
+    NEED_SMALL_DISK(disk);
+    TBoardProcess board({ QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"),
+                          disk.Path(QStringLiteral("hall.json")), QStringLiteral("--mqtt"), FBroker.Address(), QStringLiteral("--name"),
+                          QStringLiteral("hall") });
+    ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Online(QStringLiteral("hall")); }, 10000));
+    // All but 1 KiB taken.
+    QFile filler(disk.Path(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(63 * 1024, '\0'));
+    filler.close();
+
+    QProcess errors;
+    errors.start(QString::fromUtf8(MOSQUITTO_SUB_PROGRAM),
+                 FBroker.Client() + QStringList { QStringLiteral("-t"), QStringLiteral("panneau/hall/errors"), QStringLiteral("-C"),
+                                                  QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("10") });
+    ASSERT_TRUE(errors.waitForStarted());
+    WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/add"), R"({"text": ")" + QByteArray(1000, 'X') + R"("})"));
+    ASSERT_TRUE(errors.waitForFinished(12000));
+    const QJsonObject error = QJsonDocument::fromJson(errors.readAllStandardOutput()).object();
+    EXPECT_EQ(error[QStringLiteral("status")].toInt(), 507) << QJsonDocument(error).toJson().toStdString();
+    EXPECT_FALSE(Texts(board).contains(QString(1000, QLatin1Char('X'))));
 }
 
 TEST_F(BoardMqtt, AGroupTopicReachesEveryBoardOfTheGroup)

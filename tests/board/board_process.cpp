@@ -15,6 +15,10 @@
 
 #include <functional>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 TBoardProcess::TBoardProcess(QStringList arguments, const QProcessEnvironment& environment)
 {
     FProcess.setProcessEnvironment(environment);
@@ -142,4 +146,35 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
     return path;
+}
+
+bool TSmallDisk::Possible()
+{
+    return ::geteuid() == 0;
+}
+
+TSmallDisk::TSmallDisk(int kib)
+{
+    static bool ownNamespace = false;
+    if (!Possible() || !FDir.isValid())
+        return;
+    if (!ownNamespace) {
+        // Mounts made from here on stay in this process's namespace.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        ownNamespace = true;
+    }
+    const QByteArray options = "size=" + QByteArray::number(kib) + "k";
+    FMounted = ::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+TSmallDisk::~TSmallDisk()
+{
+    if (FMounted)
+        ::umount(QFile::encodeName(FDir.path()).constData());
+}
+
+QString TSmallDisk::Path(const QString& name) const
+{
+    return QDir(FDir.path()).filePath(name);
 }

@@ -58,3 +58,30 @@ QByteArray Raw(const QUrl& base, const QByteArray& bytes, int ms = 3000);
 bool WaitFor(const std::function<bool()>& done, int ms = 5000);
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
+
+// A tmpfs of `kib` KiB over a folder of its own, in a mount namespace that
+// only this process and its children (the boards it starts) see, so that
+// tests running beside it never meet a full disk. Root only.
+class TSmallDisk
+{
+public:
+    explicit TSmallDisk(int kib);
+    // Whether this process may mount one (it runs as root).
+    static bool Possible();
+    ~TSmallDisk();
+    bool Mounted() const { return FMounted; }
+    QString Path(const QString& name) const;
+
+private:
+    QTemporaryDir FDir;
+    bool FMounted { false };
+};
+
+// Root mounts the small disk; a developer's run as a user says why the
+// test does not run, and CI (root) always runs it.
+#define NEED_SMALL_DISK(disk)                                                                                           \
+    if (!(disk).Mounted()) {                                                                                            \
+        if (!TSmallDisk::Possible() && qEnvironmentVariableIsEmpty("CI"))                                              \
+            GTEST_SKIP() << "mounting a small tmpfs in a mount namespace of its own needs root";                        \
+        FAIL() << "cannot mount a small tmpfs in a mount namespace of its own";                                          \
+    }
