@@ -3,12 +3,15 @@
 #include "board.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <cstdio>
+#include <thread>
 
 using namespace Panneau;
 
@@ -33,7 +36,7 @@ TMqttLink::TMqttLink(TBoard& board, Options options, QObject* parent)
     Q_UNUSED(init);
     FMisc.setInterval(500);
     connect(&FMisc, &QTimer::timeout, this, [this] {
-        if (FMosq && FSocket >= 0)
+        if (FMosq && FSocket >= 0 && !FConnecting)
             Sync(mosquitto_loop_misc(FMosq));
     });
     FRetry.setSingleShot(true);
@@ -43,36 +46,55 @@ TMqttLink::TMqttLink(TBoard& board, Options options, QObject* parent)
     connect(&board, &TBoard::LookChanged, this, &TMqttLink::PublishState);
 }
 
+// The client and the properties of its connections, kept alive by a
+// connection in the making as long as it runs.
+struct TMqttLink::TClient
+{
+    mosquitto* Mosq { nullptr };
+    mosquitto_property* Properties { nullptr };
+    ~TClient()
+    {
+        mosquitto_property_free_all(&Properties);
+        if (Mosq)
+            mosquitto_destroy(Mosq);
+    }
+};
+
 TMqttLink::~TMqttLink()
 {
-    if (FMosq) {
-        if (FConnected) {
-            // A clean goodbye: the will is not sent then, so say it.
-            Publish(QStringLiteral("status"), "offline", true);
-            mosquitto_loop_write(FMosq, 1);
-            mosquitto_disconnect(FMosq);
-        }
-        mosquitto_destroy(FMosq);
+    if (FMosq && FConnected && !FConnecting) {
+        // A clean goodbye: the will is not sent then, so say it.
+        Publish(QStringLiteral("status"), "offline", true);
+        mosquitto_loop_write(FMosq, 1);
+        mosquitto_disconnect(FMosq);
     }
 }
 
 bool TMqttLink::Start(QString* error)
 {
     const QByteArray id = FOptions.Name.toUtf8();
-    // A persistent session (clean_session false) under the board's name.
-    FMosq = mosquitto_new(id.constData(), false, this);
+    FClient = std::make_shared<TClient>();
+    // A persistent session (clean start off) under the board's name.
+    FMosq = FClient->Mosq = mosquitto_new(id.constData(), false, this);
     if (!FMosq) {
         *error = QStringLiteral("libmosquitto cannot make a client");
         return false;
     }
-    mosquitto_int_option(FMosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    int rc = mosquitto_int_option(FMosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    if (rc == MOSQ_ERR_SUCCESS)
+        rc = mosquitto_property_add_int32(&FClient->Properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, SessionExpirySeconds);
+    if (rc == MOSQ_ERR_SUCCESS)
+        rc = mosquitto_property_add_int32(&FClient->Properties, MQTT_PROP_MAXIMUM_PACKET_SIZE, MaxPacket);
     const QByteArray will = ("panneau/" + FOptions.Name + "/status").toUtf8();
-    int rc = mosquitto_will_set(FMosq, will.constData(), 7, "offline", 1, true);
+    if (rc == MOSQ_ERR_SUCCESS)
+        rc = mosquitto_will_set(FMosq, will.constData(), 7, "offline", 1, true);
     if (rc == MOSQ_ERR_SUCCESS && !FOptions.User.isEmpty())
         rc = mosquitto_username_pw_set(FMosq, FOptions.User.toUtf8().constData(),
                                        FOptions.Password.isEmpty() ? nullptr : FOptions.Password.constData());
     if (rc == MOSQ_ERR_SUCCESS && !FOptions.CaFile.isEmpty())
         rc = mosquitto_tls_set(FMosq, FOptions.CaFile.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr);
+    if (rc == MOSQ_ERR_SUCCESS && (FOptions.Host.isEmpty() || FOptions.Port == 0 || FOptions.KeepAlive < 5))
+        rc = MOSQ_ERR_INVAL;
     if (rc != MOSQ_ERR_SUCCESS) {
         *error = QString::fromUtf8(mosquitto_strerror(rc));
         return false;
@@ -81,13 +103,34 @@ bool TMqttLink::Start(QString* error)
     mosquitto_disconnect_callback_set(FMosq, &TMqttLink::OnDisconnect);
     mosquitto_message_callback_set(FMosq, &TMqttLink::OnMessage);
     FMisc.start();
-    rc = mosquitto_connect_async(FMosq, FOptions.Host.toUtf8().constData(), FOptions.Port, FOptions.KeepAlive);
-    if (rc == MOSQ_ERR_INVAL) {
-        *error = QString::fromUtf8(mosquitto_strerror(rc));
-        return false;
-    }
-    Sync(rc);
+    Connect();
     return true;
+}
+
+void TMqttLink::Connect()
+{
+    if (FConnecting)
+        return;
+    FConnecting = true;
+    DropNotifiers();
+    FSocket = -1;
+    // The thread has the client to itself until Connected: the event loop
+    // touches it nowhere while FConnecting holds. The link may be gone by
+    // then; the client lives on with the thread and goes with it.
+    std::thread([client = FClient, options = FOptions, link = QPointer<TMqttLink>(this)] {
+        const int rc = mosquitto_connect_bind_v5(client->Mosq, options.Host.toUtf8().constData(), options.Port, options.KeepAlive,
+                                                 nullptr, client->Properties);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [link, rc] {
+            if (link)
+                link->Connected(rc);
+        });
+    }).detach();
+}
+
+void TMqttLink::Connected(int rc)
+{
+    FConnecting = false;
+    Sync(rc);
 }
 
 void TMqttLink::DropNotifiers()
@@ -103,7 +146,7 @@ void TMqttLink::DropNotifiers()
 
 void TMqttLink::Sync(int rc)
 {
-    if (!FMosq)
+    if (!FMosq || FConnecting)
         return;
     const int socket = mosquitto_socket(FMosq);
     if (socket != FSocket) {
@@ -140,8 +183,8 @@ void TMqttLink::Lost()
 
 void TMqttLink::Reconnect()
 {
-    const int rc = mosquitto_reconnect_async(FMosq);
-    Sync(rc);
+    // libmosquitto's own reconnection would leave the properties out.
+    Connect();
 }
 
 void TMqttLink::OnConnect(mosquitto* mosq, void* self, int rc)
@@ -152,7 +195,7 @@ void TMqttLink::OnConnect(mosquitto* mosq, void* self, int rc)
         // nothing goes out on the broker, then tried again later.
         if (rc != link->FRefused)
             std::fprintf(stderr, "panneau-board: the MQTT broker %s:%d refused the connection: %s\n",
-                         qPrintable(link->FOptions.Host), link->FOptions.Port, mosquitto_connack_string(rc));
+                         qPrintable(link->FOptions.Host), link->FOptions.Port, mosquitto_reason_string(rc));
         link->FRefused = rc;
         mosquitto_disconnect(mosq);
         return;
@@ -180,16 +223,24 @@ void TMqttLink::OnDisconnect(mosquitto*, void* self, int)
 
 void TMqttLink::OnMessage(mosquitto*, void* self, const mosquitto_message* message)
 {
-    const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
-    static_cast<TMqttLink*>(self)->Handle(QString::fromUtf8(message->topic), payload);
+    auto* link = static_cast<TMqttLink*>(self);
+    const QString topic = QString::fromUtf8(message->topic);
+    // Only a message the broker stored comes retained: one that somebody
+    // left on a command topic, which every connection would apply again.
+    if (message->retain) {
+        return link->Teller(topic)(TBoardReply::Fail(
+            400, QString(), QStringLiteral("a retained message on a command topic is not taken; clear it with an empty retained message")));
+    }
+    // Before the payload is copied: a broker may not keep to the packet size.
+    if (message->payloadlen > MaxPayload)
+        return link->Teller(topic)(TBoardReply::Fail(413, QString(), QStringLiteral("the payload is over 64 KiB")));
+    link->Handle(topic, QByteArray(static_cast<const char*>(message->payload), message->payloadlen));
 }
 
-void TMqttLink::Handle(const QString& topic, const QByteArray& payload)
+TBoardDone TMqttLink::Teller(const QString& topic)
 {
-    // A refusal goes to the errors topic, now or when the state file
-    // has refused the change.
     QPointer<TMqttLink> self(this);
-    const TBoardDone done = [self, topic](const TBoardReply& reply) {
+    return [self, topic](const TBoardReply& reply) {
         if (!self || reply.Ok())
             return;
         self->Publish(QStringLiteral("errors"), Json({ { QStringLiteral("topic"), topic },
@@ -198,11 +249,16 @@ void TMqttLink::Handle(const QString& topic, const QByteArray& payload)
                                                        { QStringLiteral("field"), reply.Error.Field } }),
                       false);
     };
+}
+
+void TMqttLink::Handle(const QString& topic, const QByteArray& payload)
+{
+    // A refusal goes to the errors topic, now or when the state file
+    // has refused the change.
+    const TBoardDone done = Teller(topic);
     // panneau/<name or group>/<operation…>
     const QStringList parts = topic.split(QLatin1Char('/'));
     const TBoardAssets& assets = FBoard.File().Assets;
-    if (payload.size() > 64 * 1024)
-        return done(TBoardReply::Fail(413, QString(), QStringLiteral("the payload is over 64 KiB")));
     if (parts.size() == 6 && parts[2] == QLatin1String("zones") && parts[4] == QLatin1String("messages")) {
         const QString& zone = parts[3];
         const QString& op = parts[5];

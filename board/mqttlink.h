@@ -9,26 +9,44 @@
 
 #include <memory>
 
+#include "board.h"
+
 struct mosquitto;
 struct mosquitto_message;
-class TBoard;
 
 // The board on an MQTT broker, through libmosquitto driven from Qt's event
 // loop: its socket watched by socket notifiers (made again whenever the
 // socket changes), its housekeeping on a timer, and a reconnection with a
 // back-off of its own when the broker goes away (libmosquitto's own works
-// only in its threaded loop). It keeps a persistent session under the
-// board's name and subscribes with QoS 1, so that what was published while
-// the board was away arrives when it is back.
+// only in its threaded loop). It speaks MQTT 5: a persistent session under
+// the board's name that outlives a disconnection by a week, subscriptions
+// with QoS 1, so that what was published while the board was away arrives
+// when it is back, and a Maximum Packet Size that keeps the broker from
+// sending more than a payload the board takes.
+//
+// libmosquitto sends MQTT 5 properties only with its blocking connect,
+// which looks the broker up and opens the connection (TLS included) before
+// it returns; each connection is made so on a thread of its own, while
+// the event loop leaves the client alone, and the event loop takes the
+// client back once it is connected.
 //
 // Topics, under panneau/NAME/ and each panneau/GROUP/: taken
-// zones/{zone}/messages/add, …/set, …/clear, notify, look; published
-// (panneau/NAME/ only) status ("online"; "offline" as the last will, both
-// retained), state (retained, on each change), events, errors.
+// zones/{zone}/messages/add, …/set, …/clear, notify, look, never from a
+// retained message (which would be applied again at every connection);
+// published (panneau/NAME/ only) status ("online"; "offline" as the last
+// will, both retained), state (retained, on each change), events, errors.
 class TMqttLink : public QObject
 {
     Q_OBJECT
 public:
+    // The largest payload taken, and what the broker is told it may send:
+    // that payload with room for its topic and the packet's head.
+    static constexpr int MaxPayload = 64 * 1024;
+    static constexpr int MaxPacket = MaxPayload + 1024;
+    // How long the broker keeps the session, and what it holds for the
+    // board, once the board is gone.
+    static constexpr int SessionExpirySeconds = 7 * 24 * 3600;
+
     struct Options
     {
         QString Host;
@@ -57,7 +75,12 @@ private:
     static void OnDisconnect(mosquitto*, void* self, int rc);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
 
+    // Connects on a thread of its own; Connected takes the answer.
+    void Connect();
+    void Connected(int rc);
     void Handle(const QString& topic, const QByteArray& payload);
+    // What tells a refusal of the message on `topic` on the errors topic.
+    TBoardDone Teller(const QString& topic);
     void Publish(const QString& subtopic, const QByteArray& payload, bool retain);
     void PublishState();
     // After each call into libmosquitto: the notifiers for the socket it
@@ -68,9 +91,15 @@ private:
     void DropNotifiers();
     void Reconnect();
 
+    struct TClient;
+
     TBoard& FBoard;
     Options FOptions;
+    // Shared with a connection in the making, which may outlive the link.
+    std::shared_ptr<TClient> FClient;
     mosquitto* FMosq { nullptr };
+    // A connection is being made: the client belongs to its thread.
+    bool FConnecting { false };
     int FSocket { -1 };
     std::unique_ptr<QSocketNotifier> FRead;
     std::unique_ptr<QSocketNotifier> FWrite;

@@ -78,14 +78,40 @@ public:
         return client;
     }
 
-    // mosquitto_pub with QoS 1.
-    bool Publish(const QString& topic, const QByteArray& payload) const
+    enum ERetain { NotRetained, Retained };
+    // mosquitto_pub with QoS 1, the payload from its standard input.
+    bool Publish(const QString& topic, const QByteArray& payload, ERetain retain = NotRetained) const
     {
         QProcess pub;
-        pub.start(QString::fromUtf8(MOSQUITTO_PUB_PROGRAM), Client() + QStringList { QStringLiteral("-q"), QStringLiteral("1"),
-                                                                                 QStringLiteral("-t"), topic, QStringLiteral("-m"),
-                                                                                 QString::fromUtf8(payload) });
+        QStringList arguments = Client() + QStringList { QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-t"), topic,
+                                                         payload.isEmpty() ? QStringLiteral("-n") : QStringLiteral("-s") };
+        if (retain == Retained)
+            arguments.append(QStringLiteral("-r"));
+        pub.start(QString::fromUtf8(MOSQUITTO_PUB_PROGRAM), arguments);
+        if (!pub.waitForStarted(5000))
+            return false;
+        pub.write(payload);
+        pub.closeWriteChannel();
         return pub.waitForFinished(5000) && pub.exitCode() == 0;
+    }
+    // mosquitto_sub printing every message on `topic`, a line each, for
+    // `seconds`; stopped with the pointer.
+    struct TStop
+    {
+        void operator()(QProcess* sub) const
+        {
+            sub->kill();
+            sub->waitForFinished(2000);
+            delete sub;
+        }
+    };
+    std::unique_ptr<QProcess, TStop> Watch(const QString& topic, int seconds) const
+    {
+        std::unique_ptr<QProcess, TStop> sub(new QProcess);
+        sub->start(QString::fromUtf8(MOSQUITTO_SUB_PROGRAM),
+                   Client() + QStringList { QStringLiteral("-t"), topic, QStringLiteral("-W"), QString::number(seconds) });
+        sub->waitForStarted();
+        return sub;
     }
     // The first message on `topic` (a retained one at once), or nothing
     // within `seconds`.
@@ -229,6 +255,52 @@ TEST_F(BoardMqtt, AFullDiskIsToldOnTheErrorsTopic)
     EXPECT_FALSE(Texts(board).contains(QString(1000, QLatin1Char('X'))));
 }
 
+// A command left retained on the broker is not taken, at the board's
+// first connection nor at the next ones, and each time the errors topic
+// says so; the same command sent live is taken.
+TEST_F(BoardMqtt, ARetainedCommandIsNotTaken)
+{
+    const QString add = QStringLiteral("panneau/hall/zones/main/messages/add");
+    ASSERT_TRUE(FBroker.Publish(add, R"({"text": "LEFT RETAINED"})", TBroker::Retained));
+    const auto errors = FBroker.Watch(QStringLiteral("panneau/hall/errors"), 12);
+    WaitFor([] { return false; }, 300);
+    auto board = StartBoard(QStringLiteral("hall"));
+    ASSERT_TRUE(board->Started());
+    ASSERT_TRUE(WaitFor([&] { return Online(QStringLiteral("hall")); }, 10000));
+    QByteArray told;
+    EXPECT_TRUE(WaitFor([&] { return (told += errors->readAllStandardOutput()).contains("retained"); }, 10000)) << told.toStdString();
+    EXPECT_TRUE(told.contains(add.toUtf8())) << told.toStdString();
+    ASSERT_TRUE(FBroker.Publish(add, R"({"text": "LIVE"})"));
+    EXPECT_TRUE(WaitFor([&] { return Texts(*board).contains(QStringLiteral("LIVE")); }));
+    // The broker away and back: the board connects again, and again does
+    // not take it.
+    FBroker.Stop();
+    ASSERT_TRUE(FBroker.Start());
+    ASSERT_TRUE(WaitFor([&] { return Online(QStringLiteral("hall")); }, 15000));
+    ASSERT_TRUE(FBroker.Publish(add, R"({"text": "AFTER"})"));
+    ASSERT_TRUE(WaitFor([&] { return Texts(*board).contains(QStringLiteral("AFTER")); }, 10000));
+    EXPECT_FALSE(Texts(*board).contains(QStringLiteral("LEFT RETAINED")));
+    EXPECT_EQ(Texts(*board).count(QStringLiteral("LIVE")), 1);
+}
+
+// The board tells the broker the largest packet it takes: a bigger one is
+// never sent to it (nor refused by it: nothing on the errors topic), and
+// the next message arrives as usual.
+TEST_F(BoardMqtt, TheBrokerSendsNothingOverThePacketSize)
+{
+    auto board = StartBoard(QStringLiteral("hall"));
+    ASSERT_TRUE(board->Started());
+    ASSERT_TRUE(WaitFor([&] { return Online(QStringLiteral("hall")); }, 10000));
+    const auto errors = FBroker.Watch(QStringLiteral("panneau/hall/errors"), 4);
+    WaitFor([] { return false; }, 300);
+    const QString add = QStringLiteral("panneau/hall/zones/main/messages/add");
+    ASSERT_TRUE(FBroker.Publish(add, R"({"text": ")" + QByteArray(100 * 1024, 'X') + R"("})"));
+    ASSERT_TRUE(FBroker.Publish(add, R"({"text": "SMALL"})"));
+    EXPECT_TRUE(WaitFor([&] { return Texts(*board).contains(QStringLiteral("SMALL")); }));
+    ASSERT_TRUE(errors->waitForFinished(8000));
+    EXPECT_TRUE(errors->readAllStandardOutput().isEmpty());
+}
+
 TEST_F(BoardMqtt, AGroupTopicReachesEveryBoardOfTheGroup)
 {
     auto left = StartBoard(QStringLiteral("left"), { QStringLiteral("--group"), QStringLiteral("lobby") });
@@ -312,14 +384,14 @@ TEST(BoardMqttLogin, APasswordFileLogsInAndAWrongOneIsTold)
     EXPECT_TRUE(WaitFor([&] { return Texts(*good).contains(QStringLiteral("BY LOGIN")); }, 10000));
 
     QByteArray said;
-    EXPECT_TRUE(WaitFor([&] { return (said += bad->StandardError()).contains("refused the connection: Connection Refused: not authorised"); }, 10000))
-        << said.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return (said += bad->StandardError()).contains("refused the connection: Not authorized"); }, 10000))
+        << "said: " << said.toStdString();
     ASSERT_TRUE(broker.Publish(QStringLiteral("panneau/refused/zones/main/messages/add"), R"({"text": "BY LOGIN"})"));
     EXPECT_TRUE(broker.First(QStringLiteral("panneau/refused/status"), 2).isEmpty());
     EXPECT_FALSE(Texts(*bad).contains(QStringLiteral("BY LOGIN")));
     // Said once, not at every try again.
     said += bad->StandardError();
-    EXPECT_EQ(said.count("refused the connection"), 1) << said.toStdString();
+    EXPECT_EQ(said.count("refused the connection"), 1) << "said: " << said.toStdString();
 }
 }
 
