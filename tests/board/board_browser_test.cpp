@@ -19,13 +19,6 @@
 
 namespace {
 
-quint16 FreePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
 // The page's folder served by Python's http.server on a port of its own.
 class TPageServer
 {
@@ -36,11 +29,7 @@ public:
         FProcess.setWorkingDirectory(QString::fromUtf8(PAGES_DIR));
         FProcess.start(QStringLiteral("python3"), { QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(FPort),
                                                     QStringLiteral("--bind"), QStringLiteral("127.0.0.1") });
-        WaitFor([this] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, FPort);
-            return probe.waitForConnected(100);
-        });
+        WaitForListener(FPort);
     }
     ~TPageServer()
     {

@@ -22,13 +22,6 @@
 
 namespace {
 
-quint16 FreePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
 // mosquitto on a loopback port, its persistence in a temporary folder.
 class TBroker
 {
@@ -53,11 +46,7 @@ public:
     bool Start()
     {
         FProcess.start(QString::fromUtf8(MOSQUITTO_PROGRAM), { QStringLiteral("-c"), FConfig });
-        return WaitFor([this] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, FPort);
-            return probe.waitForConnected(100);
-        });
+        return WaitForListener(FPort);
     }
     // A clean stop, so that the broker writes its sessions down.
     void Stop()
@@ -93,6 +82,23 @@ public:
         pub.write(payload);
         pub.closeWriteChannel();
         return pub.waitForFinished(5000) && pub.exitCode() == 0;
+    }
+    // The first message on `topic` after `send` (which says whether it
+    // sent), or nothing within 10 s.
+    QByteArray FirstAfter(const QString& topic, const std::function<bool()>& send) const
+    {
+        QProcess sub;
+        sub.start(QString::fromUtf8(MOSQUITTO_SUB_PROGRAM),
+                  Client() + QStringList { QStringLiteral("-t"), topic, QStringLiteral("-C"), QStringLiteral("1"), QStringLiteral("-W"),
+                                           QStringLiteral("10") });
+        if (!sub.waitForStarted())
+            return QByteArray();
+        // Subscribed before anything is sent.
+        WaitFor([] { return false; }, 300);
+        if (!send())
+            return QByteArray();
+        sub.waitForFinished(12000);
+        return sub.readAllStandardOutput().trimmed();
     }
     // mosquitto_sub printing every message on `topic`, a line each, for
     // `seconds`; stopped with the pointer.
@@ -208,15 +214,9 @@ TEST_F(BoardMqtt, TopicsInStateStatusAndErrorsOut)
     }));
 
     // A refused payload changes nothing and is told on the errors topic.
-    QProcess errors;
-    errors.start(QString::fromUtf8(MOSQUITTO_SUB_PROGRAM),
-                 FBroker.Client() + QStringList { QStringLiteral("-t"), QStringLiteral("panneau/hall/errors"), QStringLiteral("-C"),
-                                                  QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("10") });
-    ASSERT_TRUE(errors.waitForStarted());
-    WaitFor([] { return false; }, 300);
-    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/add"), R"({"text": "X", "entry": "fade"})"));
-    ASSERT_TRUE(errors.waitForFinished(12000));
-    const QJsonObject error = QJsonDocument::fromJson(errors.readAllStandardOutput()).object();
+    const QJsonObject error = QJsonDocument::fromJson(FBroker.FirstAfter(QStringLiteral("panneau/hall/errors"), [&] {
+                                  return FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/add"), R"({"text": "X", "entry": "fade"})");
+                              })).object();
     EXPECT_EQ(error[QStringLiteral("field")].toString(), QStringLiteral("entry"));
     EXPECT_EQ(error[QStringLiteral("status")].toInt(), 400);
     EXPECT_EQ(Texts(*board).size(), 2);
@@ -242,15 +242,10 @@ TEST_F(BoardMqtt, AFullDiskIsToldOnTheErrorsTopic)
     filler.write(QByteArray(63 * 1024, '\0'));
     filler.close();
 
-    QProcess errors;
-    errors.start(QString::fromUtf8(MOSQUITTO_SUB_PROGRAM),
-                 FBroker.Client() + QStringList { QStringLiteral("-t"), QStringLiteral("panneau/hall/errors"), QStringLiteral("-C"),
-                                                  QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("10") });
-    ASSERT_TRUE(errors.waitForStarted());
-    WaitFor([] { return false; }, 300);
-    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/add"), R"({"text": ")" + QByteArray(1000, 'X') + R"("})"));
-    ASSERT_TRUE(errors.waitForFinished(12000));
-    const QJsonObject error = QJsonDocument::fromJson(errors.readAllStandardOutput()).object();
+    const QJsonObject error = QJsonDocument::fromJson(FBroker.FirstAfter(QStringLiteral("panneau/hall/errors"), [&] {
+                                  return FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/add"),
+                                                         R"({"text": ")" + QByteArray(1000, 'X') + R"("})");
+                              })).object();
     EXPECT_EQ(error[QStringLiteral("status")].toInt(), 507) << QJsonDocument(error).toJson().toStdString();
     EXPECT_FALSE(Texts(board).contains(QString(1000, QLatin1Char('X'))));
 }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -123,6 +124,24 @@ QByteArray Raw(const QUrl& base, const QByteArray& bytes, int ms)
     }
     answer += socket.readAll();
     return answer;
+}
+
+quint16 FreePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+bool WaitForListener(quint16 port, int ms)
+{
+    return WaitFor(
+        [port] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            return probe.waitForConnected(100);
+        },
+        ms);
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms)

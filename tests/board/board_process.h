@@ -54,6 +54,11 @@ TReply Request(const QByteArray& method, const QUrl& url, const QByteArray& body
 // closed it or `ms` passed.
 QByteArray Raw(const QUrl& base, const QByteArray& bytes, int ms = 3000);
 
+// A loopback port that nothing listens on now.
+quint16 FreePort();
+// Waits until something takes connections on a loopback port.
+bool WaitForListener(quint16 port, int ms = 5000);
+
 // Runs the event loop until `done` holds or `ms` pass; whether it held.
 bool WaitFor(const std::function<bool()>& done, int ms = 5000);
 
