@@ -23,21 +23,21 @@ QObject* DriverOf(const QObject& board)
 
 }
 
-TBoardDriver::TBoardDriver(std::unique_ptr<TMatrixBoard> target, const char* yieldWarning, QObject* parent)
+TBoardDriver::TBoardDriver(std::unique_ptr<TMatrixBoard> board, const char* yieldWarning, QObject* parent)
     : QObject(parent)
-    , FTarget(std::move(target))
+    , FTarget(std::move(board))
     , FYieldWarning(yieldWarning)
 {
     FSteady.start();
     FTimer.setTimerType(Qt::PreciseTimer);
-    connect(&FTimer, &QTimer::timeout, this, [this] { TimerFired(); });
-    QObject* board = FTarget->Identity();
-    if (board)
-        connect(board, &QObject::destroyed, this, [this] { BoardDestroyed(); });
+    connect(&FTimer, &QTimer::timeout, this, [this] { timerFired(); });
+    QObject* identity = FTarget->Identity();
+    if (identity)
+        connect(identity, &QObject::destroyed, this, [this] { boardDestroyed(); });
     // A free board shows the driver's own bytes from the start; one that
     // another driver holds is left to it until this one is started.
-    if (!board || !DriverOf(*board))
-        Claim();
+    if (!identity || !DriverOf(*identity))
+        claim();
 }
 
 TBoardDriver::~TBoardDriver()
@@ -48,7 +48,7 @@ TBoardDriver::~TBoardDriver()
         board->setProperty(DriverProperty, QVariant());
 }
 
-void TBoardDriver::Claim()
+void TBoardDriver::claim()
 {
     FHolds = true;
     QObject* board = FTarget->Identity();
@@ -62,15 +62,15 @@ void TBoardDriver::Claim()
         QMetaObject::invokeMethod(previous, "yieldBoard", Qt::DirectConnection);
 }
 
-void TBoardDriver::TakeBoard()
+void TBoardDriver::takeBoard()
 {
     if (FHolds)
         return;
-    Claim();
-    ShowOnBoard();
+    claim();
+    showOnBoard();
 }
 
-void TBoardDriver::ReleaseBoard()
+void TBoardDriver::releaseBoard()
 {
     FTarget->OnResized(nullptr);
     if (!FHolds)
@@ -91,7 +91,7 @@ void TBoardDriver::yieldBoard()
     SafeDispatch([this] { stop(); });
 }
 
-void TBoardDriver::BoardDestroyed()
+void TBoardDriver::boardDestroyed()
 {
     FHolds = false;
     SafeDispatch([this] { stop(); });
@@ -101,9 +101,9 @@ void TBoardDriver::start()
 {
     if (FRunning)
         return;
-    TakeBoard();
+    takeBoard();
     FRunning = true;
-    Started();
+    runStarted();
     emit runningChanged(true);
 }
 
@@ -119,16 +119,16 @@ void TBoardDriver::stop()
 void TBoardDriver::setClock(TClock millisecondsNow)
 {
     FClock = std::move(millisecondsNow);
-    ClockChanged();
+    clockSet();
 }
 
-void TBoardDriver::Report(const QString& message)
+void TBoardDriver::report(const QString& message)
 {
     SafeDispatch([&] { emit errorOccurred(message); });
 }
 
-void TBoardDriver::Fail(const QString& message)
+void TBoardDriver::fail(const QString& message)
 {
     SafeDispatch([this] { stop(); });
-    Report(message);
+    report(message);
 }

@@ -13,23 +13,23 @@
 using namespace Panneau;
 
 
-TMarquee::TMarquee(std::unique_ptr<TMatrixBoard> target, QObject* parent)
-    : TBoardDriver(std::move(target), "TMarquee: another marquee or a sign was started on the board; the marquee stops", parent)
+TMarquee::TMarquee(std::unique_ptr<TMatrixBoard> board, QObject* parent)
+    : TBoardDriver(std::move(board), "TMarquee: another marquee or a sign was started on the board; the marquee stops", parent)
 {
-    Timer().setInterval(FInterval);
-    Target().OnResized([this] { TargetResized(); });
+    timer().setInterval(FInterval);
+    target().OnResized([this] { TargetResized(); });
     Relayout();
 }
 
 TMarquee::~TMarquee()
 {
-    ReleaseBoard();
+    releaseBoard();
 }
 
-void TMarquee::ShowOnBoard()
+void TMarquee::showOnBoard()
 {
-    Target().BindMatrix(FMatrix.Data(), FMatrix.Width(), FMatrix.Height());
-    Target().ShowText(FText);
+    target().BindMatrix(FMatrix.Data(), FMatrix.Width(), FMatrix.Height());
+    target().ShowText(FText);
 }
 
 namespace {
@@ -53,8 +53,8 @@ bool TMarquee::IsStill(const TByteMatrix& rendered, int trailing, int cols) cons
 bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
 {
     try {
-        const int cols = Target().VisibleCols();
-        const int rows = Target().VisibleRows();
+        const int cols = target().VisibleCols();
+        const int rows = target().VisibleRows();
         TMarqueeLayoutRequest request;
         request.Text = &rendered;
         request.Trailing = trailing;
@@ -78,8 +78,8 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
             request.Alignment = (FAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft;
         }
         TMarqueeLayout layout = LayOutMarquee(request);
-        if (HoldsBoard())
-            Target().BindMatrix(layout.Matrix.Data(), layout.Matrix.Width(), layout.Matrix.Height());
+        if (holdsBoard())
+            target().BindMatrix(layout.Matrix.Data(), layout.Matrix.Width(), layout.Matrix.Height());
         FMatrix = std::move(layout.Matrix);
         FPassLength = layout.Period;
         FStepsIntoPass = 0;
@@ -89,7 +89,7 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
         FPage = page;
         FPageCount = pages;
     } catch (const std::exception& error) {
-        Report(QString::fromUtf8(error.what()));
+        report(QString::fromUtf8(error.what()));
         return false;
     }
     UpdateTimer();
@@ -103,7 +103,7 @@ bool TMarquee::Relayout()
 
 void TMarquee::TargetResized()
 {
-    if (Target().VisibleCols() != FLaidOutCols || Target().VisibleRows() != FLaidOutRows)
+    if (target().VisibleCols() != FLaidOutCols || target().VisibleRows() != FLaidOutRows)
         Relayout();
 }
 
@@ -115,7 +115,7 @@ void TMarquee::SetText(const QString& value)
     try {
         rendered = FFont.Render(value);
     } catch (const std::exception& error) {
-        Report(QString::fromUtf8(error.what()));
+        report(QString::fromUtf8(error.what()));
         return;
     }
     // A text runs the way it reads unless a direction was set; the
@@ -129,8 +129,8 @@ void TMarquee::SetText(const QString& value)
     }
     FRendered = std::move(rendered);
     FText = value;
-    if (HoldsBoard())
-        Target().ShowText(FText);
+    if (holdsBoard())
+        target().ShowText(FText);
     emit textChanged(FText);
     if (FDirection != old)
         emit directionChanged(FDirection);
@@ -150,7 +150,7 @@ void TMarquee::SetFont(const TDotFont& font)
         FFont = std::move(copy);
         FRendered = std::move(rendered);
     } catch (const std::exception& error) {
-        Report(QString::fromUtf8(error.what()));
+        report(QString::fromUtf8(error.what()));
     }
 }
 
@@ -176,7 +176,7 @@ void TMarquee::SetSpeed(double spotsPerSecond)
 
 void TMarquee::RestartClock()
 {
-    FClockStart = Now();
+    FClockStart = now();
     FStepsSinceClockStart = 0;
     ++FClockRestarts;
 }
@@ -265,7 +265,7 @@ void TMarquee::SetPagePause(int value)
     emit pagePauseChanged(FPagePause);
 }
 
-void TMarquee::Started()
+void TMarquee::runStarted()
 {
     // The time it stood stopped does not count.
     RestartClock();
@@ -278,20 +278,20 @@ void TMarquee::UpdateTimer()
     const bool paging = FPageCount > 1;
     // Setting an active timer's interval restarts it: only when it changes.
     const int interval = paging ? ReducedMotion::PageMs(FPagePause) : FInterval;
-    if (Timer().interval() != interval)
-        Timer().setInterval(interval);
+    if (timer().interval() != interval)
+        timer().setInterval(interval);
     const bool moving = isRunning() && (FPassLength > 0 || paging);
-    if (moving && !Timer().isActive())
-        Timer().start();
+    if (moving && !timer().isActive())
+        timer().start();
     else if (!moving)
-        Timer().stop();
+        timer().stop();
 }
 
 void TMarquee::Tick()
 {
     try {
-        TakeBoard();
-        if (Target().VisibleCols() != FLaidOutCols || Target().VisibleRows() != FLaidOutRows) {
+        takeBoard();
+        if (target().VisibleCols() != FLaidOutCols || target().VisibleRows() != FLaidOutRows) {
             Relayout();
             return;
         }
@@ -307,15 +307,15 @@ void TMarquee::Tick()
             TickAtSpeed();
             return;
         }
-        Target().Step(FDirection);
+        target().Step(FDirection);
         if (++FStepsIntoPass >= FPassLength) {
             FStepsIntoPass = 0;
             emit passFinished();
         }
     } catch (const std::exception& error) {
-        Fail(QString::fromUtf8(error.what()));
+        fail(QString::fromUtf8(error.what()));
     } catch (...) {
-        Fail(QStringLiteral("unknown error"));
+        fail(QStringLiteral("unknown error"));
     }
 }
 
@@ -323,14 +323,14 @@ void TMarquee::TickAtSpeed()
 {
     // Far beyond any real run, and still safe to add a pass to.
     constexpr double MaxSteps = 1e18;
-    const double position = std::floor(double(Now() - FClockStart) * FSpeed / 1000.0);
+    const double position = std::floor(double(now() - FClockStart) * FSpeed / 1000.0);
     const std::int64_t due = std::int64_t(std::min(position, MaxSteps)) - FStepsSinceClockStart;
     if (due <= 0)
         return;
     // Whole passes leave the matrix as it was: only the rest is rotated.
     const std::int64_t into = FStepsIntoPass + due;
     if (const std::int32_t steps = std::int32_t(due % FPassLength))
-        Target().StepBy(FDirection, steps);
+        target().StepBy(FDirection, steps);
     FStepsSinceClockStart += due;
     FStepsIntoPass = std::int32_t(into % FPassLength);
     // Only a speed far past reading crosses more passes in a tick; that

@@ -25,23 +25,23 @@ std::string Describe(int index, const QRect& zone)
 
 }
 
-TSign::TSign(std::unique_ptr<TMatrixBoard> target, QObject* parent)
-    : TBoardDriver(std::move(target), "TSign: a marquee or another sign was started on the board; the sign stops", parent)
+TSign::TSign(std::unique_ptr<TMatrixBoard> board, QObject* parent)
+    : TBoardDriver(std::move(board), "TSign: a marquee or another sign was started on the board; the sign stops", parent)
 {
-    Target().OnResized([this] { TargetResized(); });
+    target().OnResized([this] { TargetResized(); });
     MakeBoard();
     PlaceZones();
 }
 
 TSign::~TSign()
 {
-    ReleaseBoard();
+    releaseBoard();
 }
 
-void TSign::ShowOnBoard()
+void TSign::showOnBoard()
 {
-    Target().BindMatrix(FBoard.Data(), FBoard.Width(), FBoard.Height());
-    Target().ShowText(ShownText());
+    target().BindMatrix(FBoard.Data(), FBoard.Width(), FBoard.Height());
+    target().ShowText(ShownText());
 }
 
 QString TSign::ShownText() const
@@ -64,12 +64,12 @@ TSignPlayer& TSign::Player(int zone) const
 
 void TSign::MakeBoard()
 {
-    const int cols = std::max(Target().VisibleCols(), 0);
-    const int rows = std::max(Target().VisibleRows(), 0);
+    const int cols = std::max(target().VisibleCols(), 0);
+    const int rows = std::max(target().VisibleRows(), 0);
     // The new matrix is bound before the old one goes.
     TByteMatrix board(cols, rows);
-    if (HoldsBoard())
-        Target().BindMatrix(board.Data(), board.Width(), board.Height());
+    if (holdsBoard())
+        target().BindMatrix(board.Data(), board.Width(), board.Height());
     FBoard = std::move(board);
 }
 
@@ -125,7 +125,7 @@ void TSign::CheckZonesFit()
         + std::to_string(size.width()) + "x" + std::to_string(size.height()) + " spots and "
         + (count == 1 ? "is" : "are") + " cut where " + (count == 1 ? "it ends" : "they end"));
     qWarning("TSign: %s", qUtf8Printable(message));
-    Report(message);
+    report(message);
 }
 
 void TSign::Refusing(const char* call, const std::function<void()>& houseCall)
@@ -134,7 +134,7 @@ void TSign::Refusing(const char* call, const std::function<void()>& houseCall)
         houseCall();
     } catch (const std::exception& error) {
         qWarning("TSign::%s refused: %s", call, error.what());
-        Report(QString::fromUtf8(error.what()));
+        report(QString::fromUtf8(error.what()));
     }
 }
 
@@ -197,13 +197,13 @@ QString TSign::CurrentText(int zone) const
 
 void TSign::TargetResized()
 {
-    if (Target().VisibleCols() == FBoard.Width() && Target().VisibleRows() == FBoard.Height())
+    if (target().VisibleCols() == FBoard.Width() && target().VisibleRows() == FBoard.Height())
         return;
     try {
         MakeBoard();
         PlaceZones();
     } catch (const std::exception& error) {
-        Fail(QString::fromUtf8(error.what()));
+        fail(QString::fromUtf8(error.what()));
     }
 }
 
@@ -219,7 +219,7 @@ void TSign::Advance(Steps steps)
     try {
         TargetResized();
         CheckZonesFit();
-        const TSignPlayer::Settings settings { FSettings.ReduceMotion, FSettings.Seed, Now(), &Target() };
+        const TSignPlayer::Settings settings { FSettings.ReduceMotion, FSettings.Seed, now(), &target() };
         bool changed = false;
         std::vector<TSignPlayer::Event> zoneEvents;
         for (int zone = 0; zone < ZoneCount(); ++zone) {
@@ -230,15 +230,15 @@ void TSign::Advance(Steps steps)
                 events.emplace_back(zone, std::move(event));
             zoneEvents.clear();
         }
-        if (changed && HoldsBoard())
-            Target().Present();
+        if (changed && holdsBoard())
+            target().Present();
     } catch (const std::exception& error) {
         FAdvancing = false;
-        Fail(QString::fromUtf8(error.what()));
+        fail(QString::fromUtf8(error.what()));
         return;
     } catch (...) {
         FAdvancing = false;
-        Fail(QStringLiteral("unknown error"));
+        fail(QStringLiteral("unknown error"));
         return;
     }
     FAdvancing = false;
@@ -246,8 +246,8 @@ void TSign::Advance(Steps steps)
     // changes, never on a frame that only moves it.
     const bool textChanged = std::any_of(events.begin(), events.end(),
                                          [](const auto& item) { return item.second.What == TSignPlayer::Event::TextShown; });
-    if (textChanged && HoldsBoard())
-        Target().ShowText(ShownText());
+    if (textChanged && holdsBoard())
+        target().ShowText(ShownText());
     // The handlers are the caller's code: what they throw goes to the
     // application's error handler, not into the event loop.
     for (const auto& item : events) {
@@ -266,13 +266,13 @@ void TSign::Advance(Steps steps)
 
 void TSign::Step()
 {
-    TakeBoard();
+    takeBoard();
     Advance([](TSignPlayer&) { return qint64(1); });
 }
 
-void TSign::TimerFired()
+void TSign::timerFired()
 {
-    const qint64 now = SteadyNow();
+    const qint64 now = steadyNow();
     const qint64 elapsed = now - FLastTick;
     FLastTick = now;
     Advance([elapsed](TSignPlayer& player) {
@@ -285,14 +285,14 @@ void TSign::TimerFired()
     UpdateTimer();
 }
 
-void TSign::Started()
+void TSign::runStarted()
 {
-    FLastTick = SteadyNow();
+    FLastTick = steadyNow();
     for (auto& player : FPlayers)
         player->Owed = player->Interval();
     UpdateTimer();
     // The first frame shows at once, not an interval later.
-    TimerFired();
+    timerFired();
 }
 
 void TSign::UpdateTimer()
@@ -304,6 +304,6 @@ void TSign::UpdateTimer()
         interval = interval == 0 ? player->Interval() : std::min(interval, player->Interval());
     if (interval <= 0)
         interval = TSignMessage().Interval();
-    if (Timer().interval() != interval || !Timer().isActive())
-        Timer().start(interval);
+    if (timer().interval() != interval || !timer().isActive())
+        timer().start(interval);
 }

@@ -29,7 +29,7 @@ class TBoardDriver : public QObject
 public:
     using TClock = std::function<qint64()>;
 
-    // Unbinding the matrix is the derived driver's part (ReleaseBoard),
+    // Unbinding the matrix is the derived driver's part (releaseBoard),
     // done while its matrix still exists.
     ~TBoardDriver() override;
 
@@ -56,39 +56,39 @@ protected:
     // while it runs.
     TBoardDriver(std::unique_ptr<TMatrixBoard> target, const char* yieldWarning, QObject* parent);
 
-    TMatrixBoard& Target() const { return *FTarget; }
-    QTimer& Timer() { return FTimer; }
-    const QTimer& Timer() const { return FTimer; }
+    TMatrixBoard& target() const { return *FTarget; }
+    QTimer& timer() { return FTimer; }
+    const QTimer& timer() const { return FTimer; }
 
     // Whether the driver's matrix may be bound to the board now.
-    bool HoldsBoard() const { return FHolds; }
+    bool holdsBoard() const { return FHolds; }
     // Takes the board from whatever drives it and shows the driver's
-    // matrix on it (ShowOnBoard).
-    void TakeBoard();
+    // matrix on it (showOnBoard).
+    void takeBoard();
     // Lets the board go, unbinding the matrix and its text, if the driver
     // holds it; derived destructors call it while their matrix exists.
-    void ReleaseBoard();
+    void releaseBoard();
 
     // The clock set, or the steady one.
-    qint64 Now() const { return FClock ? FClock() : FSteady.elapsed(); }
+    qint64 now() const { return FClock ? FClock() : FSteady.elapsed(); }
     // The steady clock alone, which a set clock does not replace.
-    qint64 SteadyNow() const { return FSteady.elapsed(); }
+    qint64 steadyNow() const { return FSteady.elapsed(); }
 
     // Sends errorOccurred(); what its handlers throw goes to the
     // application's error handler, not into the event loop.
-    void Report(const QString& message);
+    void report(const QString& message);
     // A frame that failed: the driver stops and says why.
-    void Fail(const QString& message);
+    void fail(const QString& message);
 
     // Binds the driver's matrix and shows its text on the board just
     // taken.
-    virtual void ShowOnBoard() = 0;
+    virtual void showOnBoard() = 0;
     // The timer's tick.
-    virtual void TimerFired() = 0;
+    virtual void timerFired() = 0;
     // Called by start() once the driver runs, before runningChanged().
-    virtual void Started() {}
+    virtual void runStarted() {}
     // Called once a new clock is set.
-    virtual void ClockChanged() {}
+    virtual void clockSet() {}
 
 private slots:
     // Another driver took the board: this one lets go and stops. Called by
@@ -96,8 +96,8 @@ private slots:
     void yieldBoard();
 
 private:
-    void Claim();
-    void BoardDestroyed();
+    void claim();
+    void boardDestroyed();
 
     std::unique_ptr<TMatrixBoard> FTarget;
     const char* FYieldWarning;

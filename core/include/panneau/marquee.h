@@ -180,10 +180,10 @@ signals:
     void passFinished();
 
 protected:
-    void ShowOnBoard() override;
-    void TimerFired() override { Tick(); }
-    void Started() override;
-    void ClockChanged() override { RestartClock(); }
+    void showOnBoard() override;
+    void timerFired() override { Tick(); }
+    void runStarted() override;
+    void clockSet() override { RestartClock(); }
 
 private:
     bool Show(const TByteMatrix& rendered, int trailing, int page = 0);

@@ -147,9 +147,9 @@ signals:
     void textShown(int zone, const QString& text);
 
 protected:
-    void ShowOnBoard() override;
-    void TimerFired() override;
-    void Started() override;
+    void showOnBoard() override;
+    void timerFired() override;
+    void runStarted() override;
 
 private:
     void MakeBoard();
