@@ -6,8 +6,11 @@
 #include <panneau/dotmatrixitem.h>
 #include <panneau/sign.h>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
