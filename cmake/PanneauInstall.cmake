@@ -20,7 +20,7 @@ set(PANNEAU_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Panneau"
 # layer's forms and controls, its heap and the hosts' plumbing stay in
 # the tree.
 set(PANNEAU_CORE_HEADERS
-  bytematrix canvas color dotanimation dotfont exceptions gifwriter imagematrix marquee matrixboard
+  boarddriver bytematrix canvas color dotanimation dotfont exceptions gifwriter imagematrix marquee matrixboard
   paneldefaults panelgeometry panelimage panelrenderer panelstate scrolldirection sign signeffect
   signerror signmessage textdirection valuecolors)
 set(PANNEAU_PLATFORM_HEADERS component control cursorshape draghost events graphiccontrol)

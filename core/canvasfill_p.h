@@ -2,6 +2,8 @@
 
 #include <panneau/canvas.h>
 
+#include "spotstamps_p.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -66,6 +68,11 @@ struct TCanvasData
     std::vector<QRect> DeviceClip;
     DirectArea Direct;
     DrawnBounds Drawn;
+    // The LED look's spot pictures of the panels drawn on this canvas. A
+    // cache of the canvas's own rather than the thread's: the core is
+    // linked twice (into the Qt Quick library and into the program), and
+    // what it keeps outside its objects would be kept twice.
+    TSpotStamps Stamps;
 };
 
 // The canvas's fast path: filling runs of equal small rectangles, a panel's
@@ -132,6 +139,9 @@ public:
         }
         canvas.D->Drawn.Include(rect);
     }
+
+    // The spot pictures that drawing on the canvas keeps.
+    static TSpotStamps& SpotStamps(TCanvas& canvas) { return canvas.D->Stamps; }
 
     // The canvas's device pixels per logical pixel, its surface taken first.
     static qreal Scale(TCanvas& canvas)

@@ -1,9 +1,7 @@
 #include <panneau/marquee.h>
 
-#include "boardclaims_p.h"
 #include "reducedmotion_p.h"
 
-#include <panneau/dispatch.h>
 #include <panneau/marqueelayout.h>
 #include <panneau/textdirection.h>
 
@@ -15,53 +13,23 @@
 using namespace Panneau;
 
 
-TMarquee::TMarquee(std::unique_ptr<TMatrixBoard> target, QObject* parent)
-    : QObject(parent)
-    , FTarget(std::move(target))
+TMarquee::TMarquee(std::unique_ptr<TMatrixBoard> board, QObject* parent)
+    : TBoardDriver(std::move(board), "TMarquee: another marquee or a sign was started on the board; the marquee stops", parent)
 {
-    FSteadyClock.start();
-    FTimer.setTimerType(Qt::PreciseTimer);
-    FTimer.setInterval(FInterval);
-    connect(&FTimer, &QTimer::timeout, this, &TMarquee::Tick);
-    FTarget->OnResized([this] { TargetResized(); });
-    // A free board shows the marquee's own bytes from the start, the blank
-    // matrix of the empty text; one that another marquee or sign drives is
-    // left to it until this one is started.
-    if (BoardClaims::IsFree(FTarget->Identity()))
-        BoardClaims::Take(FTarget->Identity(), this, [this] { YieldBoard(); });
+    timer().setInterval(FInterval);
+    target().OnResized([this] { TargetResized(); });
     Relayout();
 }
 
 TMarquee::~TMarquee()
 {
-    FTarget->OnResized(nullptr);
-    if (!HoldsBoard())
-        return;
-    BoardClaims::Release(FTarget->Identity(), this);
-    FTarget->ShowText(QString());
-    FTarget->BindMatrix(nullptr, 0, 0);
+    releaseBoard();
 }
 
-bool TMarquee::HoldsBoard() const
+void TMarquee::showOnBoard()
 {
-    return BoardClaims::Holds(FTarget->Identity(), this);
-}
-
-void TMarquee::TakeBoard()
-{
-    if (HoldsBoard())
-        return;
-    BoardClaims::Take(FTarget->Identity(), this, [this] { YieldBoard(); });
-    FTarget->BindMatrix(FMatrix.Data(), FMatrix.Width(), FMatrix.Height());
-    FTarget->ShowText(FText);
-}
-
-void TMarquee::YieldBoard()
-{
-    if (!FRunning)
-        return;
-    qWarning("TMarquee: another marquee or a sign was started on the board; the marquee stops");
-    SafeDispatch([this] { Stop(); });
+    target().BindMatrix(FMatrix.Data(), FMatrix.Width(), FMatrix.Height());
+    target().ShowText(FText);
 }
 
 namespace {
@@ -85,8 +53,8 @@ bool TMarquee::IsStill(const TByteMatrix& rendered, int trailing, int cols) cons
 bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
 {
     try {
-        const int cols = FTarget->VisibleCols();
-        const int rows = FTarget->VisibleRows();
+        const int cols = target().VisibleCols();
+        const int rows = target().VisibleRows();
         TMarqueeLayoutRequest request;
         request.Text = &rendered;
         request.Trailing = trailing;
@@ -110,8 +78,8 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
             request.Alignment = (FAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft;
         }
         TMarqueeLayout layout = LayOutMarquee(request);
-        if (HoldsBoard())
-            FTarget->BindMatrix(layout.Matrix.Data(), layout.Matrix.Width(), layout.Matrix.Height());
+        if (holdsBoard())
+            target().BindMatrix(layout.Matrix.Data(), layout.Matrix.Width(), layout.Matrix.Height());
         FMatrix = std::move(layout.Matrix);
         FPassLength = layout.Period;
         FStepsIntoPass = 0;
@@ -121,7 +89,7 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
         FPage = page;
         FPageCount = pages;
     } catch (const std::exception& error) {
-        Report(error.what());
+        report(QString::fromUtf8(error.what()));
         return false;
     }
     UpdateTimer();
@@ -135,7 +103,7 @@ bool TMarquee::Relayout()
 
 void TMarquee::TargetResized()
 {
-    if (FTarget->VisibleCols() != FLaidOutCols || FTarget->VisibleRows() != FLaidOutRows)
+    if (target().VisibleCols() != FLaidOutCols || target().VisibleRows() != FLaidOutRows)
         Relayout();
 }
 
@@ -147,7 +115,7 @@ void TMarquee::SetText(const QString& value)
     try {
         rendered = FFont.Render(value);
     } catch (const std::exception& error) {
-        Report(error.what());
+        report(QString::fromUtf8(error.what()));
         return;
     }
     // A text runs the way it reads unless a direction was set; the
@@ -161,8 +129,8 @@ void TMarquee::SetText(const QString& value)
     }
     FRendered = std::move(rendered);
     FText = value;
-    if (HoldsBoard())
-        FTarget->ShowText(FText);
+    if (holdsBoard())
+        target().ShowText(FText);
     emit textChanged(FText);
     if (FDirection != old)
         emit directionChanged(FDirection);
@@ -182,7 +150,7 @@ void TMarquee::SetFont(const TDotFont& font)
         FFont = std::move(copy);
         FRendered = std::move(rendered);
     } catch (const std::exception& error) {
-        Report(error.what());
+        report(QString::fromUtf8(error.what()));
     }
 }
 
@@ -206,20 +174,9 @@ void TMarquee::SetSpeed(double spotsPerSecond)
     emit speedChanged(FSpeed);
 }
 
-void TMarquee::SetClock(std::function<qint64()> millisecondsNow)
-{
-    FClock = std::move(millisecondsNow);
-    RestartClock();
-}
-
-qint64 TMarquee::Now() const
-{
-    return FClock ? FClock() : FSteadyClock.elapsed();
-}
-
 void TMarquee::RestartClock()
 {
-    FClockStart = Now();
+    FClockStart = now();
     FStepsSinceClockStart = 0;
     ++FClockRestarts;
 }
@@ -308,25 +265,11 @@ void TMarquee::SetPagePause(int value)
     emit pagePauseChanged(FPagePause);
 }
 
-void TMarquee::Start()
+void TMarquee::runStarted()
 {
-    if (FRunning)
-        return;
-    TakeBoard();
-    FRunning = true;
     // The time it stood stopped does not count.
     RestartClock();
     UpdateTimer();
-    emit runningChanged(true);
-}
-
-void TMarquee::Stop()
-{
-    if (!FRunning)
-        return;
-    FRunning = false;
-    UpdateTimer();
-    emit runningChanged(false);
 }
 
 void TMarquee::UpdateTimer()
@@ -335,20 +278,20 @@ void TMarquee::UpdateTimer()
     const bool paging = FPageCount > 1;
     // Setting an active timer's interval restarts it: only when it changes.
     const int interval = paging ? ReducedMotion::PageMs(FPagePause) : FInterval;
-    if (FTimer.interval() != interval)
-        FTimer.setInterval(interval);
-    const bool moving = FRunning && (FPassLength > 0 || paging);
-    if (moving && !FTimer.isActive())
-        FTimer.start();
+    if (timer().interval() != interval)
+        timer().setInterval(interval);
+    const bool moving = isRunning() && (FPassLength > 0 || paging);
+    if (moving && !timer().isActive())
+        timer().start();
     else if (!moving)
-        FTimer.stop();
+        timer().stop();
 }
 
 void TMarquee::Tick()
 {
     try {
-        TakeBoard();
-        if (FTarget->VisibleCols() != FLaidOutCols || FTarget->VisibleRows() != FLaidOutRows) {
+        takeBoard();
+        if (target().VisibleCols() != FLaidOutCols || target().VisibleRows() != FLaidOutRows) {
             Relayout();
             return;
         }
@@ -364,15 +307,15 @@ void TMarquee::Tick()
             TickAtSpeed();
             return;
         }
-        FTarget->Step(FDirection);
+        target().Step(FDirection);
         if (++FStepsIntoPass >= FPassLength) {
             FStepsIntoPass = 0;
             emit passFinished();
         }
     } catch (const std::exception& error) {
-        Fail(error.what());
+        fail(QString::fromUtf8(error.what()));
     } catch (...) {
-        Fail("unknown error");
+        fail(QStringLiteral("unknown error"));
     }
 }
 
@@ -380,14 +323,14 @@ void TMarquee::TickAtSpeed()
 {
     // Far beyond any real run, and still safe to add a pass to.
     constexpr double MaxSteps = 1e18;
-    const double position = std::floor(double(Now() - FClockStart) * FSpeed / 1000.0);
+    const double position = std::floor(double(now() - FClockStart) * FSpeed / 1000.0);
     const std::int64_t due = std::int64_t(std::min(position, MaxSteps)) - FStepsSinceClockStart;
     if (due <= 0)
         return;
     // Whole passes leave the matrix as it was: only the rest is rotated.
     const std::int64_t into = FStepsIntoPass + due;
     if (const std::int32_t steps = std::int32_t(due % FPassLength))
-        FTarget->StepBy(FDirection, steps);
+        target().StepBy(FDirection, steps);
     FStepsSinceClockStart += due;
     FStepsIntoPass = std::int32_t(into % FPassLength);
     // Only a speed far past reading crosses more passes in a tick; that
@@ -397,17 +340,4 @@ void TMarquee::TickAtSpeed()
     const std::uint64_t restarts = FClockRestarts;
     for (std::int64_t pass = std::min(into / FPassLength, MaxPassesSignalled); pass > 0 && alive && FClockRestarts == restarts; --pass)
         emit passFinished();
-}
-
-void TMarquee::Fail(const char* message)
-{
-    SafeDispatch([this] { Stop(); });
-    Report(message);
-}
-
-void TMarquee::Report(const char* message)
-{
-    // The handlers of the signal are the caller's code: what they throw
-    // goes to the application's error handler, not into the event loop.
-    SafeDispatch([&] { emit errorOccurred(QString::fromUtf8(message)); });
 }

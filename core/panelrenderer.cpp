@@ -177,7 +177,7 @@ void DrawDeviceSpots(TCanvas& canvas, const TPanelView& view, qreal scale, Span 
 {
     const DeviceGrid grid = DeviceGridOf(view, scale);
     const QRgb back = ColorToPixel(view.BackGroundColor);
-    TSpotStamps& stamps = TSpotStamps::OfThisThread();
+    TSpotStamps& stamps = TCanvasFill::SpotStamps(canvas);
     stamps.SetLook({ view.Shape, view.Glow, grid.X.Spot(), grid.Y.Spot(), back });
     const QRgb* const unlit = stamps.Unlit(UnlitPixel(view));
     if (own) {

@@ -2,7 +2,6 @@
 
 #include <panneau/dispatch.h>
 
-#include "boardclaims_p.h"
 #include "signplayer_p.h"
 
 #include <algorithm>
@@ -26,52 +25,23 @@ std::string Describe(int index, const QRect& zone)
 
 }
 
-TSign::TSign(std::unique_ptr<TMatrixBoard> target, QObject* parent)
-    : QObject(parent)
-    , FTarget(std::move(target))
+TSign::TSign(std::unique_ptr<TMatrixBoard> board, QObject* parent)
+    : TBoardDriver(std::move(board), "TSign: a marquee or another sign was started on the board; the sign stops", parent)
 {
-    FTimer.setTimerType(Qt::PreciseTimer);
-    FSteady.start();
-    connect(&FTimer, &QTimer::timeout, this, &TSign::OnTimer);
-    FTarget->OnResized([this] { TargetResized(); });
-    // A board that a marquee or another sign drives is left to it until
-    // this sign is started or stepped.
-    if (BoardClaims::IsFree(FTarget->Identity()))
-        BoardClaims::Take(FTarget->Identity(), this, [this] { YieldBoard(); });
+    target().OnResized([this] { TargetResized(); });
     MakeBoard();
     PlaceZones();
 }
 
 TSign::~TSign()
 {
-    FTarget->OnResized(nullptr);
-    if (!HoldsBoard())
-        return;
-    BoardClaims::Release(FTarget->Identity(), this);
-    FTarget->ShowText(QString());
-    FTarget->BindMatrix(nullptr, 0, 0);
+    releaseBoard();
 }
 
-bool TSign::HoldsBoard() const
+void TSign::showOnBoard()
 {
-    return BoardClaims::Holds(FTarget->Identity(), this);
-}
-
-void TSign::TakeBoard()
-{
-    if (HoldsBoard())
-        return;
-    BoardClaims::Take(FTarget->Identity(), this, [this] { YieldBoard(); });
-    FTarget->BindMatrix(FBoard.Data(), FBoard.Width(), FBoard.Height());
-    FTarget->ShowText(ShownText());
-}
-
-void TSign::YieldBoard()
-{
-    if (!FRunning)
-        return;
-    qWarning("TSign: a marquee or another sign was started on the board; the sign stops");
-    SafeDispatch([this] { Stop(); });
+    target().BindMatrix(FBoard.Data(), FBoard.Width(), FBoard.Height());
+    target().ShowText(ShownText());
 }
 
 QString TSign::ShownText() const
@@ -94,12 +64,12 @@ TSignPlayer& TSign::Player(int zone) const
 
 void TSign::MakeBoard()
 {
-    const int cols = std::max(FTarget->VisibleCols(), 0);
-    const int rows = std::max(FTarget->VisibleRows(), 0);
+    const int cols = std::max(target().VisibleCols(), 0);
+    const int rows = std::max(target().VisibleRows(), 0);
     // The new matrix is bound before the old one goes.
     TByteMatrix board(cols, rows);
-    if (HoldsBoard())
-        FTarget->BindMatrix(board.Data(), board.Width(), board.Height());
+    if (holdsBoard())
+        target().BindMatrix(board.Data(), board.Width(), board.Height());
     FBoard = std::move(board);
 }
 
@@ -155,7 +125,7 @@ void TSign::CheckZonesFit()
         + std::to_string(size.width()) + "x" + std::to_string(size.height()) + " spots and "
         + (count == 1 ? "is" : "are") + " cut where " + (count == 1 ? "it ends" : "they end"));
     qWarning("TSign: %s", qUtf8Printable(message));
-    Report(message);
+    report(message);
 }
 
 void TSign::Refusing(const char* call, const std::function<void()>& houseCall)
@@ -164,7 +134,7 @@ void TSign::Refusing(const char* call, const std::function<void()>& houseCall)
         houseCall();
     } catch (const std::exception& error) {
         qWarning("TSign::%s refused: %s", call, error.what());
-        Report(QString::fromUtf8(error.what()));
+        report(QString::fromUtf8(error.what()));
     }
 }
 
@@ -220,16 +190,6 @@ void TSign::SetReduceMotion(bool value)
     emit reduceMotionChanged(value);
 }
 
-void TSign::SetClock(TClock millisecondsNow)
-{
-    FNow = std::move(millisecondsNow);
-}
-
-qint64 TSign::Now() const
-{
-    return FNow ? FNow() : FSteady.elapsed();
-}
-
 QString TSign::CurrentText(int zone) const
 {
     return zone >= 0 && zone < ZoneCount() ? FPlayers[std::size_t(zone)]->CurrentText() : QString();
@@ -237,13 +197,13 @@ QString TSign::CurrentText(int zone) const
 
 void TSign::TargetResized()
 {
-    if (FTarget->VisibleCols() == FBoard.Width() && FTarget->VisibleRows() == FBoard.Height())
+    if (target().VisibleCols() == FBoard.Width() && target().VisibleRows() == FBoard.Height())
         return;
     try {
         MakeBoard();
         PlaceZones();
     } catch (const std::exception& error) {
-        Fail(error.what());
+        fail(QString::fromUtf8(error.what()));
     }
 }
 
@@ -259,7 +219,7 @@ void TSign::Advance(Steps steps)
     try {
         TargetResized();
         CheckZonesFit();
-        const TSignPlayer::Settings settings { FSettings.ReduceMotion, FSettings.Seed, Now(), FTarget.get() };
+        const TSignPlayer::Settings settings { FSettings.ReduceMotion, FSettings.Seed, now(), &target() };
         bool changed = false;
         std::vector<TSignPlayer::Event> zoneEvents;
         for (int zone = 0; zone < ZoneCount(); ++zone) {
@@ -270,15 +230,15 @@ void TSign::Advance(Steps steps)
                 events.emplace_back(zone, std::move(event));
             zoneEvents.clear();
         }
-        if (changed && HoldsBoard())
-            FTarget->Present();
+        if (changed && holdsBoard())
+            target().Present();
     } catch (const std::exception& error) {
         FAdvancing = false;
-        Fail(error.what());
+        fail(QString::fromUtf8(error.what()));
         return;
     } catch (...) {
         FAdvancing = false;
-        Fail("unknown error");
+        fail(QStringLiteral("unknown error"));
         return;
     }
     FAdvancing = false;
@@ -286,8 +246,8 @@ void TSign::Advance(Steps steps)
     // changes, never on a frame that only moves it.
     const bool textChanged = std::any_of(events.begin(), events.end(),
                                          [](const auto& item) { return item.second.What == TSignPlayer::Event::TextShown; });
-    if (textChanged && HoldsBoard())
-        FTarget->ShowText(ShownText());
+    if (textChanged && holdsBoard())
+        target().ShowText(ShownText());
     // The handlers are the caller's code: what they throw goes to the
     // application's error handler, not into the event loop.
     for (const auto& item : events) {
@@ -306,13 +266,13 @@ void TSign::Advance(Steps steps)
 
 void TSign::Step()
 {
-    TakeBoard();
+    takeBoard();
     Advance([](TSignPlayer&) { return qint64(1); });
 }
 
-void TSign::OnTimer()
+void TSign::timerFired()
 {
-    const qint64 now = FSteady.elapsed();
+    const qint64 now = steadyNow();
     const qint64 elapsed = now - FLastTick;
     FLastTick = now;
     Advance([elapsed](TSignPlayer& player) {
@@ -325,50 +285,25 @@ void TSign::OnTimer()
     UpdateTimer();
 }
 
-void TSign::Start()
+void TSign::runStarted()
 {
-    if (FRunning)
-        return;
-    TakeBoard();
-    FRunning = true;
-    FLastTick = FSteady.elapsed();
+    FLastTick = steadyNow();
     for (auto& player : FPlayers)
         player->Owed = player->Interval();
     UpdateTimer();
     // The first frame shows at once, not an interval later.
-    OnTimer();
-    emit runningChanged(true);
-}
-
-void TSign::Stop()
-{
-    if (!FRunning)
-        return;
-    FRunning = false;
-    FTimer.stop();
-    emit runningChanged(false);
+    timerFired();
 }
 
 void TSign::UpdateTimer()
 {
-    if (!FRunning)
+    if (!isRunning())
         return;
     int interval = 0;
     for (const auto& player : FPlayers)
         interval = interval == 0 ? player->Interval() : std::min(interval, player->Interval());
     if (interval <= 0)
         interval = TSignMessage().Interval();
-    if (FTimer.interval() != interval || !FTimer.isActive())
-        FTimer.start(interval);
-}
-
-void TSign::Fail(const char* message)
-{
-    SafeDispatch([this] { Stop(); });
-    Report(QString::fromUtf8(message));
-}
-
-void TSign::Report(const QString& message)
-{
-    SafeDispatch([&] { emit errorOccurred(message); });
+    if (timer().interval() != interval || !timer().isActive())
+        timer().start(interval);
 }

@@ -1,5 +1,6 @@
 #include <panneau/signeffect.h>
 
+#include "signeffectcache_p.h"
 #include "zonecompose_p.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ using ZoneCompose::Layout;
 
 Layout& LayoutFor(const Ctx& x)
 {
-    thread_local Layout layout;
+    Layout& layout = x.F.Cache->Layout;
     layout.Reset(x.W, x.H);
     return layout;
 }
@@ -188,14 +189,7 @@ void BlindsIn(const Ctx& x)
 
 void DissolveIn(const Ctx& x)
 {
-    // Each spot's frame, from the seed; kept while the seed and the zone's
-    // size stay, so that a frame costs a comparison a spot.
-    thread_local struct
-    {
-        std::uint32_t Seed { 0 };
-        int W { -1 }, H { -1 }, N { -1 };
-        std::vector<std::uint8_t> Frame;
-    } order;
+    TSignEffectCache::DissolveOrder& order = x.F.Cache->Dissolve;
     if (order.Seed != x.F.Seed || order.W != x.W || order.H != x.H || order.N != x.N) {
         order.Seed = x.F.Seed;
         order.W = x.W;
@@ -329,6 +323,13 @@ void SignEffects::Draw(TSignEffect::Kind kind, TSignEffect::Phase phase, const T
     const TSignEffect::Kind entering = phase == TSignEffect::Entry ? kind : EffectOf(kind).Mirror;
     const int n = Frames(entering, w, h);
     const int k = std::clamp(frame.Frame, 0, n);
+    if (!frame.Cache) {
+        TSignEffectCache cache;
+        TSignEffectFrame cached = frame;
+        cached.Cache = &cache;
+        EffectOf(entering).Enter(Ctx { cached, w, h, n, phase == TSignEffect::Entry ? k : n - k });
+        return;
+    }
     EffectOf(entering).Enter(Ctx { frame, w, h, n, phase == TSignEffect::Entry ? k : n - k });
 }
 

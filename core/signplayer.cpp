@@ -200,6 +200,7 @@ void TSignPlayer::DrawFace(TByteMatrix& board, TSignEffect::Kind kind, TSignEffe
     f.Zone = FZone;
     f.Frame = frame;
     f.Seed = settings.Seed + std::uint32_t(FIndex) * 7919U + std::uint32_t(FShown);
+    f.Cache = &FEffectCache;
     SignEffects::Draw(kind, phase, f);
 }
 

@@ -3,6 +3,8 @@
 #include <panneau/bytematrix.h>
 #include <panneau/signmessage.h>
 
+#include "signeffectcache_p.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -139,4 +141,5 @@ private:
     // The frame of the message's animation that shows; -1: no animation.
     int FAnimationFrame { -1 };
     std::int64_t FStandMs { 0 };
+    TSignEffectCache FEffectCache;
 };

@@ -51,12 +51,6 @@ const QRgb* TSpotStamps::Find(Pictures& pictures, QRgb pixel, bool glow)
     return found->second.data();
 }
 
-TSpotStamps& TSpotStamps::OfThisThread()
-{
-    static thread_local TSpotStamps stamps;
-    return stamps;
-}
-
 std::vector<QRgb> TSpotStamps::Draw(const TSpotLook& look, QRgb pixel, bool glow)
 {
     std::vector<QRgb> pixels(std::size_t(std::max(look.Width, 0)) * std::size_t(std::max(look.Height, 0)), look.Back);

@@ -40,10 +40,6 @@ public:
     // a spot that is all background.
     const QRgb* Unlit(QRgb pixel) { return Find(FUnlit, pixel, false); }
 
-    // The pictures of the calling thread: each thread that draws panels
-    // keeps its own, without locks.
-    static TSpotStamps& OfThisThread();
-
     // One spot's picture, as Lit and Unlit keep it.
     static std::vector<QRgb> Draw(const TSpotLook& look, QRgb pixel, bool glow);
 

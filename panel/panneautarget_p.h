@@ -25,7 +25,7 @@ public:
     int VisibleRows() const override;
     void ShowText(const QString& text) noexcept override;
     void Present() override;
-    const QObject* Identity() const override { return FPanel.data(); }
+    QObject* Identity() const override { return FPanel.data(); }
     QList<QColor> Palette() const override;
 
 protected:

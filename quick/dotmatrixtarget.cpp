@@ -23,7 +23,7 @@ TDotMatrixTarget::~TDotMatrixTarget()
     QObject::disconnect(FRowsChanged);
 }
 
-const QObject* TDotMatrixTarget::Identity() const
+QObject* TDotMatrixTarget::Identity() const
 {
     return FItem.data();
 }

@@ -27,7 +27,7 @@ public:
     int VisibleRows() const override;
     void ShowText(const QString& text) noexcept override;
     void Present() override;
-    const QObject* Identity() const override;
+    QObject* Identity() const override;
     QList<QColor> Palette() const override;
 
 private:

@@ -870,9 +870,27 @@ TEST_F(MarqueeOnPanel, SurvivesItsPanel)
     outliving.Start();
     delete panel;
     EXPECT_TRUE(owned.isNull());
+    EXPECT_FALSE(outliving.IsRunning());
     outliving.Tick();
     outliving.SetText("C");
     EXPECT_TRUE(outliving.Matrix().IsEmpty());
+}
+
+// A sign that outlives its board stops, saying so once, and a frame made
+// then touches nothing.
+TEST_F(MarqueeOnPanel, ASignWhoseBoardWentIsNotRunning)
+{
+    TSign sign(panel.data());
+    TSignMessage message;
+    message.SetText("SIGN");
+    sign.Queue(0, message);
+    sign.Start();
+    QSignalSpy stopped(&sign, &TSign::runningChanged);
+    delete panel;
+    EXPECT_FALSE(sign.IsRunning());
+    EXPECT_EQ(stopped.count(), 1);
+    sign.Step();
+    EXPECT_FALSE(sign.IsRunning());
 }
 
 }

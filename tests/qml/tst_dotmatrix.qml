@@ -85,6 +85,9 @@ Item {
                                running: false, reduceMotion: false, pagePause: 2000 }
             for (const property in expected)
                 compare(marquee[property], expected[property], "marquee." + property)
+            // How two drivers hand a board over is no part of the face.
+            compare(typeof marquee.yieldBoard, "undefined")
+            compare(typeof marquee.start, "function")
         }
 
         function test_notify_data() {

@@ -1,15 +1,14 @@
 #pragma once
 
+#include <panneau/boarddriver.h>
 #include <panneau/dotfont.h>
 #include <panneau/bytematrix.h>
 #include <panneau/matrixboard.h>
 #include <panneau/scrolldirection.h>
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +34,7 @@
 // stands: one that fits the panel as a still text, a wider one a page at a
 // time (a panel's width of it, left aligned), the next page after
 // PagePause milliseconds, passFinished() after the last.
-class TMarquee : public QObject
+class TMarquee : public TBoardDriver
 {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -45,7 +44,6 @@ class TMarquee : public QObject
     Q_PROPERTY(int gap READ gap WRITE setGap NOTIFY gapChanged)
     Q_PROPERTY(Qt::Alignment alignment READ alignment WRITE setAlignment NOTIFY alignmentChanged)
     Q_PROPERTY(MotionMode motion READ motion WRITE setMotion NOTIFY motionChanged)
-    Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(int pagePause READ pagePause WRITE setPagePause NOTIFY pagePauseChanged)
 
@@ -89,10 +87,8 @@ public:
     // it.
     double Speed() const { return FSpeed; }
     void SetSpeed(double spotsPerSecond);
-    // The clock that a speed is measured by, in milliseconds; null (the
-    // default) is a steady clock. For tests, and for programs that keep
-    // several boards in step.
-    void SetClock(std::function<qint64()> millisecondsNow);
+    // The clock that a speed is measured by (setClock).
+    void SetClock(TClock millisecondsNow) { setClock(std::move(millisecondsNow)); }
     // Codes outside 0 to 3 are ignored. Turning back along the same axis
     // keeps the text where it is; turning to the other axis starts it anew.
     // Until a direction is set, a text runs the way it reads: to the left,
@@ -131,9 +127,9 @@ public:
     // or sign at a time: one made on a board that another drives leaves
     // the board alone until it is started (or ticked), and then the other
     // stops, with a warning.
-    void Start();
-    void Stop();
-    bool IsRunning() const { return FRunning; }
+    void Start() { start(); }
+    void Stop() { stop(); }
+    bool IsRunning() const { return isRunning(); }
 
     // One frame now, as a tick of the timer makes it: one step, or with a
     // speed the steps due by the clock; with ReduceMotion, the next page.
@@ -166,10 +162,6 @@ public:
     void setReduceMotion(bool value) { SetReduceMotion(value); }
     int pagePause() const { return PagePause(); }
     void setPagePause(int value) { SetPagePause(value); }
-    bool isRunning() const { return IsRunning(); }
-    void setRunning(bool value) { value ? Start() : Stop(); }
-    Q_INVOKABLE void start() { Start(); }
-    Q_INVOKABLE void stop() { Stop(); }
     // "Marquee(0x...)", as QML names the type, for console.log.
     Q_INVOKABLE QString toString() const { return QStringLiteral("Marquee(0x%1)").arg(quintptr(this), 0, 16); }
 
@@ -181,42 +173,33 @@ signals:
     void gapChanged(int gap);
     void alignmentChanged(Qt::Alignment alignment);
     void motionChanged(TMarquee::MotionMode motion);
-    void runningChanged(bool running);
     void reduceMotionChanged(bool reduceMotion);
     void pagePauseChanged(int pagePause);
     // The text has made one whole pass since it started (or since the last
     // pass, change of text or turn).
     void passFinished();
-    // Something failed; the message says what.
-    void errorOccurred(const QString& message);
+
+protected:
+    void showOnBoard() override;
+    void timerFired() override { Tick(); }
+    void runStarted() override;
+    void clockSet() override { RestartClock(); }
 
 private:
     bool Show(const TByteMatrix& rendered, int trailing, int page = 0);
     bool Relayout();
     bool IsStill(const TByteMatrix& rendered, int trailing, int cols) const;
     void UpdateTimer();
-    void Report(const char* message);
-    // A tick that failed: the marquee stops, and says why.
-    void Fail(const char* message);
-    bool HoldsBoard() const;
-    // Takes the board from whatever drives it and shows the marquee's
-    // matrix on it.
-    void TakeBoard();
-    void YieldBoard();
-    qint64 Now() const;
     // Counts the speed's steps from now on, the text staying where it is.
     void RestartClock();
     void TickAtSpeed();
 
-    std::unique_ptr<TMatrixBoard> FTarget;
     TDotFont FFont { TDotFont::Standard() };
     QString FText;
     TByteMatrix FRendered;
     TByteMatrix FMatrix;
     int FInterval { 50 };
     double FSpeed { 0 };
-    std::function<qint64()> FClock;
-    QElapsedTimer FSteadyClock;
     // When the speed's count of steps began, and the steps made since.
     qint64 FClockStart { 0 };
     std::int64_t FStepsSinceClockStart { 0 };
@@ -230,7 +213,6 @@ private:
     int FGap { FullWidthGap };
     Qt::Alignment FAlignment { Qt::AlignLeft | Qt::AlignVCenter };
     MotionMode FMotion { AlwaysRun };
-    bool FRunning { false };
     bool FReduceMotion { false };
     int FPagePause { DefaultPagePause };
     int FPage { 0 };
@@ -240,5 +222,4 @@ private:
     // The target's size that the matrix was laid out for.
     int FLaidOutCols { 0 };
     int FLaidOutRows { 0 };
-    QTimer FTimer;
 };

@@ -61,9 +61,9 @@ public:
     // for a board without colours, whose pictures are read by brightness.
     virtual QList<QColor> Palette() const { return {}; }
     // The object that stands for the board, so that two drivers of the
-    // same board know of each other; null for a board that only one
-    // driver can reach.
-    virtual const QObject* Identity() const { return nullptr; }
+    // same board know of each other (they write their claim on it); null
+    // for a board that only one driver can reach.
+    virtual QObject* Identity() const { return nullptr; }
     // Boards that know when their size changes call `resized` then;
     // others are asked at the driver's next frame.
     void OnResized(std::function<void()> resized) { FResized = std::move(resized); }

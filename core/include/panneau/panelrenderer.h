@@ -50,7 +50,8 @@ struct TPanelView
 
 // Draws a panel onto a canvas, whatever hosts it: the widget draws onto its
 // layer's surface, a scene-graph item onto an image of its own. Only the
-// canvas is touched, straight, with no picture kept between calls.
+// canvas is touched, straight; the LED look's spot pictures are kept by
+// the canvas between calls.
 namespace PanelRenderer {
 
 // The whole panel as far as the canvas's clip box reaches: the background,

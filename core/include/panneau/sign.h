@@ -1,18 +1,17 @@
 #pragma once
 
+#include <panneau/boarddriver.h>
 #include <panneau/bytematrix.h>
 #include <panneau/matrixboard.h>
 #include <panneau/signerror.h>
 #include <panneau/signmessage.h>
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -40,10 +39,9 @@ class TSignPlayer;
 // leaves the sign as an exception into Qt's event loop: a failed frame
 // stops the sign and is reported by errorOccurred(), as is a failing text
 // source (which keeps its last text and does not stop the sign).
-class TSign : public QObject
+class TSign : public TBoardDriver
 {
     Q_OBJECT
-    Q_PROPERTY(bool running READ IsRunning WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(bool reduceMotion READ ReduceMotion WRITE SetReduceMotion NOTIFY reduceMotionChanged)
 
 public:
@@ -93,9 +91,8 @@ public:
     void SetSeed(std::uint32_t value) { FSettings.Seed = value; }
     // The clock, in milliseconds, that motion at a message's speed,
     // blinking and animations follow; null (the default) is a steady
-    // clock. Tests set one to make frames at chosen moments.
-    using TClock = std::function<qint64()>;
-    void SetClock(TClock millisecondsNow);
+    // clock (setClock). Tests set one to make frames at chosen moments.
+    void SetClock(TClock millisecondsNow) { setClock(std::move(millisecondsNow)); }
 
     // The text a zone shows now (a message's text, or what its source gave
     // last); empty while the zone is blank. textShown() tells each change.
@@ -106,9 +103,9 @@ public:
 
     // One frame of every zone now, whatever their intervals.
     void Step();
-    void Start();
-    void Stop();
-    bool IsRunning() const { return FRunning; }
+    void Start() { start(); }
+    void Stop() { stop(); }
+    bool IsRunning() const { return isRunning(); }
     // Makes the matrix again if the board's size changed; hosts call it
     // when they resize (the sign also notices at its next frame).
     void TargetResized();
@@ -126,7 +123,6 @@ public:
     QList<TSignMessage> messages(int zone) const;
     Q_INVOKABLE bool looping(int zone) const;
     bool reduceMotion() const { return ReduceMotion(); }
-    bool isRunning() const { return IsRunning(); }
     Q_INVOKABLE QString currentText(int zone) const { return CurrentText(zone); }
     Q_INVOKABLE QString shownText() const { return ShownText(); }
 
@@ -137,14 +133,10 @@ public slots:
     void setLooping(int zone, bool value) { Refusing("setLooping", [&] { SetLooping(zone, value); }); }
     void restart() { Restart(); }
     void setReduceMotion(bool value) { SetReduceMotion(value); }
-    void setRunning(bool value) { value ? Start() : Stop(); }
-    void start() { Start(); }
-    void stop() { Stop(); }
     void step() { Step(); }
     // ---- end of the sign in Qt's spelling ------------------------------
 
 signals:
-    void runningChanged(bool running);
     void reduceMotionChanged(bool reduceMotion);
     // The message at `index` of the zone's playlist has left.
     void messageDone(int zone, int index);
@@ -153,10 +145,13 @@ signals:
     // The zone shows another text (empty: the zone went blank); not sent
     // on each frame, so that it can be handed to assistive technology.
     void textShown(int zone, const QString& text);
-    void errorOccurred(const QString& message);
+
+protected:
+    void showOnBoard() override;
+    void timerFired() override;
+    void runStarted() override;
 
 private:
-    qint64 Now() const;
     void MakeBoard();
     void PlaceZones();
     TSignPlayer& Player(int zone) const;
@@ -164,21 +159,13 @@ private:
     // changed, then sends what happened.
     template <class Steps>
     void Advance(Steps steps);
-    void OnTimer();
     void UpdateTimer();
-    void Fail(const char* message);
-    void Report(const QString& message);
     // Runs a house call for its Qt spelling: a refusal becomes a warning
     // and errorOccurred().
     void Refusing(const char* call, const std::function<void()>& houseCall);
     // Reports once the zones that do not fit the board as it is now.
     void CheckZonesFit();
-    bool HoldsBoard() const;
-    // Takes the board from whatever drives it and shows the sign's matrix.
-    void TakeBoard();
-    void YieldBoard();
 
-    std::unique_ptr<TMatrixBoard> FTarget;
     TByteMatrix FBoard;
     QList<QRect> FZones;
     std::vector<std::unique_ptr<TSignPlayer>> FPlayers;
@@ -187,16 +174,11 @@ private:
         bool ReduceMotion { false };
         std::uint32_t Seed { 0x5eed };
     } FSettings;
-    bool FRunning { false };
     bool FAdvancing { false };
     // The zones and board size last checked for zones that do not fit.
     QList<QRect> FCheckedZones;
     QSize FCheckedBoard;
-    QTimer FTimer;
-    // Since the sign was made: the timer's frames owed are counted on it,
-    // and it is the clock of motion, blinking and animations unless
-    // another is set.
-    QElapsedTimer FSteady;
+    // When the timer last made frames, on the steady clock: the frames
+    // owed are counted on it whatever clock motion follows.
     qint64 FLastTick { 0 };
-    TClock FNow;
 };

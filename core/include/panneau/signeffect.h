@@ -91,6 +91,9 @@ public:
 // as it stands in the zone (Face, the zone's size), and the board that
 // holds the zone. Only the spots of the zone that lie on the board are
 // written.
+// What the effects keep between the frames of one zone; the core's own.
+struct TSignEffectCache;
+
 struct TSignEffectFrame
 {
     const TByteMatrix* Face { nullptr };
@@ -100,6 +103,9 @@ struct TSignEffectFrame
     // frame the face whole; leaving, the other way round.
     int Frame { 0 };
     std::uint32_t Seed { 0 };
+    // Kept between the frames of one zone, so that a frame recomputes
+    // nothing that the last one made; null: made for this frame alone.
+    TSignEffectCache* Cache { nullptr };
 };
 
 namespace SignEffects {
