@@ -13,6 +13,8 @@ namespace {
 // A close frame cannot pass a write that the client does not take.
 constexpr std::chrono::seconds CloseTime { 5 };
 
+constexpr int LiveSendBuffer = 64 * 1024;
+
 const auto Lagged = std::make_shared<const std::string>(R"({"event":"lagged"})");
 
 }
@@ -35,6 +37,10 @@ void TLiveSession::Start(beast::http::request<beast::http::string_body> request)
     timeout.keep_alive_pings = true;
     FSocket.set_option(timeout);
     FSocket.read_message_max(Front::MaxBody);
+    // The kernel's buffer counts as unsent too: left to grow by itself
+    // it would hold megabytes for a client that does not read.
+    beast::error_code ignored;
+    beast::get_lowest_layer(FSocket).socket().set_option(asio::socket_base::send_buffer_size(LiveSendBuffer), ignored);
     FSocket.async_accept(FRequest, [self = shared_from_this()](beast::error_code ec) {
         self->FRequest = {};
         if (ec)

@@ -58,3 +58,6 @@ QByteArray Raw(const QUrl& base, const QByteArray& bytes, int ms = 3000);
 bool WaitFor(const std::function<bool()>& done, int ms = 5000);
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
+
+// The resident memory of a process, in KiB, from /proc; -1 when it is gone.
+qint64 ResidentKiB(qint64 pid);
