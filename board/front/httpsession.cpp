@@ -28,6 +28,13 @@ THttpSession::THttpSession(TFrontCore& core, quint64 id, asio::ip::tcp::socket s
 
 void THttpSession::Start()
 {
+    // Every close is a reset, Beast's on a timeout too: a close behind
+    // answers the client never took would keep the connection in the
+    // kernel for as long as the client likes (nginx's
+    // reset_timedout_connection). A refusal is drained first, so that
+    // its client reads it.
+    beast::error_code ignored;
+    FStream.socket().set_option(asio::socket_base::linger(true, 0), ignored);
     // The first head is timed from the connection, not from its first
     // byte, so that a silent connection goes as soon as a slow one.
     ReadHead();

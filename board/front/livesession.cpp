@@ -38,9 +38,14 @@ void TLiveSession::Start(beast::http::request<beast::http::string_body> request)
     FSocket.set_option(timeout);
     FSocket.read_message_max(Front::MaxBody);
     // The kernel's buffer counts as unsent too: left to grow by itself
-    // it would hold megabytes for a client that does not read.
+    // it would hold megabytes for a client that does not read. And every
+    // close is a reset, Beast's on a timeout too: a close behind what the
+    // client never took would keep the connection in the kernel for as
+    // long as the client likes.
+    auto& socket = beast::get_lowest_layer(FSocket).socket();
     beast::error_code ignored;
-    beast::get_lowest_layer(FSocket).socket().set_option(asio::socket_base::send_buffer_size(LiveSendBuffer), ignored);
+    socket.set_option(asio::socket_base::send_buffer_size(LiveSendBuffer), ignored);
+    socket.set_option(asio::socket_base::linger(true, 0), ignored);
     FSocket.async_accept(FRequest, [self = shared_from_this()](beast::error_code ec) {
         self->FRequest = {};
         if (ec)
