@@ -7,6 +7,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <QMetaObject>
+#include <QObject>
 
 #include <map>
 #include <memory>
@@ -38,7 +39,8 @@ struct TFrontCore
     void Release(const std::string& address);
 
     const TFrontOptions Options;
-    QPointer<QObject> Receiver;
+    // Outlives the front's thread, which its owner ends first.
+    QObject* const Receiver;
     const TFront::THandlers Handlers;
     quint64 NextId { 1 };
     int Connections { 0 };

@@ -9,7 +9,7 @@
 struct TFrontRequest
 {
     QByteArray Method;
-    // The target's path, without the query.
+    // The target's path, decoded, without the query.
     QByteArray Path;
     QByteArray Body;
     QByteArray Authorization;

@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -90,8 +91,8 @@ TFrontRequest Take(http::request<http::string_body>& request, const QByteArray& 
     const beast::string_view method = request.method_string();
     taken.Method = QByteArray(method.data(), qsizetype(method.size()));
     const beast::string_view target = request.target();
-    const beast::string_view path = target.substr(0, target.find('?'));
-    taken.Path = QByteArray(path.data(), qsizetype(path.size()));
+    // Decoded as Qt decodes a URL's path (%20 is a space), the query left.
+    taken.Path = QUrl::fromEncoded(QByteArray(target.data(), qsizetype(target.size()))).path().toUtf8();
     taken.Body = QByteArray(request.body().data(), qsizetype(request.body().size()));
     const auto authorization = request.find(http::field::authorization);
     if (authorization != request.end())

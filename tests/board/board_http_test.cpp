@@ -620,7 +620,9 @@ TEST(BoardStart, ABrokenStateIsKeptAsideAndTheBoardStartsEmpty)
     TBoardProcess board({ QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"), state });
     ASSERT_TRUE(board.Started());
     EXPECT_TRUE(WaitFor([&] { return QFile::exists(state + QStringLiteral(".broken")); }));
-    EXPECT_TRUE(board.StandardError().contains(".broken"));
+    // Said just after the file is moved aside, so perhaps not yet.
+    QByteArray error;
+    EXPECT_TRUE(WaitFor([&] { return (error += board.StandardError()).contains(".broken"); })) << error.toStdString();
     // Empty but for its own address, which a board without a file shows.
     const QJsonArray messages = Request("GET", board.Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("messages")].toArray();
     ASSERT_EQ(messages.size(), 1);
