@@ -311,13 +311,18 @@ protected:
 // long before the 512 MiB it would send.
 TEST_F(BoardFront, ABodyIsBoundedHoweverItIsFramed)
 {
+    const QByteArray Hidden = "POST /api/zones/main/messages HTTP/1.1\r\nHost: x\r\nContent-Length: 536870912\r\n\r\n";
     const struct
     {
         const char* Name;
         QByteArray Head;
     } cases[] = {
-        { "an upgrade without Connection: upgrade", "POST /api/live HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n\r\n" },
-        { "a length behind a space", "POST /api/zones/main/messages HTTP/1.1\r\nHost: x\r\nContent-Length : 536870912\r\n\r\n" },
+        { "an upgrade without Connection: upgrade", "GET /api/live HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n\r\n" },
+        // A reader that takes the spaced length reads the second head as
+        // the first one's body; one that ignores it reads the second
+        // request, with its length.
+        { "a length behind a space", "GET /api/board HTTP/1.1\r\nHost: x\r\nContent-Length : " + QByteArray::number(Hidden.size())
+              + "\r\n\r\n" + Hidden },
         { "a length over the limit", "POST /api/zones/main/messages HTTP/1.1\r\nHost: x\r\nContent-Length: 536870912\r\n\r\n" },
         { "one chunk over the limit", "POST /api/zones/main/messages HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n20000000\r\n" },
     };
@@ -346,8 +351,10 @@ TEST_F(BoardFront, ABodyIsBoundedHoweverItIsFramed)
             CloseAll(fds);
         }
     });
-    for (std::size_t i = 0; i < std::size(cases); ++i)
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::printf("%s: %lld KiB sent before the board closed\n", cases[i].Name, taken[i] / 1024);
         EXPECT_LT(taken[i], 32 * 1024 * 1024) << cases[i].Name;
+    }
     ExpectBounded(seen);
 }
 
@@ -446,6 +453,7 @@ TEST_F(BoardFront, SlowAndSilentConnectionsAreClosedOnTime)
             CloseAll(some);
     });
     for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::printf("%s: all closed after %lld ms\n", cases[i].Name, ended[i]);
         EXPECT_GE(ended[i], 0) << cases[i].Name << " was never closed";
         EXPECT_LT(ended[i], 4000) << cases[i].Name;
     }
@@ -487,6 +495,7 @@ TEST_F(BoardFront, AFullBoardKeepsAnsweringOthers)
         ticks = cpuTicks() - before;
         CloseAll(fds);
     });
+    std::printf("%d of 40 held from one address; %lld ticks of the processor in a second at the limits\n", heldFromOne, ticks);
     EXPECT_EQ(heldFromOne, 32);
     // Under half a second of the processor in that second (100 ticks).
     EXPECT_LT(ticks, 50);
@@ -516,6 +525,7 @@ TEST_F(BoardFront, AnswersNotReadAreBounded)
             sender.join();
         CloseAll(fds);
     });
+    std::printf("closed after %lld ms\n", ended);
     EXPECT_GE(ended, 0) << "a connection whose answers were not read was never closed";
     EXPECT_LT(ended, 6000);
     ExpectBounded(seen);
@@ -608,6 +618,7 @@ TEST_F(BoardFront, LiveFramesAreRefusedBeforeTheyAreRead)
         }
     });
     for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::printf("%s: %lld KiB sent before the board closed\n", cases[i].Name, taken[i] / 1024);
         EXPECT_LT(taken[i], 32 * 1024 * 1024) << cases[i].Name;
         // The board ends the connection itself (Receive stopped before
         // its time), with a close frame where it could send one.
