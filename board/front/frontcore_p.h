@@ -9,7 +9,10 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -27,11 +30,30 @@ struct TFrontCore
     {
     }
 
-    // Runs `call` on the board's thread.
-    template <typename F>
-    void ToBoard(F call)
+    // Runs `call` on the board's thread. The calls wait in a queue of
+    // the front's own under a lock, Qt's event only wakes the board: the
+    // hand-over is then plain to see, to a reader and to ThreadSanitizer,
+    // which cannot see through Qt's uninstrumented locks.
+    void ToBoard(std::function<void()> call)
     {
-        QMetaObject::invokeMethod(Receiver, std::move(call), Qt::QueuedConnection);
+        bool wake = false;
+        {
+            const std::lock_guard<std::mutex> lock(BoardLock);
+            wake = BoardCalls.empty();
+            BoardCalls.push_back(std::move(call));
+        }
+        if (wake)
+            QMetaObject::invokeMethod(Receiver, [this] { RunBoardCalls(); }, Qt::QueuedConnection);
+    }
+    void RunBoardCalls()
+    {
+        std::deque<std::function<void()>> calls;
+        {
+            const std::lock_guard<std::mutex> lock(BoardLock);
+            calls.swap(BoardCalls);
+        }
+        for (const std::function<void()>& call : calls)
+            call();
     }
     // Counts a connection from `address`, making room for it when the
     // front is full; false when there is none to make.
@@ -42,6 +64,8 @@ struct TFrontCore
     // Outlives the front's thread, which its owner ends first.
     QObject* const Receiver;
     const TFront::THandlers Handlers;
+    std::mutex BoardLock;
+    std::deque<std::function<void()>> BoardCalls;
     quint64 NextId { 1 };
     int Connections { 0 };
     std::map<std::string, int> PerAddress;
