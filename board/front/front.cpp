@@ -7,6 +7,7 @@
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
+#include <system_error>
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -118,17 +119,21 @@ quint16 TFront::Listen(const QHostAddress& address, quint16 port)
     if (ec)
         return 0;
     Accept(*FCore);
-    FThread = std::thread([core = FCore.get()] {
-        // A handler's failure ends that connection, not the front: Beast
-        // reports errors as codes, and what throws (memory) is caught here.
-        for (;;) {
-            try {
-                core->Io.run();
-                return;
-            } catch (...) {
+    try {
+        FThread = std::thread([core = FCore.get()] {
+            // A handler's failure ends that connection, not the front: Beast
+            // reports errors as codes, and what throws (memory) is caught here.
+            for (;;) {
+                try {
+                    core->Io.run();
+                    return;
+                } catch (...) {
+                }
             }
-        }
-    });
+        });
+    } catch (const std::system_error&) {
+        return 0;
+    }
     return bound;
 }
 
