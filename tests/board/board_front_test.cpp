@@ -533,13 +533,15 @@ TEST_F(BoardFront, AnswersNotReadAreBounded)
 
 // Live clients that do not read while a playlist of 1 000 messages
 // changes as fast as the board takes it: their events are dropped rather
-// than kept; one that reads again is told it lagged, one that stays
-// behind is closed with 1008.
+// than kept; one that reads again in time is told it lagged, one that
+// stays behind past its time is closed with 1008.
 TEST_F(BoardFront, LiveClientsThatDoNotReadAreDroppedThenClosed)
 {
-    // Pings unanswered for the idle time would close them first.
+    // Pings unanswered for the idle time would close them first; 5 s
+    // behind before the close leaves time to see them behind first,
+    // however slowly the board runs (under the sanitizers, say).
     FBoard.reset();
-    Start({ QStringLiteral("--idle-timeout"), QStringLiteral("30") });
+    Start({ QStringLiteral("--idle-timeout"), QStringLiteral("30"), QStringLiteral("--live-lag-timeout"), QStringLiteral("5") });
     QByteArray playlist = "[";
     for (int i = 0; i < 1000; ++i)
         playlist += (i ? "," : "") + QByteArrayLiteral("{\"text\":\"A\",\"id\":\"") + QByteArray::number(i).rightJustified(32, 'x') + "\"}";
@@ -548,7 +550,14 @@ TEST_F(BoardFront, LiveClientsThatDoNotReadAreDroppedThenClosed)
         + "\r\n\r\n" + playlist;
     QByteArray late, paused;
     qint64 deafEnded = -1;
-    int changes = 0;
+    std::atomic<int> changes { 0 };
+    // Changes enough to fill a client's bound, its kernel buffers and more.
+    constexpr int Filling = 25;
+    const auto waitForChanges = [&](int count) {
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (changes < count && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
     const TUnderAttack seen = UnderAttack([&] {
         std::atomic<bool> writing { true };
         std::thread writer([&] {
@@ -562,11 +571,12 @@ TEST_F(BoardFront, LiveClientsThatDoNotReadAreDroppedThenClosed)
             deaf.push_back(LiveClient(FPort, Attacker(0), 4096));
         const int lateReader = LiveClient(FPort, Attacker(0), 4096);
         const int pausing = LiveClient(FPort, Attacker(0), 4096);
-        // Behind by a second, less than its time: then it reads on.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const int joined = changes;
+        // Behind, but for less than its time: then it reads on.
+        waitForChanges(joined + Filling);
         paused = Receive(pausing, 1500);
-        // Behind by 3 s, past its time (2 s), then reading what is left.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Behind for longer than its time (5 s), then reading what is left.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         late = Receive(lateReader, 4000);
         deafEnded = WaitForEnds(deaf, 6000);
         writing = false;
@@ -575,7 +585,7 @@ TEST_F(BoardFront, LiveClientsThatDoNotReadAreDroppedThenClosed)
         ::close(pausing);
         CloseAll(deaf);
     });
-    std::printf("%d changes of the playlist\n", changes);
+    std::printf("%d changes of the playlist\n", changes.load());
     EXPECT_GT(changes, 10);
     EXPECT_TRUE(paused.contains(R"({"event":"lagged"})")) << paused.size() << " bytes";
     const QList<QPair<int, QByteArray>> frames = Frames(late);
