@@ -5,6 +5,11 @@
 // playlists (0 and 20); the median and p99 as counters, also in frame
 // intervals of the sign (50 ms); and the writes the N clients had
 // answered, a second, as a measure of what the board takes meanwhile.
+// BoardUnderAttack/K: a normal client's GET /api/board, its median and
+// p99, while attackers on other loopback addresses hold the board: none
+// (0), 200 slowloris connections that send a byte of their head every
+// 100 ms and come back when closed (1), 8 connections that pipeline
+// requests and never read the answers (2).
 // BoardFleet: 20 boards of one group on one mosquitto broker; one publish
 // to the group's notify topic, and the spread between the first board and
 // the last to show it.
@@ -32,7 +37,15 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -176,6 +189,75 @@ void BoardNotify(benchmark::State& state)
 }
 // The argument is the number of writers.
 BENCHMARK(BoardNotify)->Arg(0)->Arg(20)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A socket from 127.0.0.N to the board, not waiting on its answers.
+int Attacker(quint16 port, int n)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7f000002 + n);
+    sockaddr_in board {};
+    board.sin_family = AF_INET;
+    board.sin_port = htons(port);
+    board.sin_addr.s_addr = htonl(0x7f000001);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&board), sizeof board);
+    return fd;
+}
+
+void BoardUnderAttack(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Board board(dir, QStringLiteral("attacked"), {});
+    const quint16 port = quint16(QUrl(board.Address).port());
+    std::atomic<bool> running { true };
+    std::thread attacker([&] {
+        if (state.range(0) == 0)
+            return;
+        const bool slow = state.range(0) == 1;
+        std::vector<int> fds;
+        for (int i = 0; i < (slow ? 200 : 8); ++i)
+            fds.push_back(Attacker(port, i / 30));
+        const QByteArray requests = QByteArray("GET /api/board HTTP/1.1\r\nHost: x\r\n\r\n").repeated(100);
+        while (running) {
+            for (std::size_t i = 0; i < fds.size(); ++i) {
+                const QByteArray bytes = slow ? QByteArray("a") : requests;
+                if (::send(fds[i], bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL) < 0 && errno != EAGAIN
+                    && errno != ENOTCONN && errno != EINPROGRESS) {
+                    ::close(fds[i]);
+                    fds[i] = Attacker(port, int(i) / 30);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        for (const int fd : fds)
+            ::close(fd);
+    });
+    WaitFor([] { return false; }, 1000);
+    QNetworkAccessManager client;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QNetworkReply* reply = client.get(QNetworkRequest(QUrl(board.Address + QStringLiteral("/api/board"))));
+        const bool answered = WaitFor([&] { return reply->isFinished(); }, 20000) && reply->error() == QNetworkReply::NoError;
+        reply->deleteLater();
+        if (!answered) {
+            state.SkipWithError("the normal client was not answered");
+            break;
+        }
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(ms.back() / 1000);
+        state.PauseTiming();
+        WaitFor([] { return false; }, 20);
+        state.ResumeTiming();
+    }
+    running = false;
+    attacker.join();
+    Report(state, ms, "get");
+}
+BENCHMARK(BoardUnderAttack)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 quint16 FreePort()
 {

@@ -19,6 +19,7 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -88,6 +89,16 @@ bool OnlyPrints(int argc, char** argv)
     return false;
 }
 
+// A time in seconds from the command line (fractions allowed).
+std::chrono::milliseconds Seconds(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    bool ok = false;
+    const double seconds = parser.value(option).toDouble(&ok);
+    if (!ok || seconds <= 0 || seconds > 86400)
+        Refuse(QStringLiteral("--%1 must be a number of seconds, more than 0").arg(option.names().first()));
+    return std::chrono::milliseconds(qint64(seconds * 1000));
+}
+
 }
 
 int main(int argc, char** argv)
@@ -117,6 +128,19 @@ int main(int argc, char** argv)
     const QCommandLineOption caOption(QStringLiteral("mqtt-cafile"), QStringLiteral("Speak TLS to the broker, trusting these certificates."), QStringLiteral("FILE"));
     parser.addOptions({ boardOption, listenOption, stateOption, tokenOption, rateOption, fullscreenOption, nameOption,
                         groupOption, mqttOption, userOption, passwordOption, caOption });
+    // The front's times, which the tests shorten.
+    const QCommandLineOption headTimeoutOption(QStringLiteral("head-timeout"), QStringLiteral("Seconds a request's head may take."),
+                                               QStringLiteral("S"), QStringLiteral("10"));
+    const QCommandLineOption bodyTimeoutOption(QStringLiteral("body-timeout"), QStringLiteral("Seconds a request's body may take."),
+                                               QStringLiteral("S"), QStringLiteral("30"));
+    const QCommandLineOption idleTimeoutOption(QStringLiteral("idle-timeout"), QStringLiteral("Seconds a kept-alive connection may wait idle."),
+                                               QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption sendTimeoutOption(QStringLiteral("send-timeout"), QStringLiteral("Seconds a client may leave an answer untaken."),
+                                               QStringLiteral("S"), QStringLiteral("30"));
+    const QCommandLineOption lagTimeoutOption(QStringLiteral("live-lag-timeout"),
+                                              QStringLiteral("Seconds a live client may stay over its unsent bound."), QStringLiteral("S"),
+                                              QStringLiteral("10"));
+    parser.addOptions({ headTimeoutOption, bodyTimeoutOption, idleTimeoutOption, sendTimeoutOption, lagTimeoutOption });
     parser.process(*app);
 
     const QString name = parser.isSet(nameOption) ? parser.value(nameOption) : QStringLiteral("panneau");
@@ -149,6 +173,11 @@ int main(int argc, char** argv)
     options.MaxWritesPerSecond = parser.value(rateOption).toInt(&rateOk);
     if (!rateOk || options.MaxWritesPerSecond < 0)
         Refuse(QStringLiteral("--max-writes-per-second must be 0 or more"));
+    options.Front.HeadTimeout = Seconds(parser, headTimeoutOption);
+    options.Front.BodyTimeout = Seconds(parser, bodyTimeoutOption);
+    options.Front.IdleTimeout = Seconds(parser, idleTimeoutOption);
+    options.Front.SendTimeout = Seconds(parser, sendTimeoutOption);
+    options.Front.LiveLagTimeout = Seconds(parser, lagTimeoutOption);
     if (!listen->Address.isLoopback() && options.Token.isEmpty())
         Refuse(QStringLiteral("--listen %1 is beyond this machine: give --token-file too, so that not anyone may write to the board")
                    .arg(parser.value(listenOption)));

@@ -1,5 +1,5 @@
 // panneau-board run as a program and driven by real clients on loopback:
-// every endpoint and error code, the gate's refusals on the wire, the
+// every endpoint and error code, the front's refusals on the wire, the
 // token and the rate limit, the picture of the board, live events over a
 // WebSocket, refusals at start, the default state file, and nothing
 // accepted lost across SIGKILL.
@@ -159,7 +159,25 @@ TEST_F(BoardHttp, EveryErrorCode)
     EXPECT_FALSE(Request("GET", Url(QStringLiteral("/api/board"))).Json()[QStringLiteral("look")].toObject().contains(QStringLiteral("brightness")));
 }
 
-TEST_F(BoardHttp, TheGateAnswersFromTheHeadBeforeAnyBody)
+// The answers on the wire, one after the other: each status and body.
+QList<QPair<int, QByteArray>> Answers(QByteArray bytes)
+{
+    QList<QPair<int, QByteArray>> answers;
+    for (;;) {
+        const qsizetype head = bytes.indexOf("\r\n\r\n");
+        if (head < 0 || !bytes.startsWith("HTTP/1."))
+            return answers;
+        const QByteArray lower = bytes.left(head).toLower();
+        const qsizetype at = lower.indexOf("content-length:");
+        const qint64 length = at < 0 ? 0 : lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        if (bytes.size() < head + 4 + length)
+            return answers;
+        answers.append({ bytes.mid(9, 3).toInt(), bytes.mid(head + 4, length) });
+        bytes.remove(0, head + 4 + length);
+    }
+}
+
+TEST_F(BoardHttp, TheFrontAnswersFromTheHeadBeforeAnyBody)
 {
     // 413 with no byte of the body sent: the answer comes from the
     // announced length alone.
@@ -181,39 +199,77 @@ TEST_F(BoardHttp, TheGateAnswersFromTheHeadBeforeAnyBody)
         socket.write("POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n");
         EXPECT_TRUE(WaitFor([&] { return (answers += socket.readAll()).contains("HTTP/1.1 413"); })) << answers.toStdString();
     }
-    // A head that never ends is cut at 16 KiB.
+    // A head over 16 KiB, whether it never ends or comes whole in one write.
     answer = Raw(Url(QString()), "GET /api/board HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(17 * 1024, 'a'));
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << answer.left(200).toStdString();
-    // No length: refused rather than read without end.
-    answer = Raw(Url(QString()), "POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n");
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 411")) << answer.toStdString();
-    // An upgrade anywhere but /api/live.
-    answer = Raw(Url(QString()), "GET /api/board HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 404")) << answer.toStdString();
-    // A body of exactly 64 KiB is read (and refused by the reader, not the gate).
+    answer = Raw(Url(QString()), "GET /api/board HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << answer.left(200).toStdString();
+    // A chunked body is read, and bounded as one with a length.
+    const auto chunked = [](const QByteArray& body) {
+        return "POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+            + QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
+    };
+    answer = Raw(Url(QString()), chunked(R"({"text": "CHUNKED"})"));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 201")) << answer.toStdString();
+    answer = Raw(Url(QString()), chunked(QByteArray(64 * 1024 + 1, ' ')));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.left(200).toStdString();
+    // A body of exactly 64 KiB is read (and refused by the reader, not the front).
     const TReply full = Request("POST", Url(QStringLiteral("/api/zones/top/messages")), QByteArray(64 * 1024, ' '));
     EXPECT_EQ(full.Status, 400);
-    // The board still answers, with the one message that was accepted.
-    EXPECT_EQ(Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("messages")].toArray().size(), 1);
+    // The board still answers, with the messages that were accepted.
+    EXPECT_EQ(Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("messages")].toArray().size(), 2);
 }
 
-// The answers on the wire, one after the other: each status and body.
-QList<QPair<int, QByteArray>> Answers(QByteArray bytes)
+// A head that two readers could take apart differently is refused 400 and
+// its connection closed: the request behind it, which would be smuggled
+// past a reader that saw the first one otherwise, is never answered.
+TEST_F(BoardHttp, AmbiguousHeadsAreRefusedAndTheirConnectionClosed)
 {
-    QList<QPair<int, QByteArray>> answers;
-    for (;;) {
-        const qsizetype head = bytes.indexOf("\r\n\r\n");
-        if (head < 0 || !bytes.startsWith("HTTP/1."))
-            return answers;
-        const QByteArray lower = bytes.left(head).toLower();
-        const qsizetype at = lower.indexOf("content-length:");
-        const qint64 length = at < 0 ? 0 : lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-        if (bytes.size() < head + 4 + length)
-            return answers;
-        answers.append({ bytes.mid(9, 3).toInt(), bytes.mid(head + 4, length) });
-        bytes.remove(0, head + 4 + length);
+    const QByteArray post = "POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\n";
+    const QByteArray body = R"({"text": "SMUGGLED"})";
+    const QByteArray length = QByteArray::number(body.size());
+    const QByteArray chunk = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
+    const QByteArray handshake = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+    const struct
+    {
+        const char* Name;
+        QByteArray Request;
+    } cases[] = {
+        { "space before the colon", post + "Content-Length : " + length + "\r\n\r\n" + body },
+        { "two equal lengths", post + "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n\r\n" + body },
+        { "a list of lengths", post + "Content-Length: " + length + ", " + length + "\r\n\r\n" + body },
+        { "two different lengths", post + "Content-Length: " + length + "\r\nContent-Length: 0\r\n\r\n" + body },
+        { "length and chunking", post + "Content-Length: " + length + "\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk },
+        { "chunking and length", post + "Transfer-Encoding: chunked\r\nContent-Length: " + length + "\r\n\r\n" + chunk },
+        { "a coding before chunked", post + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunk },
+        { "a coding without chunked", post + "Transfer-Encoding: gzip\r\n\r\n" + body },
+        { "a folded field", post + "X-Folded: a\r\n b\r\nContent-Length: " + length + "\r\n\r\n" + body },
+        { "a folded length", post + "Content-Length:\r\n " + length + "\r\n\r\n" + body },
+        { "bare line feeds", "POST /api/zones/top/messages HTTP/1.1\nHost: x\nContent-Length: " + length + "\n\n" + body },
+        { "an upgrade without Connection: upgrade", "POST /api/live HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nContent-Length: "
+              + length + "\r\n\r\n" + body },
+        { "an upgrade elsewhere", "GET /api/board HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + handshake + "\r\n" },
+        { "an upgrade to another protocol", "GET /api/live HTTP/1.1\r\nHost: x\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n" },
+    };
+    const QByteArray behind = "GET /api/board HTTP/1.1\r\nHost: x\r\n\r\n";
+    // All that comes back until the board closes the connection.
+    const auto untilClosed = [&](const QByteArray& bytes) {
+        QTcpSocket socket;
+        socket.connectToHost(Url(QString()).host(), quint16(Url(QString()).port()));
+        if (!socket.waitForConnected(3000))
+            return QByteArray();
+        socket.write(bytes);
+        QByteArray answer;
+        WaitFor([&] { return (answer += socket.readAll(), socket.state() != QAbstractSocket::ConnectedState); }, 4000);
+        return answer + socket.readAll();
+    };
+    for (const auto& c : cases) {
+        const QList<QPair<int, QByteArray>> answers = Answers(untilClosed(c.Request + behind));
+        ASSERT_EQ(answers.size(), 1) << c.Name;
+        EXPECT_EQ(answers[0].first, 400) << c.Name;
+        EXPECT_FALSE(QJsonDocument::fromJson(answers[0].second)[QStringLiteral("error")].toString().isEmpty()) << c.Name;
     }
+    EXPECT_FALSE(Request("GET", Url(QStringLiteral("/api/zones/top"))).Body.contains("SMUGGLED"));
 }
 
 // Requests sent one behind the other on one connection, without waiting:
@@ -622,19 +678,6 @@ TEST(BoardCrash, NothingAcceptedIsLost)
             accepted.append(QJsonDocument::fromJson(last->readAll()).object()[QStringLiteral("id")].toString());
         delete last;
     }
-}
-
-// The resident memory of a process, in KiB, from /proc.
-qint64 ResidentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // 20 clients, each on a connection of its own, write at once while 5

@@ -128,7 +128,8 @@ TEST(BoardKeep, EveryBrokenStateFileIsKept)
         ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
         const QString copy = Request("GET", board.Url(QStringLiteral("/api/board"))).Json()[QStringLiteral("state")][QStringLiteral("brokenCopy")].toString();
         ASSERT_TRUE(copy.startsWith(state + QStringLiteral(".broken-"))) << copy.toStdString();
-        EXPECT_TRUE(WaitFor([&] { return board.StandardError().contains(copy.toUtf8()); }));
+        QByteArray said;
+        EXPECT_TRUE(WaitFor([&] { return (said += board.StandardError()).contains(copy.toUtf8()); })) << said.toStdString();
         copies.append(copy);
         // Empty but for its own address, which a board without a file shows.
         EXPECT_EQ(Ids(Request("GET", board.Url(QStringLiteral("/api/zones/main"))).Json()).size(), 1);
@@ -163,7 +164,8 @@ TEST(BoardKeep, AZoneTheBoardFileLostKeepsItsMessages)
         const QJsonObject orphans =
             Request("GET", board.Url(QStringLiteral("/api/board"))).Json()[QStringLiteral("state")][QStringLiteral("orphans")].toObject();
         EXPECT_EQ(orphans.value(QStringLiteral("top")).toArray(), QJsonArray { id });
-        EXPECT_TRUE(WaitFor([&] { return board.StandardError().contains("\"top\""); }));
+        QByteArray said;
+        EXPECT_TRUE(WaitFor([&] { return (said += board.StandardError()).contains("\"top\""); })) << said.toStdString();
         // A change to another zone writes the file: the orphan stays in it.
         ASSERT_EQ(Request("POST", board.Url(QStringLiteral("/api/zones/bottom/messages")), R"({"text": "B"})").Status, 201);
         EXPECT_EQ(IdsInFile(state, QStringLiteral("top")), QStringList { id });

@@ -23,7 +23,9 @@
 TBoardProcess::TBoardProcess(QStringList arguments, const QProcessEnvironment& environment)
 {
     FProcess.setProcessEnvironment(environment);
-    FProcess.setProgram(QString::fromUtf8(PANNEAU_BOARD_PROGRAM));
+    // PANNEAU_BOARD runs the tests against another build of the program.
+    FProcess.setProgram(qEnvironmentVariableIsSet("PANNEAU_BOARD") ? qEnvironmentVariable("PANNEAU_BOARD")
+                                                                    : QString::fromUtf8(PANNEAU_BOARD_PROGRAM));
     FProcess.setArguments(arguments);
     FProcess.start();
     if (!FProcess.waitForStarted(5000))
@@ -196,4 +198,16 @@ TSmallDisk::~TSmallDisk()
 QString TSmallDisk::Path(const QString& name) const
 {
     return QDir(FDir.path()).filePath(name);
+}
+
+qint64 ResidentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }

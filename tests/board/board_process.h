@@ -90,3 +90,6 @@ private:
             GTEST_SKIP() << "mounting a small tmpfs in a mount namespace of its own needs root";                        \
         FAIL() << "cannot mount a small tmpfs in a mount namespace of its own";                                          \
     }
+
+// The resident memory of a process, in KiB, from /proc; -1 when it is gone.
+qint64 ResidentKiB(qint64 pid);

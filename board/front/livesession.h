@@ -1,0 +1,50 @@
+#pragma once
+
+#include "frontcore_p.h"
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <deque>
+#include <memory>
+#include <string>
+
+// One client of the live events. Beast refuses a message over 64 KiB
+// from its frame's length, before reading it, and fails a connection on
+// an unmasked frame. Events wait in a queue of bounded bytes: while it is
+// full, the client's events are dropped, and it is told "lagged" when it
+// has caught up; full for LiveLagTimeout in a row, it is closed (1008).
+class TLiveSession : public std::enable_shared_from_this<TLiveSession>
+{
+public:
+    TLiveSession(TFrontCore& core, quint64 id, boost::beast::tcp_stream stream, TFrontSlot slot);
+    void Start(boost::beast::http::request<boost::beast::http::string_body> request);
+    // The first event, after which the broadcast ones are sent too.
+    void Join(std::shared_ptr<const std::string> hello);
+    void Send(std::shared_ptr<const std::string> text);
+
+private:
+    void Read();
+    void Push(std::shared_ptr<const std::string> text);
+    void WriteNext();
+    void OverBound();
+    void Close();
+
+    TFrontCore& FCore;
+    const quint64 FId;
+    boost::beast::websocket::stream<boost::beast::tcp_stream> FSocket;
+    TFrontSlot FSlot;
+    boost::beast::http::request<boost::beast::http::string_body> FRequest;
+    boost::beast::flat_buffer FRead;
+    std::deque<std::shared_ptr<const std::string>> FQueue;
+    std::size_t FUnsent { 0 };
+    bool FJoined { false };
+    bool FWriting { false };
+    bool FLagged { false };
+    bool FClosing { false };
+    boost::asio::steady_timer FLagTimer;
+};
