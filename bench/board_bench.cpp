@@ -219,7 +219,7 @@ void BoardUnderAttack(benchmark::State& state)
         std::vector<int> fds;
         for (int i = 0; i < (slow ? 200 : 8); ++i)
             fds.push_back(Attacker(port, i / 30));
-        const QByteArray requests = QByteArray("GET /api/board HTTP/1.1\r\nHost: x\r\n\r\n").repeated(100);
+        const QByteArray requests = ("GET /api/board HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n").repeated(100);
         while (running) {
             for (std::size_t i = 0; i < fds.size(); ++i) {
                 const QByteArray bytes = slow ? QByteArray("a") : requests;

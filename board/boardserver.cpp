@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkInterface>
 #include <QPointer>
 
 using namespace Panneau;
@@ -59,7 +60,7 @@ void TBoardServer::SetView(TBoardView* view)
     connect(view, &TBoardView::Event, this, &TBoardServer::Broadcast);
 }
 
-quint16 TBoardServer::Listen(const QHostAddress& address, quint16 port)
+quint16 TBoardServer::Listen(const QHostAddress& address, quint16 port, QString* error)
 {
     QPointer<TBoardServer> self(this);
     TFront::THandlers handlers;
@@ -75,8 +76,15 @@ quint16 TBoardServer::Listen(const QHostAddress& address, quint16 port)
         if (self)
             self->OnLive(live);
     };
+    handlers.LiveToken = [self](quint64 live, const QByteArray& message) {
+        if (self)
+            self->OnLiveToken(live, message);
+    };
     FFront = std::make_unique<TFront>(FOptions.Front, this, std::move(handlers));
-    return FFront->Listen(address, port);
+    const quint16 bound = FFront->Listen(address, port, error);
+    if (bound != 0)
+        FHosts.emplace(address, bound, FOptions.HostNames, QNetworkInterface::allAddresses());
+    return bound;
 }
 
 void TBoardServer::Broadcast(const QJsonObject& event)
@@ -92,17 +100,40 @@ void TBoardServer::OnLive(quint64 live)
     FFront->Join(live, Compact(hello));
 }
 
-bool TBoardServer::Authorized(const TFrontRequest& request) const
+void TBoardServer::OnLiveToken(quint64 live, const QByteArray& message)
+{
+    const QJsonValue token = QJsonDocument::fromJson(message).object().value(QStringLiteral("token"));
+    if (token.isString() && Authorized("Bearer " + token.toString().toUtf8()))
+        OnLive(live);
+    else
+        FFront->Reject(live);
+}
+
+TFrontAnswer TBoardServer::Upgrade(const TFrontRequest& request) const
+{
+    TFrontAnswer taken { 101, QByteArray(), QByteArray(), {} };
+    if (FOptions.Token.isEmpty())
+        return taken;
+    if (request.Authorization.isEmpty()) {
+        taken.TokenFirst = true;
+        return taken;
+    }
+    if (!Authorized(request.Authorization))
+        return Error(401, { QStringLiteral("Authorization"), QStringLiteral("the live events need \"Authorization: Bearer <token>\"") },
+                     "WWW-Authenticate", "Bearer");
+    return taken;
+}
+
+bool TBoardServer::Authorized(const QByteArray& authorization) const
 {
     if (FOptions.Token.isEmpty())
         return true;
-    const QByteArray& header = request.Authorization;
-    const QByteArray given = header.startsWith("Bearer ") ? header.mid(7).trimmed() : QByteArray();
+    const std::optional<QByteArray> given = RequestPolicy::BearerToken(authorization);
     // Digests of equal length compared byte by byte to the end: the time
     // tells nothing of where a guess went wrong, nor of the token's length.
-    const QByteArray a = QCryptographicHash::hash(given, QCryptographicHash::Sha256);
+    const QByteArray a = QCryptographicHash::hash(given.value_or(QByteArray()), QCryptographicHash::Sha256);
     const QByteArray b = QCryptographicHash::hash(FOptions.Token, QCryptographicHash::Sha256);
-    unsigned char difference = header.startsWith("Bearer ") ? 0 : 1;
+    unsigned char difference = given ? 0 : 1;
     for (qsizetype i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
@@ -117,7 +148,7 @@ bool TBoardServer::WithinRate(const QByteArray& client)
         // Forget the clients of earlier seconds rather than grow for ever.
         FWrites.removeIf([second](const auto& it) { return it.value().Second != second; });
     }
-    Window& window = FWrites[client];
+    Window& window = FWrites[RequestPolicy::RateKey(QHostAddress(QString::fromLatin1(client))).toString().toLatin1()];
     if (window.Second != second)
         window = { second, 0 };
     return ++window.Count <= FOptions.MaxWritesPerSecond;
@@ -134,17 +165,34 @@ void TBoardServer::Handle(const TFrontRequest& request, const TAnswer& answer)
     const auto notAllowed = [&](const QByteArray& allow) {
         answer(Error(405, { QString(), QStringLiteral("%1 does not take this method").arg(path) }, "Allow", allow));
     };
+    // DNS rebinding: a page of another site under a name that leads here.
+    if (!FHosts || !FHosts->HostAllowed(request.Host)) {
+        return answer(Error(421, { QStringLiteral("Host"), QStringLiteral("\"%1\" is not a name of this board; give one with --host-name")
+                                                               .arg(QString::fromLatin1(request.Host)) }));
+    }
+    if ((write || request.Upgrade) && !request.Origin.isEmpty() && !FHosts->OriginAllowed(request.Origin))
+        return answer(Error(403, { QStringLiteral("Origin"), QStringLiteral("a page of another site may not change the board") }));
+    if (request.Upgrade)
+        return answer(Upgrade(request));
     if (parts.size() < 3 || !parts[0].isEmpty() || parts[1] != QLatin1String("api"))
         return notFound();
+    if (!write && FOptions.Private && !Authorized(request.Authorization)) {
+        return answer(Error(401, { QStringLiteral("Authorization"), QStringLiteral("this board is read with \"Authorization: Bearer <token>\"") },
+                            "WWW-Authenticate", "Bearer"));
+    }
     if (write) {
         if (!WithinRate(request.Client)) {
             return answer(Error(429, { QString(), QStringLiteral("more than %1 writes a second from this address").arg(FOptions.MaxWritesPerSecond) },
                                 "Retry-After", "1"));
         }
-        if (!Authorized(request)) {
+        if (!Authorized(request.Authorization)) {
             return answer(Error(401, { QStringLiteral("Authorization"), QStringLiteral("a write needs \"Authorization: Bearer <token>\"") },
                                 "WWW-Authenticate", "Bearer"));
         }
+        // A page may send a form or text to any site without asking; only
+        // JSON, which it may not, is taken.
+        if (!request.Body.isEmpty() && !RequestPolicy::IsJson(request.ContentType))
+            return answer(Error(415, { QStringLiteral("Content-Type"), QStringLiteral("a body is JSON, sent as \"Content-Type: application/json\"") }));
     }
     const QByteArray& body = request.Body;
     const TBoardAssets& assets = FBoard.File().Assets;

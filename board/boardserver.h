@@ -2,6 +2,7 @@
 
 #include "board.h"
 #include "front/front.h"
+#include "requestpolicy.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,19 +12,25 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TBoardView;
 
 // The board's HTTP API and its live events (docs/board.md lists every
 // endpoint). It only routes: the readers turn bodies into values or
 // errors, the board changes and stores, and the server answers with what
-// they said. A change is answered once the board has it in its state
+// they said. Every request must name the board (its Host one of the
+// board's own, else 421), a write or a live client from a page must come
+// from one of the board's own origins (else 403), and a write's body must
+// be JSON (else 415). A change is answered once the board has it in its state
 // file, other connections being served meanwhile; the front reads a
 // connection's next request only after this one's answer, so that each
 // sees what the one before changed. Writes need the bearer token when
-// there is one, and a client address may make at most MaxWritesPerSecond
-// of them a second (0: no limit). The front (front/front.h) holds the
-// limits of the wire.
+// there is one (reads too when Private), and a client address (an IPv6
+// one by its /64) may make at most MaxWritesPerSecond of them a second
+// (0: no limit). The live events need the token too, in a header or as
+// the client's first message, as a browser cannot set headers on a
+// WebSocket. The front (front/front.h) holds the limits of the wire.
 class TBoardServer : public QObject
 {
     Q_OBJECT
@@ -33,6 +40,10 @@ public:
     struct Options
     {
         QByteArray Token;
+        // Reads need the token too.
+        bool Private { false };
+        // Names the board answers to beside its addresses and localhost.
+        QStringList HostNames;
         int MaxWritesPerSecond { 50 };
         TFrontOptions Front;
     };
@@ -41,8 +52,8 @@ public:
     // The screen that /api/screen.png and the zones' "showing" read.
     void SetView(TBoardView* view);
 
-    // The port it listens on, 0 when it cannot.
-    quint16 Listen(const QHostAddress& address, quint16 port);
+    // The port it listens on, or 0 and why.
+    quint16 Listen(const QHostAddress& address, quint16 port, QString* error = nullptr);
     // Sends an event to every live client.
     void Broadcast(const QJsonObject& event);
     // Answers one whole request, at once or when the board has the
@@ -50,9 +61,14 @@ public:
     void Handle(const TFrontRequest& request, const TAnswer& answer);
 
 private:
-    bool Authorized(const TFrontRequest& request) const;
+    bool Authorized(const QByteArray& authorization) const;
     bool WithinRate(const QByteArray& client);
+    // The board's word on a live client's handshake from one of its own
+    // origins: 101, with the token to come first when it gave none, or a
+    // refusal.
+    TFrontAnswer Upgrade(const TFrontRequest& request) const;
     void OnLive(quint64 live);
+    void OnLiveToken(quint64 live, const QByteArray& message);
 
     TBoard& FBoard;
     TBoardView* FView { nullptr };
@@ -64,4 +80,6 @@ private:
     };
     QHash<QByteArray, Window> FWrites;
     std::unique_ptr<TFront> FFront;
+    // Known once it listens, on the port it got.
+    std::optional<TBoardHosts> FHosts;
 };

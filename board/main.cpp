@@ -126,8 +126,12 @@ int main(int argc, char** argv)
     const QCommandLineOption userOption(QStringLiteral("mqtt-user"), QStringLiteral("The MQTT user."), QStringLiteral("USER"));
     const QCommandLineOption passwordOption(QStringLiteral("mqtt-password-file"), QStringLiteral("A file holding the MQTT password."), QStringLiteral("FILE"));
     const QCommandLineOption caOption(QStringLiteral("mqtt-cafile"), QStringLiteral("Speak TLS to the broker, trusting these certificates."), QStringLiteral("FILE"));
+    const QCommandLineOption hostNameOption(QStringLiteral("host-name"),
+                                            QStringLiteral("A name the board answers to beside its addresses and localhost (repeatable)."),
+                                            QStringLiteral("NAME"));
+    const QCommandLineOption privateOption(QStringLiteral("private"), QStringLiteral("Reads need the token too."));
     parser.addOptions({ boardOption, listenOption, stateOption, tokenOption, rateOption, fullscreenOption, nameOption,
-                        groupOption, mqttOption, userOption, passwordOption, caOption });
+                        groupOption, mqttOption, userOption, passwordOption, caOption, hostNameOption, privateOption });
     // The front's times, which the tests shorten.
     const QCommandLineOption headTimeoutOption(QStringLiteral("head-timeout"), QStringLiteral("Seconds a request's head may take."),
                                                QStringLiteral("S"), QStringLiteral("10"));
@@ -178,6 +182,15 @@ int main(int argc, char** argv)
     options.Front.IdleTimeout = Seconds(parser, idleTimeoutOption);
     options.Front.SendTimeout = Seconds(parser, sendTimeoutOption);
     options.Front.LiveLagTimeout = Seconds(parser, lagTimeoutOption);
+    options.HostNames = parser.values(hostNameOption);
+    for (const QString& hostName : std::as_const(options.HostNames)) {
+        const QUrl url(QStringLiteral("http://") + hostName + QLatin1Char('/'), QUrl::StrictMode);
+        if (!url.isValid() || url.host() != hostName.toLower() || url.port() >= 0)
+            Refuse(QStringLiteral("--host-name %1: give a host name, as sign.lan, without a port").arg(hostName));
+    }
+    options.Private = parser.isSet(privateOption);
+    if (options.Private && options.Token.isEmpty())
+        Refuse(QStringLiteral("--private needs --token-file: without a token it would keep out no one"));
     if (!listen->Address.isLoopback() && options.Token.isEmpty())
         Refuse(QStringLiteral("--listen %1 is beyond this machine: give --token-file too, so that not anyone may write to the board")
                    .arg(parser.value(listenOption)));
@@ -199,9 +212,10 @@ int main(int argc, char** argv)
     }
     TBoard board(file, TStateStore(statePath));
     TBoardServer server(board, options);
-    const quint16 port = server.Listen(listen->Address, listen->Port);
+    QString listenError;
+    const quint16 port = server.Listen(listen->Address, listen->Port, &listenError);
     if (port == 0)
-        Refuse(QStringLiteral("cannot listen on %1").arg(parser.value(listenOption)));
+        Refuse(QStringLiteral("cannot listen on %1: %2").arg(parser.value(listenOption), listenError));
     const bool v6 = listen->Address.protocol() == QAbstractSocket::IPv6Protocol;
     const QString address = QStringLiteral("http://%1:%2").arg(v6 ? QLatin1Char('[') + listen->Address.toString() + QLatin1Char(']')
                                                                   : listen->Address.toString())

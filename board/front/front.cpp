@@ -99,12 +99,33 @@ TFront::~TFront()
     FCore->Live.clear();
 }
 
-quint16 TFront::Listen(const QHostAddress& address, quint16 port)
+namespace {
+
+// Why a listening socket cannot be had, and what to do.
+QString ListenError(const boost::system::error_code& ec)
+{
+    if (ec == asio::error::address_in_use)
+        return QStringLiteral("the address is in use, by another panneau-board or another program: stop it, or give --listen another port");
+    if (ec == asio::error::access_denied)
+        return QStringLiteral("permission denied (a port below 1024 needs privileges): give --listen a port from 1024 up");
+    if (ec == boost::system::errc::address_not_available)
+        return QStringLiteral("this machine has no such address: give --listen one of its own, or 0.0.0.0 for all");
+    return QString::fromStdString(ec.message());
+}
+
+}
+
+quint16 TFront::Listen(const QHostAddress& address, quint16 port, QString* error)
 {
     boost::system::error_code ec;
+    const auto fail = [&] {
+        if (error)
+            *error = ListenError(ec);
+        return quint16(0);
+    };
     const asio::ip::address ip = asio::ip::make_address(address.toString().toStdString(), ec);
     if (ec)
-        return 0;
+        return fail();
     const tcp::endpoint endpoint(ip, port);
     FCore->Acceptor.open(endpoint.protocol(), ec);
     if (!ec)
@@ -114,10 +135,10 @@ quint16 TFront::Listen(const QHostAddress& address, quint16 port)
     if (!ec)
         FCore->Acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec)
-        return 0;
+        return fail();
     const quint16 bound = FCore->Acceptor.local_endpoint(ec).port();
     if (ec)
-        return 0;
+        return fail();
     Accept(*FCore);
     try {
         FThread = std::thread([core = FCore.get()] {
@@ -131,7 +152,9 @@ quint16 TFront::Listen(const QHostAddress& address, quint16 port)
                 }
             }
         });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& thread) {
+        if (error)
+            *error = QString::fromLocal8Bit(thread.what());
         return 0;
     }
     return bound;
@@ -152,6 +175,15 @@ void TFront::Join(quint64 live, QByteArray hello)
         const auto it = core->Live.find(live);
         if (it != core->Live.end())
             it->second->Join(std::make_shared<const std::string>(hello.toStdString()));
+    });
+}
+
+void TFront::Reject(quint64 live)
+{
+    asio::post(FCore->Io, [core = FCore.get(), live] {
+        const auto it = core->Live.find(live);
+        if (it != core->Live.end())
+            it->second->Reject();
     });
 }
 

@@ -47,17 +47,22 @@ public:
         std::function<void(quint64 connection, const TFrontRequest& request)> Request;
         // A live client that is ready for its first event (Join).
         std::function<void(quint64 live)> Live;
+        // The first message of a live client taken with TokenFirst, to be
+        // answered with Join or Reject.
+        std::function<void(quint64 live, const QByteArray& message)> LiveToken;
     };
     TFront(TFrontOptions options, QObject* receiver, THandlers handlers);
     ~TFront();
     TFront(const TFront&) = delete;
     TFront& operator=(const TFront&) = delete;
 
-    // Listens and starts the front's thread; the port, 0 when it cannot.
-    quint16 Listen(const QHostAddress& address, quint16 port);
+    // Listens and starts the front's thread; the port, or 0 and why.
+    quint16 Listen(const QHostAddress& address, quint16 port, QString* error = nullptr);
     void Answer(quint64 connection, TFrontAnswer answer);
     // Sends `hello` to a live client, then the events broadcast after it.
     void Join(quint64 live, QByteArray hello);
+    // Closes a live client that did not give the token (1008).
+    void Reject(quint64 live);
     void Broadcast(const QByteArray& text);
 
 private:

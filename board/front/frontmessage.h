@@ -13,7 +13,15 @@ struct TFrontRequest
     QByteArray Path;
     QByteArray Body;
     QByteArray Authorization;
+    // What the board checks against its own names and origins, and the
+    // body's type.
+    QByteArray Host;
+    QByteArray Origin;
+    QByteArray ContentType;
     QByteArray Client;
+    // A WebSocket handshake on the live path: answered 101 to take it,
+    // or refused with any other status.
+    bool Upgrade { false };
 };
 
 // What the board answers; the front adds the framing.
@@ -23,4 +31,7 @@ struct TFrontAnswer
     QByteArray ContentType;
     QByteArray Body;
     QList<QPair<QByteArray, QByteArray>> Headers;
+    // For an upgrade taken (101): the client must send the token as its
+    // first message before it is told anything.
+    bool TokenFirst { false };
 };

@@ -72,10 +72,14 @@ void THttpSession::OnHead(const beast::error_code& ec)
     if (checked.Refusal)
         return Refuse(*checked.Refusal);
     if (checked.Kind == Front::TKind::Live) {
-        FStream.expires_never();
-        auto live = std::make_shared<TLiveSession>(FCore, FId, std::move(FStream), std::move(FSlot));
-        FCore.Http.erase(FId); // this may be the last owner of this session
-        live->Start(FParser->release());
+        // The board says whether it takes the client (its Host, Origin
+        // and token), as for any request; the head's time runs meanwhile.
+        FState = State::Board;
+        FUpgrade = FParser->release();
+        FParser.reset();
+        TFrontRequest taken = Front::Take(*FUpgrade, FClient);
+        taken.Upgrade = true;
+        FCore.ToBoard([handler = FCore.Handlers.Request, id = FId, taken = std::move(taken)] { handler(id, taken); });
         return;
     }
     if (beast::iequals(FParser->get()[http::field::expect], "100-continue") && !FParser->is_done()) {
@@ -119,6 +123,19 @@ void THttpSession::Answer(const TFrontAnswer& answer)
 {
     if (FState != State::Board)
         return;
+    if (FUpgrade) {
+        http::request<http::string_body> upgrade = std::move(*FUpgrade);
+        FUpgrade.reset();
+        if (answer.Status != 101)
+            return Write(answer, false);
+        FStream.expires_never();
+        // The map may hold the last owner of this session.
+        const std::shared_ptr<THttpSession> self = shared_from_this();
+        auto live = std::make_shared<TLiveSession>(FCore, FId, std::move(FStream), std::move(FSlot), answer.TokenFirst);
+        FCore.Http.erase(FId);
+        live->Start(std::move(upgrade));
+        return;
+    }
     Write(answer, FKeepAlive);
 }
 

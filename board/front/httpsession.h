@@ -53,6 +53,8 @@ private:
     QByteArray FClient;
     boost::beast::flat_buffer FBuffer { 2 * Front::MaxHead };
     std::optional<Front::TRequestParser> FParser;
+    // A WebSocket handshake that waits for the board's word.
+    std::optional<boost::beast::http::request<boost::beast::http::string_body>> FUpgrade;
     boost::beast::http::response<boost::beast::http::string_body> FAnswer;
     std::array<char, 4096> FDrained;
     std::size_t FDrainedBytes { 0 };

@@ -19,11 +19,12 @@ const auto Lagged = std::make_shared<const std::string>(R"({"event":"lagged"})")
 
 }
 
-TLiveSession::TLiveSession(TFrontCore& core, quint64 id, beast::tcp_stream stream, TFrontSlot slot)
+TLiveSession::TLiveSession(TFrontCore& core, quint64 id, beast::tcp_stream stream, TFrontSlot slot, bool tokenFirst)
     : FCore(core)
     , FId(id)
     , FSocket(std::move(stream))
     , FSlot(std::move(slot))
+    , FTokenFirst(tokenFirst)
     , FLagTimer(core.Io)
 {
 }
@@ -51,7 +52,16 @@ void TLiveSession::Start(beast::http::request<beast::http::string_body> request)
         if (ec)
             return self->Close();
         self->FCore.Live.emplace(self->FId, self);
-        self->FCore.ToBoard([handler = self->FCore.Handlers.Live, id = self->FId] { handler(id); });
+        if (self->FTokenFirst) {
+            // The lag timer is idle until the client is joined.
+            self->FLagTimer.expires_after(TokenTime);
+            self->FLagTimer.async_wait([self](beast::error_code ec) {
+                if (!ec && !self->FJoined)
+                    self->Reject();
+            });
+        } else {
+            self->FCore.ToBoard([handler = self->FCore.Handlers.Live, id = self->FId] { handler(id); });
+        }
         self->Read();
     });
 }
@@ -63,6 +73,14 @@ void TLiveSession::Read()
     FSocket.async_read(FRead, [self = shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec)
             return self->Close();
+        if (self->FTokenFirst && !self->FTokenHanded) {
+            self->FTokenHanded = true;
+            const auto data = self->FRead.cdata();
+            QByteArray message(static_cast<const char*>(data.data()), qsizetype(data.size()));
+            self->FCore.ToBoard([handler = self->FCore.Handlers.LiveToken, id = self->FId, message = std::move(message)] {
+                handler(id, message);
+            });
+        }
         self->FRead.clear();
         self->Read();
     });
@@ -70,7 +88,11 @@ void TLiveSession::Read()
 
 void TLiveSession::Join(std::shared_ptr<const std::string> hello)
 {
+    if (FJoined || FClosing)
+        return;
     FJoined = true;
+    if (FTokenFirst)
+        FLagTimer.cancel();
     Push(std::move(hello));
 }
 
@@ -124,6 +146,12 @@ void TLiveSession::WriteNext()
         }
         self->WriteNext();
     });
+}
+
+void TLiveSession::Reject()
+{
+    if (!FClosing)
+        OverBound();
 }
 
 void TLiveSession::OverBound()

@@ -18,14 +18,21 @@
 // an unmasked frame. Events wait in a queue of bounded bytes: while it is
 // full, the client's events are dropped, and it is told "lagged" when it
 // has caught up; full for LiveLagTimeout in a row, it is closed (1008).
+// A client taken with its token to come first is told nothing until the
+// board has its first message and joins it; without one within
+// TokenTime, it is closed (1008).
 class TLiveSession : public std::enable_shared_from_this<TLiveSession>
 {
 public:
-    TLiveSession(TFrontCore& core, quint64 id, boost::beast::tcp_stream stream, TFrontSlot slot);
+    static constexpr std::chrono::seconds TokenTime { 5 };
+
+    TLiveSession(TFrontCore& core, quint64 id, boost::beast::tcp_stream stream, TFrontSlot slot, bool tokenFirst);
     void Start(boost::beast::http::request<boost::beast::http::string_body> request);
     // The first event, after which the broadcast ones are sent too.
     void Join(std::shared_ptr<const std::string> hello);
     void Send(std::shared_ptr<const std::string> text);
+    // The board did not take its token.
+    void Reject();
 
 private:
     void Read();
@@ -43,6 +50,9 @@ private:
     std::deque<std::shared_ptr<const std::string>> FQueue;
     std::size_t FUnsent { 0 };
     bool FJoined { false };
+    // The token is to come first; FTokenHanded once the board has it.
+    bool FTokenFirst;
+    bool FTokenHanded { false };
     bool FWriting { false };
     bool FLagged { false };
     bool FClosing { false };

@@ -94,9 +94,14 @@ TFrontRequest Take(http::request<http::string_body>& request, const QByteArray& 
     // Decoded as Qt decodes a URL's path (%20 is a space), the query left.
     taken.Path = QUrl::fromEncoded(QByteArray(target.data(), qsizetype(target.size()))).path().toUtf8();
     taken.Body = QByteArray(request.body().data(), qsizetype(request.body().size()));
-    const auto authorization = request.find(http::field::authorization);
-    if (authorization != request.end())
-        taken.Authorization = QByteArray(authorization->value().data(), qsizetype(authorization->value().size()));
+    const auto field = [&](http::field name) {
+        const auto it = request.find(name);
+        return it == request.end() ? QByteArray() : QByteArray(it->value().data(), qsizetype(it->value().size()));
+    };
+    taken.Authorization = field(http::field::authorization);
+    taken.Host = field(http::field::host);
+    taken.Origin = field(http::field::origin);
+    taken.ContentType = field(http::field::content_type);
     taken.Client = client;
     return taken;
 }

@@ -72,15 +72,18 @@ TEST(BoardBrowser, APageOfAnotherOriginCannotWriteNorWatch)
     ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
     TPageServer pages;
     const QByteArray dom = OpenInChromium(pages.Url(QStringLiteral("foreign.html?board=")) + board.Address());
-    ASSERT_TRUE(dom.contains("finished")) << "the page did not run to its end: " << dom.toStdString();
+    // What the page wrote, not its script, which names every outcome.
+    const qsizetype start = dom.indexOf("<pre id=\"out\">");
+    const QByteArray said = start < 0 ? QByteArray() : dom.mid(start, dom.indexOf("</pre>", start) - start);
+    ASSERT_TRUE(said.contains("finished")) << "the page did not run to its end: " << dom.toStdString();
     // Chromium sent the POST (a page may, without asking): the board did not take it.
-    EXPECT_TRUE(dom.contains("post:opaque")) << dom.toStdString();
+    EXPECT_TRUE(said.contains("post:opaque")) << said.toStdString();
     const QJsonArray messages = Request("GET", board.Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("messages")].toArray();
     for (const QJsonValue& message : messages)
         EXPECT_NE(message[QStringLiteral("text")].toString(), QStringLiteral("FROM ANOTHER PAGE"));
     // Its read gets nothing the page may see, and its WebSocket no event.
-    EXPECT_TRUE(dom.contains("read:blocked")) << dom.toStdString();
-    EXPECT_FALSE(dom.contains("live:message")) << dom.toStdString();
+    EXPECT_TRUE(said.contains("read:blocked")) << said.toStdString();
+    EXPECT_TRUE(said.contains("live:refused")) << said.toStdString();
 }
 
 }

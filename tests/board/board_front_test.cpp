@@ -147,8 +147,12 @@ void CloseAll(std::vector<int>& fds)
     fds.clear();
 }
 
-const QByteArray Handshake = "GET /api/live HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+QByteArray Handshake(quint16 port)
+{
+    return "GET /api/live HTTP/1.1\r\n" + HostLine(port)
+        + "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+}
 
 // A live client, its handshake answered; -1 when it was not.
 int LiveClient(quint16 port, const QByteArray& from, int receiveBuffer = 0)
@@ -157,7 +161,7 @@ int LiveClient(quint16 port, const QByteArray& from, int receiveBuffer = 0)
     if (fd < 0)
         return -1;
     QByteArray answer;
-    if (Send(fd, Handshake)) {
+    if (Send(fd, Handshake(port))) {
         // Byte by byte, so that no event after the handshake is taken.
         const auto end = Clock::now() + std::chrono::seconds(3);
         while (!answer.endsWith("\r\n\r\n") && Clock::now() < end) {
@@ -311,20 +315,20 @@ protected:
 // long before the 512 MiB it would send.
 TEST_F(BoardFront, ABodyIsBoundedHoweverItIsFramed)
 {
-    const QByteArray Hidden = "POST /api/zones/main/messages HTTP/1.1\r\nHost: x\r\nContent-Length: 536870912\r\n\r\n";
+    const QByteArray Hidden = "POST /api/zones/main/messages HTTP/1.1\r\n" + HostLine(FPort) + "Content-Type: application/json\r\nContent-Length: 536870912\r\n\r\n";
     const struct
     {
         const char* Name;
         QByteArray Head;
     } cases[] = {
-        { "an upgrade without Connection: upgrade", "GET /api/live HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n\r\n" },
+        { "an upgrade without Connection: upgrade", "GET /api/live HTTP/1.1\r\n" + HostLine(FPort) + "Upgrade: websocket\r\n\r\n" },
         // A reader that takes the spaced length reads the second head as
         // the first one's body; one that ignores it reads the second
         // request, with its length.
-        { "a length behind a space", "GET /api/board HTTP/1.1\r\nHost: x\r\nContent-Length : " + QByteArray::number(Hidden.size())
+        { "a length behind a space", "GET /api/board HTTP/1.1\r\n" + HostLine(FPort) + "Content-Length : " + QByteArray::number(Hidden.size())
               + "\r\n\r\n" + Hidden },
-        { "a length over the limit", "POST /api/zones/main/messages HTTP/1.1\r\nHost: x\r\nContent-Length: 536870912\r\n\r\n" },
-        { "one chunk over the limit", "POST /api/zones/main/messages HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n20000000\r\n" },
+        { "a length over the limit", "POST /api/zones/main/messages HTTP/1.1\r\n" + HostLine(FPort) + "Content-Type: application/json\r\nContent-Length: 536870912\r\n\r\n" },
+        { "one chunk over the limit", "POST /api/zones/main/messages HTTP/1.1\r\n" + HostLine(FPort) + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n20000000\r\n" },
     };
     constexpr qint64 Offered = 512 * 1024 * 1024;
     qint64 taken[std::size(cases)] = {};
@@ -369,7 +373,7 @@ TEST_F(BoardFront, PipelinedRequestsCutAnywhereAreAllAnswered)
         const int fd = Connect(FPort, Attacker(0));
         QByteArray requests;
         for (int i = 0; i < Count; ++i)
-            requests += "GET /api/zones/main HTTP/1.1\r\nHost: x\r\n\r\n";
+            requests += "GET /api/zones/main HTTP/1.1\r\n" + HostLine(FPort) + "\r\n";
         const auto start = Clock::now();
         std::thread reader([&] {
             // Counted piece by piece, with the end of the one before, which
@@ -412,11 +416,11 @@ TEST_F(BoardFront, SlowAndSilentConnectionsAreClosedOnTime)
         QByteArray Bytes;
         bool Trickle;
     } cases[] = {
-        { "a head a byte at a time", "GET /api/board HTTP/1.1\r\nHost: x\r\nX-Slow: ", true },
+        { "a head a byte at a time", "GET /api/board HTTP/1.1\r\n" + HostLine(FPort) + "X-Slow: ", true },
         { "nothing sent", "", false },
-        { "idle after an answer", "GET /api/board HTTP/1.1\r\nHost: x\r\n\r\n", false },
-        { "Connection: close", "GET /api/board HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", false },
-        { "a body one byte short", "POST /api/zones/main/messages HTTP/1.1\r\nHost: x\r\nContent-Length: 65536\r\n\r\n" + body, false },
+        { "idle after an answer", "GET /api/board HTTP/1.1\r\n" + HostLine(FPort) + "\r\n", false },
+        { "Connection: close", "GET /api/board HTTP/1.1\r\n" + HostLine(FPort) + "Connection: close\r\n\r\n", false },
+        { "a body one byte short", "POST /api/zones/main/messages HTTP/1.1\r\n" + HostLine(FPort) + "Content-Type: application/json\r\nContent-Length: 65536\r\n\r\n" + body, false },
     };
     constexpr int PerCase = 40;
     qint64 ended[std::size(cases)] = {};
@@ -511,7 +515,7 @@ TEST_F(BoardFront, AnswersNotReadAreBounded)
     const TUnderAttack seen = UnderAttack([&] {
         QByteArray requests;
         for (int i = 0; i < 2000; ++i)
-            requests += "GET /api/board HTTP/1.1\r\nHost: x\r\n\r\n";
+            requests += "GET /api/board HTTP/1.1\r\n" + HostLine(FPort) + "\r\n";
         std::vector<int> fds;
         std::vector<std::thread> senders;
         for (int k = 0; k < 8; ++k) {
@@ -546,7 +550,7 @@ TEST_F(BoardFront, LiveClientsThatDoNotReadAreDroppedThenClosed)
     for (int i = 0; i < 1000; ++i)
         playlist += (i ? "," : "") + QByteArrayLiteral("{\"text\":\"A\",\"id\":\"") + QByteArray::number(i).rightJustified(32, 'x') + "\"}";
     playlist += "]";
-    const QByteArray put = "PUT /api/zones/main/messages HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(playlist.size())
+    const QByteArray put = "PUT /api/zones/main/messages HTTP/1.1\r\n" + HostLine(FPort) + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(playlist.size())
         + "\r\n\r\n" + playlist;
     QByteArray late, paused;
     qint64 deafEnded = -1;

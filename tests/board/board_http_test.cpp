@@ -181,7 +181,7 @@ TEST_F(BoardHttp, TheFrontAnswersFromTheHeadBeforeAnyBody)
 {
     // 413 with no byte of the body sent: the answer comes from the
     // announced length alone.
-    QByteArray answer = Raw(Url(QString()), "POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\n"
+    QByteArray answer = Raw(Url(QString()), "POST /api/zones/top/messages HTTP/1.1\r\n" + HostLine(Url(QString())) + "Content-Type: application/json\r\n"
                                             "Content-Type: application/json\r\nContent-Length: 70000\r\n\r\n");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
     // The same on the second request of a kept-alive connection, after a
@@ -191,22 +191,22 @@ TEST_F(BoardHttp, TheFrontAnswersFromTheHeadBeforeAnyBody)
         socket.connectToHost(Url(QString()).host(), quint16(Url(QString()).port()));
         ASSERT_TRUE(socket.waitForConnected(3000));
         const QByteArray first = R"({"text": "KEPT"})";
-        socket.write("POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(first.size())
+        socket.write("POST /api/zones/top/messages HTTP/1.1\r\n" + HostLine(Url(QString())) + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(first.size())
                      + "\r\n\r\n" + first);
         QByteArray answers;
         ASSERT_TRUE(WaitFor([&] { return (answers += socket.readAll()).contains("\r\n\r\n{"); }));
         EXPECT_TRUE(answers.startsWith("HTTP/1.1 201")) << answers.toStdString();
-        socket.write("POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n");
+        socket.write("POST /api/zones/top/messages HTTP/1.1\r\n" + HostLine(Url(QString())) + "Content-Type: application/json\r\nContent-Length: 1000000\r\n\r\n");
         EXPECT_TRUE(WaitFor([&] { return (answers += socket.readAll()).contains("HTTP/1.1 413"); })) << answers.toStdString();
     }
     // A head over 16 KiB, whether it never ends or comes whole in one write.
-    answer = Raw(Url(QString()), "GET /api/board HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(17 * 1024, 'a'));
+    answer = Raw(Url(QString()), "GET /api/board HTTP/1.1\r\n" + HostLine(Url(QString())) + "X-Long: " + QByteArray(17 * 1024, 'a'));
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << answer.left(200).toStdString();
-    answer = Raw(Url(QString()), "GET /api/board HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n");
+    answer = Raw(Url(QString()), "GET /api/board HTTP/1.1\r\n" + HostLine(Url(QString())) + "X-Long: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << answer.left(200).toStdString();
     // A chunked body is read, and bounded as one with a length.
-    const auto chunked = [](const QByteArray& body) {
-        return "POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+    const auto chunked = [this](const QByteArray& body) {
+        return "POST /api/zones/top/messages HTTP/1.1\r\n" + HostLine(Url(QString())) + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
             + QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
     };
     answer = Raw(Url(QString()), chunked(R"({"text": "CHUNKED"})"));
@@ -225,7 +225,7 @@ TEST_F(BoardHttp, TheFrontAnswersFromTheHeadBeforeAnyBody)
 // past a reader that saw the first one otherwise, is never answered.
 TEST_F(BoardHttp, AmbiguousHeadsAreRefusedAndTheirConnectionClosed)
 {
-    const QByteArray post = "POST /api/zones/top/messages HTTP/1.1\r\nHost: x\r\n";
+    const QByteArray post = "POST /api/zones/top/messages HTTP/1.1\r\n" + HostLine(Url(QString())) + "Content-Type: application/json\r\n";
     const QByteArray body = R"({"text": "SMUGGLED"})";
     const QByteArray length = QByteArray::number(body.size());
     const QByteArray chunk = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
@@ -246,12 +246,12 @@ TEST_F(BoardHttp, AmbiguousHeadsAreRefusedAndTheirConnectionClosed)
         { "a folded field", post + "X-Folded: a\r\n b\r\nContent-Length: " + length + "\r\n\r\n" + body },
         { "a folded length", post + "Content-Length:\r\n " + length + "\r\n\r\n" + body },
         { "bare line feeds", "POST /api/zones/top/messages HTTP/1.1\nHost: x\nContent-Length: " + length + "\n\n" + body },
-        { "an upgrade without Connection: upgrade", "POST /api/live HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nContent-Length: "
+        { "an upgrade without Connection: upgrade", "POST /api/live HTTP/1.1\r\n" + HostLine(Url(QString())) + "Content-Type: application/json\r\nUpgrade: websocket\r\nContent-Length: "
               + length + "\r\n\r\n" + body },
-        { "an upgrade elsewhere", "GET /api/board HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + handshake + "\r\n" },
-        { "an upgrade to another protocol", "GET /api/live HTTP/1.1\r\nHost: x\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n" },
+        { "an upgrade elsewhere", "GET /api/board HTTP/1.1\r\n" + HostLine(Url(QString())) + "Upgrade: websocket\r\nConnection: Upgrade\r\n" + handshake + "\r\n" },
+        { "an upgrade to another protocol", "GET /api/live HTTP/1.1\r\n" + HostLine(Url(QString())) + "Upgrade: h2c\r\nConnection: Upgrade\r\n\r\n" },
     };
-    const QByteArray behind = "GET /api/board HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray behind = "GET /api/board HTTP/1.1\r\n" + HostLine(Url(QString())) + "\r\n";
     // All that comes back until the board closes the connection.
     const auto untilClosed = [&](const QByteArray& bytes) {
         QTcpSocket socket;
@@ -280,15 +280,15 @@ TEST_F(BoardHttp, PipelinedRequestsAreAnsweredInTheirOrder)
     QTcpSocket socket;
     socket.connectToHost(Url(QString()).host(), quint16(Url(QString()).port()));
     ASSERT_TRUE(socket.waitForConnected(3000));
-    const auto post = [](const QByteArray& path, const QByteArray& body) {
-        return "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const auto post = [this](const QByteArray& path, const QByteArray& body) {
+        return "POST " + path + " HTTP/1.1\r\n" + HostLine(Url(QString())) + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     };
     socket.write(post("/api/zones/top/messages", R"({"text": "FIRST", "id": "first"})")
-                 + "GET /api/zones/top/messages HTTP/1.1\r\nHost: x\r\n\r\n"
+                 + "GET /api/zones/top/messages HTTP/1.1\r\n" + HostLine(Url(QString())) + "\r\n"
                  + post("/api/zones/top/messages", R"({"text": "AGAIN", "id": "first"})")
-                 + "DELETE /api/zones/top/messages/first HTTP/1.1\r\nHost: x\r\n\r\n"
-                 + "GET /api/zones/top/messages HTTP/1.1\r\nHost: x\r\n\r\n"
-                 + "GET /api/nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+                 + "DELETE /api/zones/top/messages/first HTTP/1.1\r\n" + HostLine(Url(QString())) + "\r\n"
+                 + "GET /api/zones/top/messages HTTP/1.1\r\n" + HostLine(Url(QString())) + "\r\n"
+                 + "GET /api/nowhere HTTP/1.1\r\n" + HostLine(Url(QString())) + "\r\n");
     QByteArray bytes;
     ASSERT_TRUE(WaitFor([&] { return Answers(bytes += socket.readAll()).size() >= 6; })) << bytes.toStdString();
     const QList<QPair<int, QByteArray>> answers = Answers(bytes);

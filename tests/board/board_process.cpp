@@ -128,6 +128,11 @@ QByteArray Raw(const QUrl& base, const QByteArray& bytes, int ms)
     return answer;
 }
 
+QByteArray HostLine(quint16 port)
+{
+    return "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+}
+
 quint16 FreePort()
 {
     QTcpServer server;

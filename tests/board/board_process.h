@@ -50,6 +50,10 @@ struct TReply
 TReply Request(const QByteArray& method, const QUrl& url, const QByteArray& body = QByteArray(),
                const QList<QPair<QByteArray, QByteArray>>& headers = {});
 
+// The Host line of a raw request to the board at `port` (or `url`'s).
+QByteArray HostLine(quint16 port);
+inline QByteArray HostLine(const QUrl& url) { return HostLine(quint16(url.port())); }
+
 // Bytes straight onto a connection, and what came back before the server
 // closed it or `ms` passed.
 QByteArray Raw(const QUrl& base, const QByteArray& bytes, int ms = 3000);
