@@ -131,8 +131,7 @@ void TPixelOutputPrivate::terminate()
     if (address.isNull() && !multicast)
         return;
     QString error;
-    for (int i = 0; i < E131::TerminationPackets; ++i) {
-        ++sequence;
+    for (int i = 0; i < E131::TerminationPackets; ++i, ++sequence) {
         if (!sendAll(encode(lastSent, E131::StreamTerminated), &error))
             return;
     }
