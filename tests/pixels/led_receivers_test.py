@@ -28,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.error
 import urllib.request
 
 SPOT = 4
@@ -60,6 +61,10 @@ def strand(region, start, direction, serpentine):
     return spots
 
 
+def round_half_up(value):
+    return int(value + 0.5)
+
+
 ORDERS = {"RGB": (0, 1, 2), "RBG": (0, 2, 1), "GRB": (1, 0, 2), "GBR": (1, 2, 0), "BRG": (2, 0, 1), "BGR": (2, 1, 0)}
 
 
@@ -72,7 +77,7 @@ def expected_bytes(screen, output):
     for (x, y) in strand(rect, layout.get("start", "top-left"), layout.get("direction", "rows"),
                          layout.get("serpentine", False)):
         rgb = screen[y][x]
-        out += bytes(rgb[i] for i in order)
+        out += bytes(round_half_up(rgb[i] * output.get("brightness", 100) / 100) for i in order)
     return bytes(out)
 
 
@@ -119,6 +124,16 @@ def start_board(program, folder, outputs):
         process.kill()
         raise SystemExit("the board did not start: " + open(os.path.join(folder, "board.log")).read())
     return process, address
+
+
+def put(address, body):
+    request = urllib.request.Request(address + "/api/outputs", data=json.dumps(body).encode(), method="PUT",
+                                     headers={"Content-Type": "application/json"})
+    try:
+        with urllib.request.urlopen(request, timeout=5) as reply:
+            return reply.status, json.load(reply)
+    except urllib.error.HTTPError as error:
+        return error.code, json.load(error)
 
 
 def compare(address, outputs, received, rounds=60):
@@ -193,6 +208,22 @@ def run_ddp(program, folder):
             return display.shown
         compare(address, outputs, received)
         log("ddp: %d frames, the last equal to the board's spots" % display.frames)
+        # A client dims the output: the strand's bytes at half.
+        put(address, {"wled": {"brightness": 50, "fps": 20}})
+        half = dict(outputs[0], brightness=50)
+        compare(address, [half], received)
+        # Hosts and ports are the board file's alone.
+        status, body = put(address, {"wled": {"host": "10.1.2.3"}})
+        assert status == 400 and body["field"] == "wled.host", body
+        # Switched off, it sends nothing more.
+        put(address, {"wled": {"enabled": False}})
+        time.sleep(0.3)
+        display.read()
+        frames = display.frames
+        time.sleep(1.5)
+        display.read()
+        assert display.frames == frames, "%d frames after the output was switched off" % (display.frames - frames)
+        log("ddp: dimmed to half and switched off through PUT /api/outputs")
     finally:
         board.kill()
         board.wait()
