@@ -68,8 +68,9 @@ QByteArray shapeFrame(const QByteArray& rgb, const FrameOptions& options)
     for (int i = 0; i < 256; ++i)
         curve[std::size_t(i)] = static_cast<unsigned char>(std::lround(255.0 * std::pow(i / 255.0, gamma) * brightness / 100.0));
 
-    QByteArray lit(rgb.size(), '\0');
-    for (qsizetype i = 0; i < rgb.size(); ++i)
+    // Only whole pixels are sent.
+    QByteArray lit(rgb.size() - rgb.size() % 3, '\0');
+    for (qsizetype i = 0; i < lit.size(); ++i)
         lit[i] = char(curve[static_cast<unsigned char>(rgb[i])]);
 
     if (options.maxMilliamps > 0) {
@@ -94,8 +95,8 @@ QByteArray shapeFrame(const QByteArray& rgb, const FrameOptions& options)
     const int order = qBound(0, int(options.colorOrder), 5);
     if (order == 0)
         return lit;
-    QByteArray out(lit.size() - lit.size() % 3, '\0');
-    for (qsizetype i = 0; i + 2 < lit.size(); i += 3) {
+    QByteArray out(lit.size(), '\0');
+    for (qsizetype i = 0; i < lit.size(); i += 3) {
         for (int k = 0; k < 3; ++k)
             out[i + k] = lit[i + Pick[order][k]];
     }
