@@ -78,7 +78,7 @@ int main(int argc, char** argv)
           { { QRect(0, 0, 32, 8), StartCorner::BottomLeft, StrandDirection::Rows, true } } },
         { "64 x 32 HUB75 behind Falcon Player: rows from the top left", QSize(64, 32), 6,
           { { QRect(0, 0, 64, 32), StartCorner::TopLeft, StrandDirection::Rows, false } } },
-        { "Two 32 x 16 panels side by side, one controller each: columns, serpentine", QSize(64, 16), 6,
+        { "Two 32 x 16 panels, a controller each: columns, serpentine", QSize(64, 16), 6,
           { { QRect(0, 0, 32, 16), StartCorner::TopLeft, StrandDirection::Columns, true },
             { QRect(32, 0, 32, 16), StartCorner::TopLeft, StrandDirection::Columns, true } } },
     };
