@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace Panneau {
 namespace Leds {
@@ -33,18 +34,50 @@ QByteArray spotColors(const TPanelState& board, const QList<QPoint>& spots)
     pixel[0] = qRgb(0, 0, 0);
     known[0] = true;
     QByteArray rgb(spots.size() * 3, '\0');
+    const std::uint8_t* data = board.Data();
+    if (!data)
+        return rgb;
+    // Which spot columns and rows show data is SpotValue's rule, asked
+    // once a column and once a row; the bytes are then read straight.
+    // A spot shows data when its column and its row both do.
+    const int cols = board.ColCount();
+    const int rows = board.RowCount();
+    int probeCol = -1, probeRow = -1;
+    for (int r = 0; r < rows && probeRow < 0; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            if (board.SpotValue(c, r) >= 0) {
+                probeCol = c;
+                probeRow = r;
+                break;
+            }
+        }
+    }
+    if (probeRow < 0)
+        return rgb;
+    std::vector<bool> colShows(static_cast<std::size_t>(cols)), rowShows(static_cast<std::size_t>(rows));
+    for (int c = 0; c < cols; ++c)
+        colShows[std::size_t(c)] = board.SpotValue(c, probeRow) >= 0;
+    for (int r = 0; r < rows; ++r)
+        rowShows[std::size_t(r)] = board.SpotValue(probeCol, r) >= 0;
+    const qint64 width = board.DataWidth();
+    const qint64 offsetX = board.OffsetX();
+    const qint64 offsetY = board.OffsetY();
+
     char* out = rgb.data();
     for (const QPoint& spot : spots) {
-        const int value = board.SpotValue(spot.x(), spot.y());
-        if (value > 0) {
-            if (!known[std::size_t(value)]) {
-                pixel[std::size_t(value)] = PanelRenderer::Dimmed(ColorToRgb(board.ValueColor(value)), board.Brightness());
-                known[std::size_t(value)] = true;
+        const int x = spot.x(), y = spot.y();
+        if (x >= 0 && y >= 0 && x < cols && y < rows && colShows[std::size_t(x)] && rowShows[std::size_t(y)]) {
+            const std::size_t value = data[(offsetY + y) * width + offsetX + x];
+            if (value > 0) {
+                if (!known[value]) {
+                    pixel[value] = PanelRenderer::Dimmed(ColorToRgb(board.ValueColor(int(value))), board.Brightness());
+                    known[value] = true;
+                }
+                const QRgb p = pixel[value];
+                out[0] = char(qRed(p));
+                out[1] = char(qGreen(p));
+                out[2] = char(qBlue(p));
             }
-            const QRgb p = pixel[std::size_t(value)];
-            out[0] = char(qRed(p));
-            out[1] = char(qGreen(p));
-            out[2] = char(qBlue(p));
         }
         out += 3;
     }
@@ -64,14 +97,30 @@ QByteArray shapeFrame(const QByteArray& rgb, const FrameOptions& options)
 {
     const int brightness = qBound(0, options.brightness, 100);
     const double gamma = options.gamma > 0 && std::isfinite(options.gamma) ? options.gamma : 1.0;
-    std::array<unsigned char, 256> curve {};
-    for (int i = 0; i < 256; ++i)
-        curve[std::size_t(i)] = static_cast<unsigned char>(std::lround(255.0 * std::pow(i / 255.0, gamma) * brightness / 100.0));
+    // The curve is worked out for the channel values the frame has: a
+    // board shows few colours.
+    std::array<int, 256> curve;
+    curve.fill(-1);
+    const auto level = [&](unsigned char v) {
+        int& c = curve[v];
+        if (c < 0)
+            c = int(std::lround(255.0 * std::pow(v / 255.0, gamma) * brightness / 100.0));
+        return static_cast<unsigned char>(c);
+    };
 
-    // Only whole pixels are sent.
+    // Only whole pixels are sent; the curve and the colour order in one
+    // pass, through plain pointers (QByteArray's operator[] would check
+    // for sharing at every byte).
+    const int order = qBound(0, int(options.colorOrder), 5);
+    const int* pick = Pick[order];
     QByteArray lit(rgb.size() - rgb.size() % 3, '\0');
-    for (qsizetype i = 0; i < lit.size(); ++i)
-        lit[i] = char(curve[static_cast<unsigned char>(rgb[i])]);
+    const auto* in = reinterpret_cast<const unsigned char*>(rgb.constData());
+    auto* out = reinterpret_cast<unsigned char*>(lit.data());
+    for (qsizetype i = 0; i < lit.size(); i += 3) {
+        out[i] = level(in[i + pick[0]]);
+        out[i + 1] = level(in[i + pick[1]]);
+        out[i + 2] = level(in[i + pick[2]]);
+    }
 
     if (options.maxMilliamps > 0) {
         const qint64 leds = lit.size() / 3;
@@ -87,20 +136,12 @@ QByteArray shapeFrame(const QByteArray& rgb, const FrameOptions& options)
                 channels += static_cast<unsigned char>(c);
             const qint64 allowed = budget * 765;
             const qint64 wanted = channels * options.milliampsPerLed;
-            for (char& c : lit)
-                c = wanted > 0 ? char(static_cast<unsigned char>(c) * allowed / wanted) : char(0);
+            for (qsizetype i = 0; i < lit.size(); ++i)
+                out[i] = wanted > 0 ? static_cast<unsigned char>(out[i] * allowed / wanted) : 0;
         }
     }
 
-    const int order = qBound(0, int(options.colorOrder), 5);
-    if (order == 0)
-        return lit;
-    QByteArray out(lit.size(), '\0');
-    for (qsizetype i = 0; i < lit.size(); i += 3) {
-        for (int k = 0; k < 3; ++k)
-            out[i + k] = lit[i + Pick[order][k]];
-    }
-    return out;
+    return lit;
 }
 
 }

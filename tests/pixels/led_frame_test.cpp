@@ -35,6 +35,38 @@ TEST(LedFrame, SpotsShowTheirValuesColourAtTheBoardsBrightness)
     EXPECT_EQ(spotColors(board, spots), Bytes({ 0, 0, 0, 128, 0, 0, 5, 10, 15, 128, 0, 0, 0, 0, 0 }));
 }
 
+TEST(LedFrame, SpotsShowWhatTheBoardShowsWhateverItsDataWindow)
+{
+    // Matrices smaller and larger than the board, moved by the offsets:
+    // each spot's colour is the one its SpotValue stands for.
+    const struct
+    {
+        int width, height, offsetX, offsetY;
+    } cases[] = { { 3, 2, 0, 0 }, { 3, 2, 1, 1 }, { 6, 5, 2, 1 }, { 1, 1, 0, 0 }, { 4, 3, 3, 2 }, { 2, 7, 0, 4 } };
+    for (const auto& c : cases) {
+        TLedBoard board(4, 3);
+        std::vector<std::uint8_t> matrix(std::size_t(c.width * c.height));
+        for (std::size_t i = 0; i < matrix.size(); ++i)
+            matrix[i] = std::uint8_t(i % 4);
+        for (int v = 1; v < 4; ++v)
+            board.SetValueColor(v, RGBToColor(v * 60, 255 - v * 60, v));
+        board.BindData(matrix.data(), c.width, c.height);
+        board.SetOffsetX(c.offsetX);
+        board.SetOffsetY(c.offsetY);
+        QList<QPoint> spots;
+        QByteArray expected;
+        for (int y = -1; y <= 3; ++y) {
+            for (int x = -1; x <= 4; ++x) {
+                spots.append(QPoint(x, y));
+                const int value = board.SpotValue(x, y);
+                const QRgb p = value > 0 ? ColorToRgb(board.ValueColor(value)) : qRgb(0, 0, 0);
+                expected += Bytes({ qRed(p), qGreen(p), qBlue(p) });
+            }
+        }
+        EXPECT_EQ(spotColors(board, spots), expected) << c.width << "x" << c.height << " at " << c.offsetX << "," << c.offsetY;
+    }
+}
+
 struct OrderCase
 {
     ColorOrder order;

@@ -20,6 +20,7 @@ public:
         SetRowCount(rows);
         BindData(Bytes.data(), cols, rows);
     }
+    using TPanelState::BindData;
     void Set(int col, int row, std::uint8_t value) { Bytes[std::size_t(row) * std::size_t(ColCount()) + std::size_t(col)] = value; }
 
     std::vector<std::uint8_t> Bytes;
