@@ -64,6 +64,8 @@ QJsonArray TBoardOutputs::Json() const
                            { QStringLiteral("brightness"), o.brightness() },
                            { QStringLiteral("framesSent"), o.framesSent() },
                            { QStringLiteral("framesSkipped"), o.framesSkipped() },
+                           { QStringLiteral("framesLate"), o.framesLate() },
+                           { QStringLiteral("maxLatenessMs"), o.maxLateness() },
                            { QStringLiteral("lastError"), o.lastError() } };
         if (c.Port > 0)
             json.insert(QStringLiteral("port"), c.Port);

@@ -50,8 +50,8 @@ TPixelOutputPrivate::TPixelOutputPrivate(TPixelOutput* q)
     : q_ptr(q)
 {
     timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(1000 / TPixelOutput::DefaultFps);
-    QObject::connect(&timer, &QTimer::timeout, q, &TPixelOutput::sample);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, q, [this] { tick(); });
 }
 
 const QList<QPoint>& TPixelOutputPrivate::spots()
@@ -139,11 +139,48 @@ void TPixelOutputPrivate::terminate()
 
 void TPixelOutputPrivate::updateTimer()
 {
-    timer.setInterval(qMax(1, int(std::lround(1000.0 / fps))));
-    if (enabled && attached())
-        timer.start();
-    else
+    if (!enabled || !attached()) {
         timer.stop();
+        return;
+    }
+    if (!clock.isValid())
+        clock.start();
+    due = clock.nsecsElapsed() + intervalNs();
+    scheduleNext();
+}
+
+qint64 TPixelOutputPrivate::intervalNs() const
+{
+    return 1000000000 / fps;
+}
+
+void TPixelOutputPrivate::scheduleNext()
+{
+    // Milliseconds rounded up: a sample never runs before its time.
+    const qint64 wait = qMax<qint64>(0, (due - clock.nsecsElapsed() + 999999) / 1000000);
+    timer.start(int(wait));
+}
+
+void TPixelOutputPrivate::tick()
+{
+    Q_Q(TPixelOutput);
+    // Samples keep to a grid from the start, so that one late sample
+    // makes the next no later; samples that the program was too busy
+    // for are left out, not made up.
+    const qint64 interval = intervalNs();
+    const qint64 sampleDue = due;
+    if (sampleFrame()) {
+        const qint64 lateness = clock.nsecsElapsed() - sampleDue;
+        if (lateness > interval)
+            ++late;
+        maxLatenessNs = qMax(maxLatenessNs, lateness);
+        emit q->figuresChanged();
+    }
+    const qint64 now = clock.nsecsElapsed();
+    due += interval;
+    if (due <= now)
+        due += ((now - due) / interval + 1) * interval;
+    scheduleNext();
 }
 
 void TPixelOutputPrivate::resolve()
@@ -193,6 +230,8 @@ TPixelOutput::TPixelOutput(QObject* parent)
 TPixelOutput::~TPixelOutput()
 {
     Q_D(TPixelOutput);
+    if (d->lookup >= 0)
+        QHostInfo::abortHostLookup(d->lookup);
     d->terminate();
 }
 
@@ -454,6 +493,8 @@ void TPixelOutput::setMaxMilliamps(int value)
 
 qint64 TPixelOutput::framesSent() const { return d_func()->sent; }
 qint64 TPixelOutput::framesSkipped() const { return d_func()->skipped; }
+qint64 TPixelOutput::framesLate() const { return d_func()->late; }
+double TPixelOutput::maxLateness() const { return double(d_func()->maxLatenessNs) / 1e6; }
 QString TPixelOutput::lastError() const { return d_func()->lastError; }
 
 QByteArray TPixelOutput::currentFrame() const
@@ -464,37 +505,48 @@ QByteArray TPixelOutput::currentFrame() const
 void TPixelOutput::sample()
 {
     Q_D(TPixelOutput);
-    if (!d->enabled || !d->attached())
-        return;
-    const QByteArray frame = d->frame();
-    const bool due = !d->sentAny || frame != d->lastSent || d->sinceSent.elapsed() >= KeepAliveMs;
-    if (!due)
-        return;
-    const bool toGroups = d->protocol == Protocol::E131 && d->multicast;
-    if (!toGroups && d->address.isNull()) {
-        if (d->lookup >= 0)
-            return; // the host's address is on its way
-        d->fail(d->host.isEmpty() ? QStringLiteral("no host to send to")
-                                  : (d->lookupError.isEmpty() ? QStringLiteral("cannot find host %1").arg(d->host) : d->lookupError));
+    if (d->sampleFrame())
         emit figuresChanged();
-        return;
+}
+
+bool TPixelOutputPrivate::sampleFrame()
+{
+    Q_Q(TPixelOutput);
+    if (!enabled || !attached())
+        return false;
+    const QByteArray frame = this->frame();
+    const bool dueNow = !sentAny || frame != lastSent || sinceSent.elapsed() >= TPixelOutput::KeepAliveMs;
+    if (!dueNow)
+        return false;
+    const bool toGroups = protocol == Protocol::E131 && multicast;
+    if (!toGroups && address.isNull()) {
+        if (lookup >= 0)
+            return false; // the host's address is on its way
+        fail(host.isEmpty() ? QStringLiteral("no host to send to")
+                            : (lookupError.isEmpty() ? QStringLiteral("cannot find host %1").arg(host) : lookupError));
+        emit q->figuresChanged();
+        return false;
     }
-    const QList<QByteArray> datagrams = d->encode(frame, 0);
+    const QList<QByteArray> datagrams = encode(frame, 0);
     QString error;
     if (datagrams.isEmpty()) {
-        d->fail(QStringLiteral("%1 LEDs from universe %2 in universes of %3 channels reach beyond the protocol's last universe, "
-                               "or the channels per universe do not suit it")
-                    .arg(frame.size() / 3).arg(d->startUniverse).arg(d->channelsPerUniverse));
-    } else if (!d->sendAll(datagrams, &error)) {
-        d->fail(error);
-    } else {
-        d->lastSent = frame;
-        d->sentAny = true;
-        d->sinceSent.start();
-        ++d->sent;
-        d->failing = false;
-        d->ddpSequence = Ddp::nextSequence(d->ddpSequence);
-        ++d->sequence;
+        fail(QStringLiteral("%1 LEDs from universe %2 in universes of %3 channels reach beyond the protocol's last universe, "
+                            "or the channels per universe do not suit it")
+                 .arg(frame.size() / 3).arg(startUniverse).arg(channelsPerUniverse));
+        emit q->figuresChanged();
+        return false;
     }
-    emit figuresChanged();
+    if (!sendAll(datagrams, &error)) {
+        fail(error);
+        emit q->figuresChanged();
+        return false;
+    }
+    lastSent = frame;
+    sentAny = true;
+    sinceSent.start();
+    ++sent;
+    failing = false;
+    ddpSequence = Ddp::nextSequence(ddpSequence);
+    ++sequence;
+    return true;
 }

@@ -29,6 +29,12 @@ public:
     // E1.31 asks a source that stops to say so, three times.
     void terminate();
     void updateTimer();
+    qint64 intervalNs() const;
+    void scheduleNext();
+    // The timer's sample: the frame, and how late it went.
+    void tick();
+    // Sends the frame if it is due; whether one went out.
+    bool sampleFrame();
     void resolve();
     void fail(const QString& message);
     QUuid effectiveCid() const;
@@ -60,6 +66,11 @@ public:
     bool spotsValid { false };
 
     QTimer timer;
+    QElapsedTimer clock;
+    // When the next sample is due, on `clock`.
+    qint64 due { 0 };
+    qint64 late { 0 };
+    qint64 maxLatenessNs { 0 };
     QElapsedTimer sinceSent;
     QByteArray lastSent;
     bool sentAny { false };

@@ -59,6 +59,8 @@ class TPixelOutput : public QObject
     Q_PROPERTY(int ledCount READ ledCount NOTIFY layoutChanged)
     Q_PROPERTY(qint64 framesSent READ framesSent NOTIFY figuresChanged)
     Q_PROPERTY(qint64 framesSkipped READ framesSkipped NOTIFY figuresChanged)
+    Q_PROPERTY(qint64 framesLate READ framesLate NOTIFY figuresChanged)
+    Q_PROPERTY(double maxLateness READ maxLateness NOTIFY figuresChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY figuresChanged)
 
 public:
@@ -163,6 +165,11 @@ public:
 
     qint64 framesSent() const;
     qint64 framesSkipped() const;
+    // Frames that the timer's samples sent more than one interval after
+    // their time (a program too busy to sample), and the latest of all,
+    // in milliseconds.
+    qint64 framesLate() const;
+    double maxLateness() const;
     QString lastError() const;
 
     // The bytes the controller is sent for the board as it is now, in its
