@@ -201,13 +201,24 @@ def run_ddp(program, folder):
     # would need a wider board, so the split is the encoder tests' part.
     outputs = [{"name": "wled", "protocol": "ddp", "host": "127.0.0.1", "port": display.port(),
                 "layout": {"start": "bottom-left", "serpentine": True}, "colorOrder": "GRB"}]
-    board, address = start_board(program, folder, outputs)
+    # A controller the namespace has no route to, beside the one that works.
+    gone = {"name": "gone", "protocol": "ddp", "host": "10.255.0.1", "fps": 50}
+    board, address = start_board(program, folder, outputs + [gone])
     try:
         def received(output, size):
             display.read()
             return display.shown
         compare(address, outputs, received)
         log("ddp: %d frames, the last equal to the board's spots" % display.frames)
+        # The unreachable one: its frames skipped, told once, the board on.
+        time.sleep(1)
+        figures = {f["name"]: f for f in json.load(urllib.request.urlopen(address + "/api/board", timeout=5))["outputs"]}
+        assert figures["gone"]["framesSkipped"] >= 10 and figures["gone"]["framesSent"] == 0, figures["gone"]
+        assert "10.255.0.1" in figures["gone"]["lastError"], figures["gone"]
+        told = [l for l in open(os.path.join(folder, "board.log")) if "10.255.0.1" in l]
+        assert len(told) == 1, told
+        log("ddp: an unreachable controller: %d frames skipped, told once: %s"
+            % (figures["gone"]["framesSkipped"], told[0].strip()))
         # A client dims the output: the strand's bytes at half.
         put(address, {"wled": {"brightness": 50, "fps": 20}})
         half = dict(outputs[0], brightness=50)
