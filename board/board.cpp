@@ -303,7 +303,8 @@ QJsonObject TBoard::BoardJson() const
              { QStringLiteral("zones"), zones },
              { QStringLiteral("look"), BoardLook::Write(Look()) },
              { QStringLiteral("brightness"), Brightness(FClock()) },
-             { QStringLiteral("state"), StateJson() } };
+             { QStringLiteral("state"), StateJson() },
+             { QStringLiteral("outputs"), FOutputs ? FOutputs->Json() : QJsonArray() } };
 }
 
 QJsonObject TBoard::StateJson() const

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <functional>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -21,6 +22,16 @@ struct TBoardReply
     {
         return { status, QJsonValue(), TBoardError { field, message } };
     }
+};
+
+// The board's LED outputs as the program runs them: the board reports
+// them and hands their changes on.
+class TOutputControl
+{
+public:
+    virtual ~TOutputControl() = default;
+    virtual QJsonArray Json() const = 0;
+    virtual TBoardReply Change(const QByteArray& body) = 0;
 };
 
 // Told an operation's answer: at once for a refusal or for what is not
@@ -84,6 +95,14 @@ public:
     bool Writing() const { return !FWaiting.isEmpty() || !FInWrite.isEmpty(); }
 
     QJsonObject BoardJson() const;
+    // The outputs that BoardJson reports and ChangeOutputs changes; none
+    // unless set.
+    void SetOutputs(TOutputControl* outputs) { FOutputs = outputs; }
+    TBoardReply ChangeOutputs(const QByteArray& body)
+    {
+        return FOutputs ? FOutputs->Change(body)
+                        : TBoardReply::Fail(404, QString(), QStringLiteral("the board file sets up no outputs"));
+    }
     QJsonObject ZoneJson(int zone, const QString& showing) const;
 
     // The clock the board reads (tests set it).
@@ -129,4 +148,5 @@ private:
     QList<TChange> FWaiting;
     QList<TChange> FInWrite;
     std::function<QDateTime()> FClock { [] { return QDateTime::currentDateTime(); } };
+    TOutputControl* FOutputs { nullptr };
 };

@@ -209,6 +209,14 @@ TBoardRead<TBoardFile> Read(const QByteArray& json, const QString& baseDir)
     ReadFolders(fields, baseDir, board);
     ReadPlaylists(fields, board);
     ReadSchedule(fields, board);
+    const QJsonValue outputs = fields.Take(QStringLiteral("outputs"));
+    if (!fields.Failed() && !outputs.isUndefined()) {
+        const TBoardRead<QList<TOutputConfig>> read = BoardOutputs::Read(outputs, board.Cols, board.Rows);
+        if (read.Ok())
+            board.Outputs = read.Value();
+        else
+            fields.Fail(read.Error().Field, read.Error().Message);
+    }
     if (const auto error = fields.Finish())
         return *error;
     return board;

@@ -3,6 +3,7 @@
 #include "boardlook.h"
 #include "boardmessage.h"
 #include "boardread.h"
+#include "outputs/outputconfig.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,6 +43,8 @@ struct TBoardFile
     // Each zone's starting playlist, by the zone's name.
     QMap<QString, QList<TBoardMessage>> Playlists;
     QList<TBrightnessPeriod> Schedule;
+    // The controllers of real LEDs that the board drives.
+    QList<TOutputConfig> Outputs;
 };
 
 namespace BoardFile {

@@ -227,6 +227,10 @@ void TBoardServer::Handle(const TFrontRequest& request, const TAnswer& answer)
         if (!look.Ok())
             return answer(Error(400, look.Error()));
         FBoard.SetLook(look.Value(), reply);
+    } else if (what == QLatin1String("outputs") && parts.size() == 3) {
+        if (method != "PUT")
+            return notAllowed("PUT");
+        answer(Reply(FBoard.ChangeOutputs(body)));
     } else if (what == QLatin1String("zones") && parts.size() >= 4) {
         const QString& zone = parts[3];
         const int index = FBoard.ZoneIndex(zone);

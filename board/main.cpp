@@ -6,6 +6,7 @@
 #include "boardserver.h"
 #include "boardview.h"
 #include "mqttlink.h"
+#include "outputs/boardoutputs.h"
 
 #include <panneau/dotmatrixitem.h>
 
@@ -242,6 +243,9 @@ int main(int argc, char** argv)
     else
         window.show();
     view.Start();
+    TBoardOutputs outputs(file.Outputs, name);
+    outputs.Attach(item, &static_cast<const TPanelState&>(*item));
+    board.SetOutputs(&outputs);
 
     std::unique_ptr<TMqttLink> mqtt;
     if (parser.isSet(mqttOption)) {

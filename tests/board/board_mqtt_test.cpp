@@ -225,6 +225,37 @@ TEST_F(BoardMqtt, TopicsInStateStatusAndErrorsOut)
     EXPECT_TRUE(WaitFor([&] { return Texts(*board).isEmpty(); }));
 }
 
+// The outputs topic changes what PUT /api/outputs changes, and refuses
+// what only the board file may set.
+TEST_F(BoardMqtt, TheOutputsTopicSwitchesAnOutputAndNeverMovesIt)
+{
+    const QString file = WriteFile(FDir, QStringLiteral("leds.json"),
+                                   R"({"outputs": [{"name": "strip", "protocol": "ddp", "host": "127.0.0.1", "port": 9}]})");
+    auto board = StartBoard(QStringLiteral("hall"), { QStringLiteral("--board"), file });
+    ASSERT_TRUE(board->Started());
+    ASSERT_TRUE(WaitFor([&] { return Online(QStringLiteral("hall")); }, 10000));
+    const auto strip = [&] {
+        return Request("GET", board->Url(QStringLiteral("/api/board"))).Json()[QStringLiteral("outputs")][0].toObject();
+    };
+    ASSERT_TRUE(strip()[QStringLiteral("enabled")].toBool());
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/outputs"), R"({"strip": {"enabled": false, "gamma": 2}})"));
+    EXPECT_TRUE(WaitFor([&] { return !strip()[QStringLiteral("enabled")].toBool(); }));
+    EXPECT_DOUBLE_EQ(strip()[QStringLiteral("gamma")].toDouble(), 2.0);
+
+    QProcess errors;
+    errors.start(QString::fromUtf8(MOSQUITTO_SUB_PROGRAM),
+                 FBroker.Client() + QStringList { QStringLiteral("-t"), QStringLiteral("panneau/hall/errors"), QStringLiteral("-C"),
+                                                  QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("10") });
+    ASSERT_TRUE(errors.waitForStarted());
+    WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/outputs"), R"({"strip": {"host": "10.9.9.9"}})"));
+    ASSERT_TRUE(errors.waitForFinished(12000));
+    const QJsonObject error = QJsonDocument::fromJson(errors.readAllStandardOutput()).object();
+    EXPECT_EQ(error[QStringLiteral("field")].toString(), QStringLiteral("strip.host"));
+    EXPECT_EQ(error[QStringLiteral("status")].toInt(), 400);
+    EXPECT_EQ(strip()[QStringLiteral("host")].toString(), QStringLiteral("127.0.0.1"));
+}
+
 // A change that the disk cannot take is told on the errors topic as 507,
 // and the board goes on without it.
 TEST_F(BoardMqtt, AFullDiskIsToldOnTheErrorsTopic)
