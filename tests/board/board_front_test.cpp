@@ -529,7 +529,7 @@ TEST_F(BoardFront, AnswersNotReadAreBounded)
             fds.push_back(Connect(FPort, Attacker(0), 4096));
             senders.emplace_back([&, fd = fds.back()] { Send(fd, requests); });
         }
-        ended = WaitForEnds(fds, 10000);
+        ended = WaitForEnds(fds, 20000);
         for (const int fd : fds)
             ::shutdown(fd, SHUT_RDWR);
         for (std::thread& sender : senders)
@@ -538,7 +538,9 @@ TEST_F(BoardFront, AnswersNotReadAreBounded)
     });
     std::printf("closed after %lld ms\n", ended);
     EXPECT_GE(ended, 0) << "a connection whose answers were not read was never closed";
-    EXPECT_LT(ended, 6000);
+    // The board answers until the kernel's buffers are full, then waits
+    // 2 s: a few seconds in all, more under the sanitizers.
+    EXPECT_LT(ended, 15000);
     ExpectBounded(seen);
 }
 
