@@ -51,12 +51,11 @@ void Accept(TFrontCore& core)
 
 bool TFrontCore::Admit(const std::string& address)
 {
-    int& fromAddress = PerAddress[address];
-    if (fromAddress >= Options.MaxPerAddress) {
-        if (fromAddress == 0)
-            PerAddress.erase(address);
+    // Only addresses with a connection are kept, so that refused ones
+    // from many addresses leave nothing behind.
+    const auto it = PerAddress.find(address);
+    if (it != PerAddress.end() && it->second >= Options.MaxPerAddress)
         return false;
-    }
     if (Connections >= Options.MaxConnections) {
         // The connection that has waited longest for a request makes room:
         // it has had its time, and the front keeps answering whoever sends

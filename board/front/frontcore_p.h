@@ -93,6 +93,7 @@ public:
             FCore->Release(FAddress);
         FCore = nullptr;
     }
+    bool Held() const { return FCore != nullptr; }
     const std::string& Address() const { return FAddress; }
 
 private:

@@ -200,7 +200,9 @@ void THttpSession::DrainSome()
 
 void THttpSession::Evict()
 {
-    // Its place is given now; the close ends its read, and the session.
+    // Its place is given now, and it is no longer one to make room; the
+    // close ends its read, and the session, a moment later.
+    FState = State::Closing;
     FSlot.Reset();
     beast::error_code ignored;
     FStream.socket().close(ignored);

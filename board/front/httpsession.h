@@ -24,7 +24,7 @@ public:
     void Answer(const TFrontAnswer& answer);
     // Waiting for a request that has not begun, and since when: such a
     // connection is the first to go when the front is full.
-    bool Idle() const { return FState == State::Idle; }
+    bool Idle() const { return FState == State::Idle && FSlot.Held(); }
     std::chrono::steady_clock::time_point IdleSince() const { return FIdleSince; }
     void Evict();
 

@@ -227,6 +227,15 @@ QList<QPair<int, QByteArray>> Frames(const QByteArray& bytes)
     return frames;
 }
 
+// 1 000 messages with long ids, just under 64 KiB of JSON.
+QByteArray Playlist()
+{
+    QByteArray playlist = "[";
+    for (int i = 0; i < 1000; ++i)
+        playlist += (i ? "," : "") + QByteArrayLiteral("{\"text\":\"A\",\"id\":\"") + QByteArray::number(i).rightJustified(32, 'x') + "\"}";
+    return playlist + "]";
+}
+
 // What the board did while an attack ran and after it ended.
 struct TUnderAttack
 {
@@ -506,23 +515,25 @@ TEST_F(BoardFront, AFullBoardKeepsAnsweringOthers)
     ExpectBounded(seen);
 }
 
-// 2 000 requests whose answers are never read, on 8 connections: the
-// board stops reading each once its answer waits, and closes it when the
-// answer has waited its time (2 s here).
+// 2 000 requests whose answers (a playlist of 1 000 messages each) are
+// never read, on 8 connections: the board stops reading each once its
+// answer waits, and closes it when the answer has waited its time (2 s
+// here).
 TEST_F(BoardFront, AnswersNotReadAreBounded)
 {
+    ASSERT_EQ(Request("PUT", FBoard->Url(QStringLiteral("/api/zones/main/messages")), Playlist()).Status, 200);
     qint64 ended = -1;
     const TUnderAttack seen = UnderAttack([&] {
         QByteArray requests;
         for (int i = 0; i < 2000; ++i)
-            requests += "GET /api/board HTTP/1.1\r\n" + HostLine(FPort) + "\r\n";
+            requests += "GET /api/zones/main HTTP/1.1\r\n" + HostLine(FPort) + "\r\n";
         std::vector<int> fds;
         std::vector<std::thread> senders;
         for (int k = 0; k < 8; ++k) {
             fds.push_back(Connect(FPort, Attacker(0), 4096));
             senders.emplace_back([&, fd = fds.back()] { Send(fd, requests); });
         }
-        ended = WaitForEnds(fds, 10000);
+        ended = WaitForEnds(fds, 20000);
         for (const int fd : fds)
             ::shutdown(fd, SHUT_RDWR);
         for (std::thread& sender : senders)
@@ -531,7 +542,9 @@ TEST_F(BoardFront, AnswersNotReadAreBounded)
     });
     std::printf("closed after %lld ms\n", ended);
     EXPECT_GE(ended, 0) << "a connection whose answers were not read was never closed";
-    EXPECT_LT(ended, 6000);
+    // The board answers until the kernel's buffers are full, then waits
+    // 2 s: a few seconds in all, more under the sanitizers.
+    EXPECT_LT(ended, 15000);
     ExpectBounded(seen);
 }
 
@@ -546,10 +559,7 @@ TEST_F(BoardFront, LiveClientsThatDoNotReadAreDroppedThenClosed)
     // however slowly the board runs (under the sanitizers, say).
     FBoard.reset();
     Start({ QStringLiteral("--idle-timeout"), QStringLiteral("30"), QStringLiteral("--live-lag-timeout"), QStringLiteral("5") });
-    QByteArray playlist = "[";
-    for (int i = 0; i < 1000; ++i)
-        playlist += (i ? "," : "") + QByteArrayLiteral("{\"text\":\"A\",\"id\":\"") + QByteArray::number(i).rightJustified(32, 'x') + "\"}";
-    playlist += "]";
+    const QByteArray playlist = Playlist();
     const QByteArray put = "PUT /api/zones/main/messages HTTP/1.1\r\n" + HostLine(FPort) + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(playlist.size())
         + "\r\n\r\n" + playlist;
     QByteArray late, paused;
