@@ -199,6 +199,21 @@ TEST(BoardKeep, OneBoardAStateFile)
     }
 }
 
+// A port in use is said, with what to do.
+TEST(BoardStart, APortInUseIsSaidWithWhatToDo)
+{
+    QTemporaryDir dir;
+    TBoardProcess first(Listen(QDir(dir.path()).filePath(QStringLiteral("first.json"))));
+    ASSERT_TRUE(first.Started()) << first.StandardError().toStdString();
+    const QString taken = QStringLiteral("127.0.0.1:%1").arg(first.Url(QString()).port());
+    TBoardProcess second({ QStringLiteral("--listen"), taken, QStringLiteral("--state"), QDir(dir.path()).filePath(QStringLiteral("second.json")) });
+    EXPECT_FALSE(second.Started());
+    EXPECT_EQ(second.WaitForExit(), 2);
+    const QByteArray said = second.StandardError();
+    EXPECT_TRUE(said.contains("cannot listen on " + taken.toUtf8() + ": the address is in use")) << said.toStdString();
+    EXPECT_TRUE(said.contains("give --listen another port")) << said.toStdString();
+}
+
 // --help and --version print and end with no display to connect to.
 TEST(BoardStart, HelpAndVersionNeedNoDisplay)
 {
