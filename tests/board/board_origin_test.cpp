@@ -121,9 +121,10 @@ TEST(BoardOrigin, TheLiveSocketTakesTheBoardsOwnOriginAndItsToken)
         { "not a token", ownOrigin, QByteArray(), "hello", false, 1008 },
     };
     for (const auto& c : cases) {
-        QWebSocket socket(c.Origin);
+        // Before the socket, whose end still tells them.
         QList<QString> received;
         bool closed = false;
+        QWebSocket socket(c.Origin);
         QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) { received.append(text); });
         QObject::connect(&socket, &QWebSocket::disconnected, [&] { closed = true; });
         QNetworkRequest request(live);
@@ -149,8 +150,8 @@ TEST(BoardOrigin, TheLiveSocketTakesTheBoardsOwnOriginAndItsToken)
         }
     }
     // Silence is no token either: closed within 5 s.
-    QWebSocket silent(ownOrigin);
     bool closed = false;
+    QWebSocket silent(ownOrigin);
     QObject::connect(&silent, &QWebSocket::disconnected, [&] { closed = true; });
     silent.open(live);
     EXPECT_TRUE(WaitFor([&] { return closed; }, 8000));
