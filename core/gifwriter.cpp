@@ -124,12 +124,12 @@ TGifWriter::~TGifWriter()
     }
 }
 
-int TGifWriter::DelayOf(int ms)
+int TGifWriter::delayOf(int ms)
 {
     return std::clamp((std::max(ms, 0) + 5) / 10, 2, LongestDelay);
 }
 
-void TGifWriter::AddFrame(const QImage& image, int delayMs)
+void TGifWriter::addFrame(const QImage& image, int delayMs)
 {
     if (!FFile)
         throw EGifError("the GIF file is closed");
@@ -143,13 +143,13 @@ void TGifWriter::AddFrame(const QImage& image, int delayMs)
         return;
     }
     if (!FPending.isNull())
-        Write(FPending, DelayOf(FPendingDelay));
+        write(FPending, delayOf(FPendingDelay));
     FPending = frame;
     FPendingDelay = std::max(delayMs, 0);
     ++FFrames;
 }
 
-void TGifWriter::Write(const QImage& image, int centiseconds)
+void TGifWriter::write(const QImage& image, int centiseconds)
 {
     if (FWritten.isNull()) {
         EGifSetGifVersion(FFile, true);
@@ -198,7 +198,7 @@ void TGifWriter::Write(const QImage& image, int centiseconds)
     FWritten = image;
 }
 
-void TGifWriter::Close()
+void TGifWriter::close()
 {
     if (!FFile)
         return;
@@ -208,7 +208,7 @@ void TGifWriter::Close()
         FPending = blank;
         FFrames = 1;
     }
-    Write(FPending, DelayOf(FPendingDelay));
+    write(FPending, delayOf(FPendingDelay));
     FPending = QImage();
     GifFileType* file = FFile;
     FFile = nullptr;

@@ -131,7 +131,7 @@ std::optional<TDotFont::Glyph> TDotFont::OutlineSource::Make(char32_t code) cons
     return glyph;
 }
 
-TDotFont TDotFont::FromFont(const QFont& font)
+TDotFont TDotFont::fromFont(const QFont& font)
 {
     const QFont prepared = Prepared(font);
     const QRawFont raw = QRawFont::fromFont(prepared);
@@ -151,7 +151,7 @@ TDotFont TDotFont::FromFont(const QFont& font)
     return dotFont;
 }
 
-int TDotFont::PixelSizeForRows(const QFont& font, int rows)
+int TDotFont::pixelSizeForRows(const QFont& font, int rows)
 {
     if (rows < 1)
         return 0;

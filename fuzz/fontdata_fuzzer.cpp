@@ -31,9 +31,9 @@ void Check(bool condition, const char* what)
 
 void CheckDots(const TByteMatrix& matrix)
 {
-    const std::uint8_t* data = matrix.Data();
-    Check((data == nullptr) == (std::int64_t(matrix.Width()) * matrix.Height() == 0), "a matrix with dots has bytes");
-    for (std::size_t k = 0; k < std::size_t(matrix.Width()) * std::size_t(matrix.Height()); ++k)
+    const std::uint8_t* data = matrix.data();
+    Check((data == nullptr) == (std::int64_t(matrix.width()) * matrix.height() == 0), "a matrix with dots has bytes");
+    for (std::size_t k = 0; k < std::size_t(matrix.width()) * std::size_t(matrix.height()); ++k)
         Check(data[k] <= 1, "a dot other than 0 and 1");
 }
 
@@ -43,14 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 {
     std::optional<TDotFont> loaded;
     try {
-        loaded.emplace(TDotFont::FromData(std::string_view(reinterpret_cast<const char*>(bytes), size)));
+        loaded.emplace(TDotFont::fromData(std::string_view(reinterpret_cast<const char*>(bytes), size)));
     } catch (const EDotFontError&) {
         return 0;
     }
     const TDotFont& font = *loaded;
-    Check(font.Height() >= 1 && font.Height() <= 255, "a line outside 1 to 255 rows");
-    Check(font.Ascent() >= 0 && font.Ascent() <= font.Height(), "a baseline outside the line");
-    const std::vector<char32_t> codes = font.Characters();
+    Check(font.height() >= 1 && font.height() <= 255, "a line outside 1 to 255 rows");
+    Check(font.ascent() >= 0 && font.ascent() <= font.height(), "a baseline outside the line");
+    const std::vector<char32_t> codes = font.characters();
     Check(!codes.empty(), "an accepted font without glyphs");
     // The first few hundred glyphs, and a line of them; a font of tens of
     // thousands would make one input take minutes.
@@ -58,17 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (std::size_t k = 0; k < codes.size() && k < 300; ++k) {
         const QString text = QString::fromUcs4(&codes[k], 1);
         line += text;
-        const TByteMatrix glyph = font.Render(text);
-        Check(glyph.Height() == font.Height(), "a glyph rendered at another height");
-        Check(glyph.Width() == font.TextWidth(text), "Render and TextWidth disagree on a glyph");
+        const TByteMatrix glyph = font.render(text);
+        Check(glyph.height() == font.height(), "a glyph rendered at another height");
+        Check(glyph.width() == font.textWidth(text), "Render and TextWidth disagree on a glyph");
         CheckDots(glyph);
     }
-    const TByteMatrix rendered = font.Render(line);
-    Check(rendered.Width() == font.TextWidth(line), "Render and TextWidth disagree");
+    const TByteMatrix rendered = font.render(line);
+    Check(rendered.width() == font.textWidth(line), "Render and TextWidth disagree");
     CheckDots(rendered);
-    const TByteMatrix turned = font.RenderTurned(line, TDotFont::Turn::Clockwise);
-    Check(turned.Width() == rendered.Height() && turned.Height() == rendered.Width(), "a turned line of another size");
-    const TByteMatrix stacked = font.RenderStacked(line.left(40));
+    const TByteMatrix turned = font.renderTurned(line, TDotFont::Turn::Clockwise);
+    Check(turned.width() == rendered.height() && turned.height() == rendered.width(), "a turned line of another size");
+    const TByteMatrix stacked = font.renderStacked(line.left(40));
     CheckDots(stacked);
     return 0;
 }

@@ -19,7 +19,7 @@ std::optional<TDotFont> LoadQmlFontFile(const QObject* owner, const QUrl& source
 {
     const QString file = QmlSourceFile(owner, source);
     try {
-        return TDotFont::Load(file);
+        return TDotFont::load(file);
     } catch (const std::exception& error) {
         qmlWarning(owner) << property << ": " << error.what();
         return std::nullopt;

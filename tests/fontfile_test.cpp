@@ -42,14 +42,14 @@ const char* const ProportionalFont =
 
 TEST(FontFile, ReadsSettingsAndGlyphs)
 {
-    const TDotFont font = TDotFont::Parse(ProportionalFont);
-    EXPECT_EQ(font.Height(), 3);
-    EXPECT_EQ(font.Width(), 2);
-    EXPECT_EQ(font.Spacing(), 1);
-    EXPECT_EQ(font.GetPitch(), TDotFont::Pitch::Proportional);
-    EXPECT_EQ(font.Fallback(), U'?');
-    EXPECT_EQ(font.Characters(), (std::vector<char32_t> { U'#', U'?', U'i', U'\u00E9' }));
-    EXPECT_EQ(PictureOf(font.Render(QString::fromUtf8("ié#x"))), (Picture {
+    const TDotFont font = TDotFont::parse(ProportionalFont);
+    EXPECT_EQ(font.height(), 3);
+    EXPECT_EQ(font.width(), 2);
+    EXPECT_EQ(font.spacing(), 1);
+    EXPECT_EQ(font.pitch(), TDotFont::Pitch::Proportional);
+    EXPECT_EQ(font.fallback(), U'?');
+    EXPECT_EQ(font.characters(), (std::vector<char32_t> { U'#', U'?', U'i', U'\u00E9' }));
+    EXPECT_EQ(PictureOf(font.render(QString::fromUtf8("ié#x"))), (Picture {
         "#..#..#.#.##.",
         "#.###.###..#.",
         "#.##..#.#.#..",
@@ -61,9 +61,9 @@ TEST(FontFile, LoadsAFileAndNamesAMissingOne)
     QTemporaryDir dir;
     const QString path = dir.filePath("tiny.dotfont");
     std::ofstream(path.toStdString()) << ProportionalFont;
-    EXPECT_EQ(TDotFont::Load(path).Characters().size(), 4u);
+    EXPECT_EQ(TDotFont::load(path).characters().size(), 4u);
     try {
-        TDotFont::Load(dir.filePath("missing.dotfont"));
+        TDotFont::load(dir.filePath("missing.dotfont"));
         ADD_FAILURE() << "a missing file was read";
     } catch (const EDotFontError& error) {
         EXPECT_EQ(error.Line(), 0);
@@ -89,7 +89,7 @@ TEST_P(FontFileError, IsRefusedWithItsLineAndCause)
 {
     const ErrorCase& c = GetParam();
     try {
-        TDotFont::Parse(c.text);
+        TDotFont::parse(c.text);
         FAIL() << "accepted";
     } catch (const EDotFontError& error) {
         EXPECT_EQ(error.Line(), c.line) << error.what();

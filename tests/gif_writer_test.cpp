@@ -63,19 +63,19 @@ TEST(GifWriter, RecordsAPanelsFrames)
     panel.SetColCount(6);
     panel.SetRowCount(3);
     std::vector<std::uint8_t> dots { 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-    panel.SetValueColor(2, 0x00FFFF);
+    panel.setValueColor(2, Panneau::ColorToQColor(0x00FFFF));
     panel.SetData(dots.data(), 6, 3);
-    const QImage first = PanelImage::Of(panel);
+    const QImage first = PanelImage::of(panel);
     {
         TGifWriter gif(path);
-        gif.AddFrame(first, 5);
+        gif.addFrame(first, 5);
         panel.ScrollData(TPanneau::ScrollLeft);
-        gif.AddFrame(PanelImage::Of(panel), 120);
-        gif.AddFrame(PanelImage::Of(panel), 300);
+        gif.addFrame(PanelImage::of(panel), 120);
+        gif.addFrame(PanelImage::of(panel), 300);
         panel.ScrollData(TPanneau::ScrollDown);
-        gif.AddFrame(PanelImage::Of(panel), 1000);
-        EXPECT_EQ(gif.FrameCount(), 3);
-        gif.Close();
+        gif.addFrame(PanelImage::of(panel), 1000);
+        EXPECT_EQ(gif.frameCount(), 3);
+        gif.close();
     }
     const ReadBack back = Read(path);
     EXPECT_EQ(back.Frames, 3);
@@ -90,13 +90,13 @@ TEST(GifWriter, RefusesWhatItCannotWrite)
     TGifWriter gif(dir.filePath("x.gif"));
     QImage small(4, 4, QImage::Format_RGB32);
     small.fill(Qt::red);
-    gif.AddFrame(small, 100);
+    gif.addFrame(small, 100);
     QImage other(5, 4, QImage::Format_RGB32);
     other.fill(Qt::blue);
-    EXPECT_THROW(gif.AddFrame(other, 100), EGifError);
-    EXPECT_THROW(gif.AddFrame(QImage(), 100), EGifError);
-    gif.Close();
-    EXPECT_THROW(gif.AddFrame(small, 100), EGifError);
+    EXPECT_THROW(gif.addFrame(other, 100), EGifError);
+    EXPECT_THROW(gif.addFrame(QImage(), 100), EGifError);
+    gif.close();
+    EXPECT_THROW(gif.addFrame(small, 100), EGifError);
 }
 
 // More colours than a frame's palette holds are reduced, not refused.
@@ -109,8 +109,8 @@ TEST(GifWriter, ReducesAFrameOfManyColours)
         for (int x = 0; x < 32; ++x)
             image.setPixel(x, y, qRgb(x * 8, y * 8, 128));
     TGifWriter gif(path);
-    gif.AddFrame(image, 40);
-    gif.Close();
+    gif.addFrame(image, 40);
+    gif.close();
     const ReadBack back = Read(path);
     EXPECT_EQ(back.Frames, 1);
     EXPECT_EQ(back.First.size(), QSize(32, 32));

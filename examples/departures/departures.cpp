@@ -17,9 +17,9 @@ void SetUpDepartures(TPanneau& panel, TSign& sign, std::function<QTime()> now)
 
     // X11's 5 x 8 bitmap font (Debian: xfonts-base), as high as a zone;
     // the standard sign font where it is missing.
-    TDotFont font = TDotFont::Standard();
+    TDotFont font = TDotFont::standard();
     try {
-        font = TDotFont::Load("/usr/share/fonts/X11/misc/5x8.pcf.gz");
+        font = TDotFont::load("/usr/share/fonts/X11/misc/5x8.pcf.gz");
     } catch (const EDotFontError& error) {
         std::fprintf(stderr, "departures: %s; the standard font instead\n", error.what());
     }

@@ -22,17 +22,17 @@ int Record(TPanneau& panel, TSign& sign, QTime& clock, const QString& path, int 
 {
     // Motion at a speed follows the sign's clock: here the recording's.
     qint64 elapsed = 0;
-    sign.SetClock([&elapsed] { return elapsed; });
+    sign.setClock([&elapsed] { return elapsed; });
     try {
         TGifWriter gif(path);
         for (int frame = 0; frame < frames; ++frame) {
-            sign.Step();
-            gif.AddFrame(PanelImage::Of(panel), stepMs);
+            sign.step();
+            gif.addFrame(PanelImage::of(panel), stepMs);
             clock = clock.addMSecs(stepMs);
             elapsed += stepMs;
         }
-        gif.Close();
-        std::printf("%s: %d frames\n", qPrintable(path), gif.FrameCount());
+        gif.close();
+        std::printf("%s: %d frames\n", qPrintable(path), gif.frameCount());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "recording failed: %s\n", error.what());
@@ -72,13 +72,13 @@ int main(int argc, char** argv)
     // line pages through, and messages come and go without effects.
     auto* reduceMotion = new QCheckBox("Reduce motion");
     layout->addWidget(reduceMotion);
-    QObject::connect(reduceMotion, &QCheckBox::toggled, &sign, &TSign::SetReduceMotion);
+    QObject::connect(reduceMotion, &QCheckBox::toggled, &sign, &TSign::setReduceMotion);
 
     QObject::connect(&sign, &TSign::errorOccurred, [](const QString& message) {
         std::fprintf(stderr, "sign: %s\n", qPrintable(message));
     });
     window.show();
-    sign.Start();
+    sign.start();
     if (const QString quit = option("--quit-after"); !quit.isEmpty())
         QTimer::singleShot(quit.toInt(), &app, &QApplication::quit);
     return app.exec();

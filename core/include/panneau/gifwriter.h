@@ -38,18 +38,18 @@ public:
 
     // Throws EGifError for an empty image, an image of another size than
     // the first, after Close, or when writing fails.
-    void AddFrame(const QImage& image, int delayMs);
+    void addFrame(const QImage& image, int delayMs);
     // Writes the last frame and closes the file; throws EGifError when
     // that fails. A file given no frame holds one blank frame.
-    void Close();
+    void close();
     // Frames written or waiting to be, after equal ones were merged.
-    int FrameCount() const { return FFrames; }
+    int frameCount() const { return FFrames; }
 
     // The delay stored for `ms`, in hundredths of a second.
-    static int DelayOf(int ms);
+    static int delayOf(int ms);
 
 private:
-    void Write(const QImage& image, int centiseconds);
+    void write(const QImage& image, int centiseconds);
 
     GifFileType* FFile { nullptr };
     QImage FWritten;
