@@ -147,17 +147,24 @@ TEST(DotAnimation, TwoFramesWrittenAsAGifComeBackAsTheirSpotsAndDelays)
     EXPECT_EQ(animation.frames()[1].delayMs, 300);
     EXPECT_EQ(animation.durationMs(), 420);
 
-    // The same from the bytes, and through the Qt spelling.
+    // The same from the bytes, and read by brightness.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     const TDotAnimation fromBytes = TDotAnimation::fromData(bytes, "two", Palette);
     ASSERT_EQ(fromBytes.frames().size(), 2u);
     EXPECT_EQ(fromBytes.frames()[1].spots, animation.frames()[1].spots);
-    const TDotAnimation viaQt = TDotAnimation::load(path, Palette);
-    EXPECT_TRUE(viaQt.isValid());
-    EXPECT_TRUE(viaQt.errorString().isEmpty());
-    EXPECT_EQ(viaQt.frames().size(), 2u);
+    QString error = QStringLiteral("left from before");
+    const TDotAnimation byBrightness = TDotAnimation::load(path, &error);
+    EXPECT_TRUE(byBrightness.isValid());
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    ASSERT_EQ(byBrightness.frames().size(), 2u);
+    for (const TDotAnimation::TFrame& frame : byBrightness.frames()) {
+        const TByteMatrix& spots = frame.spots;
+        ASSERT_EQ(spots.width(), animation.width());
+        for (std::int32_t k = 0; k < spots.width() * spots.height(); ++k)
+            EXPECT_LE(spots.data()[k], 1) << k;
+    }
 }
 
 struct ComposeCase

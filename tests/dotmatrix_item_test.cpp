@@ -74,7 +74,7 @@ TEST(DotMatrixItem, NewItemStartsAsTheWidgetDoes)
 
 namespace {
 
-// One property of the item, driven through its house setter, watched
+// One property of the item, driven through its C++ setter, watched
 // through its QML name.
 struct PropertyCase
 {

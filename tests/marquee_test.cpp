@@ -518,7 +518,7 @@ TEST_F(MarqueeOnAClock, SignalsEachPassATickCrosses)
 }
 
 // Stopped time does not count, nor the time run at another speed or
-// before a new pass or clock; SetClock(nullptr) brings back the steady
+// before a new pass or clock; setClock(nullptr) brings back the steady
 // clock.
 TEST_F(MarqueeOnAClock, CountsTheTimeFromTheLatestRestart)
 {

@@ -429,8 +429,8 @@ TEST(Sign, ARefusedQueueFromASlotLeavesTheLoopRunning)
     EXPECT_TRUE(KeptWarnings::Lines()[0].startsWith("TSign::queue refused: there is no zone 3"));
 }
 
-// A message is a value: out of range, its Qt spelling takes the nearest
-// valid value and warns.
+// A message is a value: out of range, its setters take the nearest valid
+// value and warn.
 TEST(Sign, MessageTakesTheNearestValidValue)
 {
     TSignMessage m;

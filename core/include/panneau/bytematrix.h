@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-// A data matrix that owns its bytes: Width() x Height() bytes stored row by
-// row, byte (row, col) at row * Width() + col, 0 unlit and any other value
+// A data matrix that owns its bytes: width() x height() bytes stored row by
+// row, byte (row, col) at row * width() + col, 0 unlit and any other value
 // lit. It is what fonts render and images convert to, ready for a panel:
-//   panel->SetData(matrix.Data(), matrix.Width(), matrix.Height());
+//   panel->SetData(matrix.data(), matrix.width(), matrix.height());
 // The panel borrows the bytes, so the matrix must outlive the binding.
 // Moving a matrix keeps its bytes where they are, so a moved-to matrix can
 // stay bound.

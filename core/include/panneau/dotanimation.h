@@ -36,7 +36,7 @@ public:
     static constexpr int MaxSide = 1024;
     static constexpr int MaxFrames = 1000;
     static constexpr std::int64_t MaxSpots = std::int64_t(1) << 24;
-    // The largest file that Load reads.
+    // The largest file that load reads.
     static constexpr std::int64_t MaxFileBytes = std::int64_t(16) << 20;
     // How long a frame with a delay under 2 hundredths stands.
     static constexpr int ShortDelayMs = 100;

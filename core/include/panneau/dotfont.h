@@ -15,10 +15,10 @@
 
 class QFont;
 
-// A font that a panel can show: glyphs on a line Height() dots high, each
-// followed by Spacing() blank columns when text is rendered. A fixed font
-// has every glyph Width() columns wide; a proportional one lets each glyph
-// have its own width, and Width() is then the width of the blank that
+// A font that a panel can show: glyphs on a line height() dots high, each
+// followed by spacing() blank columns when text is rendered. A fixed font
+// has every glyph width() columns wide; a proportional one lets each glyph
+// have its own width, and width() is then the width of the blank that
 // stands in for characters with no glyph.
 //
 // Where the glyphs come from: pictures of '#' (lit) and '.' (unlit) given
@@ -47,9 +47,9 @@ class QFont;
 //      œ → OE, ø → O, đ and ð → D, ł → L, ħ → H, ı → I, ŧ → T, þ → TH
 //      (each in either case);
 //   6. the fallback glyph: the glyph of Fallback() (a space unless set),
-//      or a blank Width() columns wide when the font has none.
+//      or a blank width() columns wide when the font has none.
 //
-// The font file format (Load, Parse): UTF-8 text, one statement a line;
+// The font file format (load, parse): UTF-8 text, one statement a line;
 // blank lines and lines whose first non-blank character is ';' are
 // skipped, and spaces around a line are ignored.
 //
@@ -101,7 +101,7 @@ public:
     // descent, rounded up, high. Needs a QGuiApplication; throws
     // EDotFontError when the line would be outside 1 to 255 dots.
     static TDotFont fromFont(const QFont& font);
-    // The largest pixel size of `font` whose line, as FromFont makes it,
+    // The largest pixel size of `font` whose line, as fromFont makes it,
     // fits `rows` rows; 0 when none does.
     static int pixelSizeForRows(const QFont& font, int rows);
 
@@ -113,14 +113,14 @@ public:
     void setSpacing(int value);
     Pitch pitch() const { return FPitch; }
     // Rows from the top of the line to the baseline: the font's ascent, or
-    // Height() for a font drawn as pictures, which has no baseline of its
+    // height() for a font drawn as pictures, which has no baseline of its
     // own.
     int ascent() const { return FAscent; }
 
     // Adds or replaces the glyph of `code` from its picture, one string a
     // row, '#' lit and '.' unlit. Throws EDotFontError for a picture that
     // has the wrong number of rows, uneven rows, another character, or
-    // (fixed fonts) a width other than Width().
+    // (fixed fonts) a width other than width().
     void addGlyph(char32_t code, std::initializer_list<std::string_view> rows);
     void addGlyph(char32_t code, const std::vector<std::string>& rows);
     // Whether `code` has a glyph of its own (an outline font: whether the
@@ -133,8 +133,8 @@ public:
     char32_t fallback() const { return FFallback; }
     void setFallback(char32_t code) { FFallback = code; }
 
-    // One line of text as a matrix Height() rows high: each glyph followed
-    // by Spacing() blank columns, the last one too, lit dots set to `lit`.
+    // One line of text as a matrix height() rows high: each glyph followed
+    // by spacing() blank columns, the last one too, lit dots set to `lit`.
     // Throws EOutOfMemory when the line would be too wide for a matrix.
     TByteMatrix render(const QString& text, std::uint8_t lit = 1) const;
     // The same line laid out alike, each character's dots set to its own
@@ -142,15 +142,15 @@ public:
     // the order written, whatever order the line shows them in. A
     // character given 0 leaves its place blank; one past the end lights 1.
     TByteMatrix render(const QString& text, const std::vector<std::uint8_t>& litOfChar) const;
-    // The width Render gives the text, without rendering it.
+    // The width render gives the text, without rendering it.
     std::int64_t textWidth(const QString& text) const;
 
-    // Vertical text for boards mounted upright. RenderStacked sets the
+    // Vertical text for boards mounted upright. renderStacked sets the
     // letters one below the other in reading order, each centred across a
-    // column as wide as the widest, followed by Spacing() blank rows.
-    // RenderTurned renders the line as Render does and turns it a quarter
+    // column as wide as the widest, followed by spacing() blank rows.
+    // renderTurned renders the line as render does and turns it a quarter
     // turn, so that it reads from top to bottom (Clockwise) or from bottom
-    // to top (CounterClockwise). Both throw EOutOfMemory as Render does.
+    // to top (CounterClockwise). Both throw EOutOfMemory as render does.
     enum class Turn { Clockwise, CounterClockwise };
     TByteMatrix renderStacked(const QString& text, std::uint8_t lit = 1) const;
     TByteMatrix renderTurned(const QString& text, Turn turn, std::uint8_t lit = 1) const;
@@ -160,7 +160,7 @@ public:
     friend bool operator!=(const TDotFont& a, const TDotFont& b) { return !(a == b); }
 
 private:
-    // What FromFont keeps of the outline font, shared by copies of the font.
+    // What fromFont keeps of the outline font, shared by copies of the font.
     class OutlineSource;
 
     // One glyph: a bitmap of Width x Rows bytes of 0 and 1 row by row, its

@@ -17,8 +17,8 @@ public:
 // Writes an animated GIF that loops for ever, frame by frame, through
 // giflib:
 //   TGifWriter gif(path);
-//   gif.AddFrame(image, delayMs);
-//   gif.Close();
+//   gif.addFrame(image, delayMs);
+//   gif.close();
 // Each frame's delay is kept in hundredths of a second and never under 2
 // (browsers show shorter delays as 10). A frame equal to the one before
 // lengthens that one instead of adding another, and a frame is stored as
@@ -31,13 +31,13 @@ class TGifWriter
 public:
     // Opens (creates or empties) the file; throws EGifError when it cannot.
     explicit TGifWriter(const QString& path);
-    // Closes the file if Close was not called, without reporting errors.
+    // Closes the file if close was not called, without reporting errors.
     ~TGifWriter();
     TGifWriter(const TGifWriter&) = delete;
     TGifWriter& operator=(const TGifWriter&) = delete;
 
     // Throws EGifError for an empty image, an image of another size than
-    // the first, after Close, or when writing fails.
+    // the first, after close, or when writing fails.
     void addFrame(const QImage& image, int delayMs);
     // Writes the last frame and closes the file; throws EGifError when
     // that fails. A file given no frame holds one blank frame.

@@ -30,7 +30,7 @@
 // reported by errorOccurred(); a failed change keeps what was shown, and a
 // failed tick stops the marquee.
 //
-// With ReduceMotion on, for those whom moving text troubles, the text
+// With reduceMotion on, for those whom moving text troubles, the text
 // stands: one that fits the panel as a still text, a wider one a page at a
 // time (a panel's width of it, left aligned), the next page after
 // PagePause milliseconds, passFinished() after the last.
