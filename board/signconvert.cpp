@@ -11,15 +11,15 @@ const TDotFont& TAssetCache::Font(const QString& name, QString* error)
     if (found != FFonts.constEnd())
         return found.value();
     const QString path = FAssets.PathOf(TBoardAssets::Kind::Font, name);
-    try {
-        if (path.isEmpty())
-            throw EDotFontError(0, "no such file in the board's font folder");
-        return FFonts.insert(name, TDotFont::load(path)).value();
-    } catch (const EDotFontError& e) {
-        if (error)
-            *error = QStringLiteral("font \"%1\": %2").arg(name, QString::fromUtf8(e.what()));
-        return TDotFont::standard();
+    QString why = QStringLiteral("no such file in the board's font folder");
+    if (!path.isEmpty()) {
+        TDotFont font = TDotFont::load(path, &why);
+        if (font.isValid())
+            return FFonts.insert(name, std::move(font)).value();
     }
+    if (error)
+        *error = QStringLiteral("font \"%1\": %2").arg(name, why);
+    return TDotFont::standard();
 }
 
 QImage TAssetCache::Icon(const QString& name, QString* error)

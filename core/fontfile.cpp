@@ -272,7 +272,7 @@ void Reader::FinishGlyph()
 
 }
 
-TDotFont TDotFont::parse(std::string_view text)
+TDotFont TDotFont::readText(std::string_view text)
 {
     return Reader(text).Read();
 }
@@ -286,7 +286,7 @@ bool StartsWith(std::string_view bytes, std::string_view magic)
 
 }
 
-TDotFont TDotFont::fromData(std::string_view bytes)
+TDotFont TDotFont::readData(std::string_view bytes)
 {
     // BDF is text that begins with its keyword; PCF has a binary magic,
     // and gzip its own, which FreeType's PCF reader unpacks.
@@ -301,14 +301,54 @@ TDotFont TDotFont::fromData(std::string_view bytes)
     if (bytes.find('\0') != std::string_view::npos || utf8.hasError())
         throw EDotFontError(0, "the file holds no font: it is neither BDF, PCF (plain or gzip-compressed) "
                                "nor dotfont text");
-    return parse(bytes);
+    return readText(bytes);
 }
 
-TDotFont TDotFont::load(const QString& path)
+TDotFont TDotFont::readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EDotFontError(0, "cannot read the font file " + path.toStdString() + ": " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
-    return fromData(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return readData(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+template <class Read>
+TDotFont TDotFont::caught(Read read, QString* error)
+{
+    QString why;
+    try {
+        TDotFont font = read();
+        if (error)
+            error->clear();
+        return font;
+    } catch (const std::exception& refused) {
+        why = QString::fromUtf8(refused.what());
+    }
+    qWarning("TDotFont: %s", qUtf8Printable(why));
+    if (error)
+        *error = why;
+    TDotFont none(1, 1);
+    none.FError = why;
+    return none;
+}
+
+TDotFont TDotFont::load(const QString& path, QString* error)
+{
+    return caught([&] { return readFile(path); }, error);
+}
+
+TDotFont TDotFont::fromData(std::string_view bytes, QString* error)
+{
+    return caught([&] { return readData(bytes); }, error);
+}
+
+TDotFont TDotFont::parse(std::string_view text, QString* error)
+{
+    return caught([&] { return readText(text); }, error);
+}
+
+TDotFont TDotFont::fromFont(const QFont& font, QString* error)
+{
+    return caught([&] { return readOutline(font); }, error);
 }

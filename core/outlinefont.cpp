@@ -131,7 +131,7 @@ std::optional<TDotFont::Glyph> TDotFont::OutlineSource::Make(char32_t code) cons
     return glyph;
 }
 
-TDotFont TDotFont::fromFont(const QFont& font)
+TDotFont TDotFont::readOutline(const QFont& font)
 {
     const QFont prepared = Prepared(font);
     const QRawFont raw = QRawFont::fromFont(prepared);

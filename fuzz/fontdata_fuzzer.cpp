@@ -1,6 +1,7 @@
-// Reads any bytes as a font file of any kind that TDotFont::FromData tells
+// Reads any bytes as a font file of any kind that TDotFont::fromData tells
 // apart: BDF, PCF, gzip-compressed PCF and the project's own text. A
-// refused file must raise EDotFontError and nothing else; an accepted font
+// refused file must give an invalid font that says why, and throw
+// nothing; an accepted font
 // must have glyphs on a line of 1 to 255 rows, render each of them and a
 // text of them (in a line, stacked and turned) at the sizes it reports,
 // with nothing but 0 and 1 in the matrices. AddressSanitizer watches the
@@ -41,13 +42,15 @@ void CheckDots(const TByteMatrix& matrix)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
-    std::optional<TDotFont> loaded;
-    try {
-        loaded.emplace(TDotFont::fromData(std::string_view(reinterpret_cast<const char*>(bytes), size)));
-    } catch (const EDotFontError&) {
+    // A refusal warns as well; the fuzzer reads what it returns instead.
+    static const QtMessageHandler quiet = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    Q_UNUSED(quiet);
+    QString error;
+    const TDotFont font = TDotFont::fromData(std::string_view(reinterpret_cast<const char*>(bytes), size), &error);
+    if (!font.isValid()) {
+        Check(!error.isEmpty() && error == font.errorString(), "a refusal that does not say why");
         return 0;
     }
-    const TDotFont& font = *loaded;
     Check(font.height() >= 1 && font.height() <= 255, "a line outside 1 to 255 rows");
     Check(font.ascent() >= 0 && font.ascent() <= font.height(), "a baseline outside the line");
     const std::vector<char32_t> codes = font.characters();
@@ -60,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         line += text;
         const TByteMatrix glyph = font.render(text);
         Check(glyph.height() == font.height(), "a glyph rendered at another height");
-        Check(glyph.width() == font.textWidth(text), "Render and TextWidth disagree on a glyph");
+        Check(glyph.width() == font.textWidth(text), "render and textWidth disagree on a glyph");
         CheckDots(glyph);
     }
     const TByteMatrix rendered = font.render(line);
-    Check(rendered.width() == font.textWidth(line), "Render and TextWidth disagree");
+    Check(rendered.width() == font.textWidth(line), "render and textWidth disagree");
     CheckDots(rendered);
     const TByteMatrix turned = font.renderTurned(line, TDotFont::Turn::Clockwise);
     Check(turned.width() == rendered.height() && turned.height() == rendered.width(), "a turned line of another size");

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char name[] = "render_fuzzer";
     static char* argv[] = { name, nullptr };
     new QGuiApplication(argc, argv);
-    try {
+    {
         loaded.push_back(TDotFont::load("/usr/share/fonts/X11/misc/unifont.pcf.gz"));
         loaded.push_back(TDotFont::load("/usr/share/fonts/X11/misc/6x13.pcf.gz"));
         const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -70,9 +70,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         QFont dejavu(QFontDatabase::applicationFontFamilies(id).front());
         dejavu.setPixelSize(11);
         loaded.push_back(TDotFont::fromFont(dejavu));
-    } catch (const EDotFontError& error) {
-        std::fprintf(stderr, "render_fuzzer: %s (scripts/install-deps installs the fonts)\n", error.what());
-        std::abort();
+        for (const TDotFont& font : loaded) {
+            if (!font.isValid()) {
+                std::fprintf(stderr, "render_fuzzer: %s (scripts/install-deps installs the fonts)\n", qPrintable(font.errorString()));
+                std::abort();
+            }
+        }
     }
     return 0;
 }

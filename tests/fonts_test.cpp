@@ -7,6 +7,7 @@
 #include <panneau/dotfont.h>
 #include <panneau/textdirection.h>
 #include "matrix_picture.h"
+#include "kept_warnings.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -228,12 +229,19 @@ TEST_P(RefusedFonts, AreRefusedSayingWhy)
 {
     const RefusedCase& c = GetParam();
     const QString path = Write("font", c.bytes());
-    try {
-        TDotFont::load(path);
-        FAIL() << "loaded";
-    } catch (const EDotFontError& error) {
-        EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    QString error;
+    QStringList warned;
+    {
+        KeptWarnings warnings;
+        const TDotFont font = TDotFont::load(path, &error);
+        EXPECT_FALSE(font.isValid());
+        EXPECT_EQ(font.errorString(), error);
+        EXPECT_TRUE(font.characters().empty());
+        warned = KeptWarnings::Lines();
     }
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << qPrintable(error);
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned[0].contains(error)) << qPrintable(warned[0]);
 }
 
 QByteArray RandomBytes()

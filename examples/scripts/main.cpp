@@ -30,11 +30,10 @@ int main(int argc, char** argv)
     parser.addOption(quitAfter);
     parser.process(app);
 
-    TDotFont font = TDotFont::standard();
-    try {
-        font = TDotFont::load(parser.value(fontFile));
-    } catch (const EDotFontError& error) {
-        std::fprintf(stderr, "panneau-scripts: %s\n", error.what());
+    QString error;
+    TDotFont font = TDotFont::load(parser.value(fontFile), &error);
+    if (!font.isValid()) {
+        std::fprintf(stderr, "panneau-scripts: %s\n", qPrintable(error));
         return 1;
     }
     font.setSpacing(1);

@@ -85,22 +85,26 @@ public:
     static const TDotFont& standard();
 
     // Reads a font file: a BDF, PCF or gzip-compressed PCF font, or the
-    // format above, told apart by their content. Throws EDotFontError,
-    // saying why, for a file that cannot be read, holds no font of these
-    // kinds or a broken one; for the format above the error names the
-    // line. Nothing is kept from a refused file.
-    static TDotFont load(const QString& path);
+    // format above, told apart by their content. A file that cannot be
+    // read, holds no font of these kinds or a broken one gives an invalid
+    // font (isValid() false, no glyphs) whose errorString() says why, for
+    // the format above naming the line ("line 12: ..."), also in `error`
+    // when given, with a warning. Nothing is kept from a refused file.
+    static TDotFont load(const QString& path, QString* error = nullptr);
     // The same from the bytes of a file.
-    static TDotFont fromData(std::string_view bytes);
+    static TDotFont fromData(std::string_view bytes, QString* error = nullptr);
     // Reads text in the format above only.
-    static TDotFont parse(std::string_view text);
+    static TDotFont parse(std::string_view text, QString* error = nullptr);
 
     // An outline font that Qt can use, at its pixel size (its point size
     // taken as pixels when it has none), without antialiasing: a glyph is
     // made on its first use and kept. The line is the font's ascent plus
-    // descent, rounded up, high. Needs a QGuiApplication; throws
-    // EDotFontError when the line would be outside 1 to 255 dots.
-    static TDotFont fromFont(const QFont& font);
+    // descent, rounded up, high. Needs a QGuiApplication; a line outside
+    // 1 to 255 dots gives an invalid font, as load does.
+    static TDotFont fromFont(const QFont& font, QString* error = nullptr);
+    // False for a font that a loader refused; errorString() says why.
+    bool isValid() const { return FError.isEmpty(); }
+    QString errorString() const { return FError; }
     // The largest pixel size of `font` whose line, as fromFont makes it,
     // fits `rows` rows; 0 when none does.
     static int pixelSizeForRows(const QFont& font, int rows);
@@ -186,6 +190,13 @@ private:
 
     // A BDF or PCF font, read through FreeType.
     static TDotFont readBitmapFont(std::string_view bytes);
+    // The readings, which throw what they refuse; the loaders catch it.
+    static TDotFont readFile(const QString& path);
+    static TDotFont readData(std::string_view bytes);
+    static TDotFont readText(std::string_view text);
+    static TDotFont readOutline(const QFont& font);
+    template <class Read>
+    static TDotFont caught(Read read, QString* error);
     // Adds a glyph made from a font's own metrics, unchecked.
     void putGlyph(char32_t code, Glyph glyph);
     GlyphMap& ownGlyphs();
@@ -219,6 +230,8 @@ private:
     std::shared_ptr<OutlineSource> FOutline;
     // The blank used when the fallback character has no glyph either.
     Glyph FBlank;
+    // Why a loader refused the font; empty for a usable one.
+    QString FError;
 };
 
 // A font that cannot be made: a file or a picture with an error. Line() is
