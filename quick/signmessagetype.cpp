@@ -94,7 +94,7 @@ void TSignMessageType::setValue(int value)
 {
     if (!InRange(value, "value", 1, 255) || value == this->value())
         return;
-    FMessage.setValue(std::uint8_t(value));
+    FMessage.setValue(value);
     emit changed();
 }
 

@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-using namespace Panneau;
-
 namespace {
 
 const QList<QColor> Palette = { Qt::black, Qt::red, Qt::green };

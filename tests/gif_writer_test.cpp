@@ -1,3 +1,5 @@
+#include "kept_warnings.h"
+
 #include <panneau/gifwriter.h>
 #include <panneau/panelimage.h>
 #include <panneau/panneau.h>
@@ -83,20 +85,47 @@ TEST(GifWriter, RecordsAPanelsFrames)
     EXPECT_EQ(back.First, first);
 }
 
+// A refusal is false, a warning and errorString(), never a throw.
 TEST(GifWriter, RefusesWhatItCannotWrite)
 {
     QTemporaryDir dir;
-    EXPECT_THROW(TGifWriter(dir.filePath("missing/folder/x.gif")), EGifError);
-    TGifWriter gif(dir.filePath("x.gif"));
     QImage small(4, 4, QImage::Format_RGB32);
     small.fill(Qt::red);
-    gif.addFrame(small, 100);
     QImage other(5, 4, QImage::Format_RGB32);
     other.fill(Qt::blue);
-    EXPECT_THROW(gif.addFrame(other, 100), EGifError);
-    EXPECT_THROW(gif.addFrame(QImage(), 100), EGifError);
-    gif.close();
-    EXPECT_THROW(gif.addFrame(small, 100), EGifError);
+    KeptWarnings warnings;
+
+    TGifWriter missing(dir.filePath("missing/folder/x.gif"));
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_TRUE(missing.errorString().contains("cannot write")) << qPrintable(missing.errorString());
+    EXPECT_FALSE(missing.addFrame(small, 100));
+    EXPECT_FALSE(missing.close());
+
+    TGifWriter gif(dir.filePath("x.gif"));
+    EXPECT_TRUE(gif.isOpen());
+    EXPECT_TRUE(gif.addFrame(small, 100));
+    const struct
+    {
+        const char* Name;
+        QImage Frame;
+        const char* Says;
+    } refused[] = {
+        { "another size", other, "another size" },
+        { "empty", QImage(), "an empty frame" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Name);
+        KeptWarnings::Lines().clear();
+        EXPECT_FALSE(gif.addFrame(c.Frame, 100));
+        EXPECT_TRUE(gif.errorString().contains(c.Says)) << qPrintable(gif.errorString());
+        ASSERT_EQ(KeptWarnings::Lines().size(), 1);
+        EXPECT_TRUE(KeptWarnings::Lines()[0].startsWith("TGifWriter::addFrame: ")) << qPrintable(KeptWarnings::Lines()[0]);
+    }
+    EXPECT_TRUE(gif.close());
+    EXPECT_FALSE(gif.isOpen());
+    EXPECT_FALSE(gif.addFrame(small, 100));
+    EXPECT_TRUE(gif.errorString().contains("closed")) << qPrintable(gif.errorString());
+    EXPECT_EQ(Read(dir.filePath("x.gif")).Frames, 1);
 }
 
 // More colours than a frame's palette holds are reduced, not refused.

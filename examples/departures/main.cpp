@@ -23,21 +23,20 @@ int Record(TPanneau& panel, TSign& sign, QTime& clock, const QString& path, int 
     // Motion at a speed follows the sign's clock: here the recording's.
     qint64 elapsed = 0;
     sign.setClock([&elapsed] { return elapsed; });
-    try {
-        TGifWriter gif(path);
-        for (int frame = 0; frame < frames; ++frame) {
-            sign.step();
-            gif.addFrame(PanelImage::of(panel), stepMs);
-            clock = clock.addMSecs(stepMs);
-            elapsed += stepMs;
-        }
-        gif.close();
-        std::printf("%s: %d frames\n", qPrintable(path), gif.frameCount());
-        return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "recording failed: %s\n", error.what());
+    TGifWriter gif(path);
+    for (int frame = 0; frame < frames && gif.isOpen(); ++frame) {
+        sign.step();
+        if (!gif.addFrame(PanelImage::of(panel), stepMs))
+            break;
+        clock = clock.addMSecs(stepMs);
+        elapsed += stepMs;
+    }
+    if (!gif.close() || !gif.errorString().isEmpty()) {
+        std::fprintf(stderr, "recording failed: %s\n", qPrintable(gif.errorString()));
         return 1;
     }
+    std::printf("%s: %d frames\n", qPrintable(path), gif.frameCount());
+    return 0;
 }
 
 }
