@@ -82,7 +82,7 @@ TDotFont TDotFont::readBitmapFont(std::string_view bytes)
     const char* format = FT_Get_Font_Format(rawFace);
     if (!format || (std::strcmp(format, "BDF") != 0 && std::strcmp(format, "PCF") != 0))
         Refuse(std::string("the file holds a font of the format ") + (format ? format : "(unknown)")
-               + ", not BDF or PCF; outline fonts come through TDotFont::FromFont");
+               + ", not BDF or PCF; outline fonts come through TDotFont::fromFont");
     if (rawFace->num_fixed_sizes < 1)
         Refuse("the font has no bitmap size");
     if (const FT_Error error = FT_Select_Size(rawFace, 0))

@@ -18,7 +18,7 @@ using namespace Panneau;
 
 namespace {
 
-// The font as FromFont uses it: at a pixel size, drawn without
+// The font as fromFont uses it: at a pixel size, drawn without
 // antialiasing, and without glyphs taken from other fonts.
 QFont Prepared(const QFont& font, std::optional<int> pixelSize = std::nullopt)
 {

@@ -59,7 +59,7 @@ class TDotMatrixItem : public QQuickItem
     Q_PROPERTY(TMarquee* marquee READ marquee CONSTANT)
 
 public:
-    // ScrollData's direction codes, named on every host.
+    // The directions of step, named on every host.
     using ScrollDirection = Panneau::ScrollDirection;
     static constexpr ScrollDirection ScrollLeft = Panneau::ScrollLeft;
     static constexpr ScrollDirection ScrollRight = Panneau::ScrollRight;
