@@ -40,15 +40,15 @@ const QString Line = QStringLiteral("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG
 // down.
 std::string StandardAsBdf()
 {
-    const TDotFont& standard = TDotFont::Standard();
+    const TDotFont& standard = TDotFont::standard();
     std::string glyphs;
     int count = 0;
-    for (const char32_t code : standard.Characters()) {
-        const TByteMatrix cell = standard.Render(QString::fromUcs4(&code, 1));
-        int left = cell.Width(), right = -1, top = cell.Height(), bottom = -1;
-        for (int r = 0; r < cell.Height(); ++r) {
-            for (int c = 0; c < cell.Width(); ++c) {
-                if (cell.At(c, r)) {
+    for (const char32_t code : standard.characters()) {
+        const TByteMatrix cell = standard.render(QString::fromUcs4(&code, 1));
+        int left = cell.width(), right = -1, top = cell.height(), bottom = -1;
+        for (int r = 0; r < cell.height(); ++r) {
+            for (int c = 0; c < cell.width(); ++c) {
+                if (cell.at(c, r)) {
                     left = std::min(left, c);
                     right = std::max(right, c);
                     top = std::min(top, r);
@@ -60,13 +60,13 @@ std::string StandardAsBdf()
             left = right = top = bottom = 0;
         char head[160];
         std::snprintf(head, sizeof head, "STARTCHAR U%04X\nENCODING %u\nSWIDTH 600 0\nDWIDTH %d 0\nBBX %d %d %d %d\nBITMAP\n",
-                      unsigned(code), unsigned(code), cell.Width() - 1, right - left + 1, bottom - top + 1, left,
+                      unsigned(code), unsigned(code), cell.width() - 1, right - left + 1, bottom - top + 1, left,
                       6 - (bottom + 1));
         glyphs += head;
         for (int r = top; r <= bottom; ++r) {
             unsigned bits = 0;
             for (int c = left; c <= right; ++c)
-                bits = bits << 1 | (cell.At(c, r) ? 1u : 0u);
+                bits = bits << 1 | (cell.at(c, r) ? 1u : 0u);
             char row[8];
             std::snprintf(row, sizeof row, "%02X\n", bits << (8 - (right - left + 1)));
             glyphs += row;
@@ -84,14 +84,14 @@ struct Fonts
 {
     Fonts()
     {
-        bdf.emplace(TDotFont::FromData(StandardAsBdf()));
-        bdf->SetSpacing(1);
+        bdf.emplace(TDotFont::fromData(StandardAsBdf()));
+        bdf->setSpacing(1);
         const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         if (id >= 0) {
             QFont font(QFontDatabase::applicationFontFamilies(id).front());
-            font.setPixelSize(TDotFont::PixelSizeForRows(font, 7));
-            outline.emplace(TDotFont::FromFont(font));
-            outline->SetSpacing(1);
+            font.setPixelSize(TDotFont::pixelSizeForRows(font, 7));
+            outline.emplace(TDotFont::fromFont(font));
+            outline->setSpacing(1);
         }
     }
 
@@ -111,7 +111,7 @@ const TDotFont* FontFor(int which)
         Held() = std::make_unique<Fonts>();
     switch (which) {
     case 0:
-        return &TDotFont::Standard();
+        return &TDotFont::standard();
     case 1:
         return &*Held()->bdf;
     default:
@@ -127,13 +127,13 @@ void RenderLine(benchmark::State& state, int which)
         return;
     }
     // Every glyph of the line made before the clock starts.
-    font->Render(Line);
+    font->render(Line);
     for (auto _ : state) {
-        TByteMatrix line = font->Render(Line);
-        benchmark::DoNotOptimize(line.Data());
+        TByteMatrix line = font->render(Line);
+        benchmark::DoNotOptimize(line.data());
     }
-    state.counters["columns"] = double(font->TextWidth(Line));
-    state.counters["rows"] = font->Height();
+    state.counters["columns"] = double(font->textWidth(Line));
+    state.counters["rows"] = font->height();
 }
 
 }

@@ -40,7 +40,7 @@ public:
         SetDefaultColors();
         SetColCount(Cols);
         SetRowCount(Rows);
-        SetValueColor(2, Panneau::RGBToColor(0, 200, 90));
+        setValueColor(2, QColor(0, 200, 90));
         for (std::size_t i = 0; i < Bytes.size(); ++i)
             Bytes[i] = std::uint8_t(i * 7 % 3);
         BindData(Bytes.data(), Cols, Rows);

@@ -27,8 +27,8 @@ struct Fixture
 {
     Fixture()
     {
-        marquee->SetText("MORTANDELQUISTARB IS WATCHING YOU ");
-        marquee->SetGap(0);
+        marquee->setText("MORTANDELQUISTARB IS WATCHING YOU ");
+        marquee->setGap(0);
     }
 
     HostedPanel bare { 58, 7, 4, DemoBanner() };
@@ -47,8 +47,8 @@ void MarqueeTick(benchmark::State& state)
     if (!Held())
         Held() = std::make_unique<Fixture>();
     Fixture& fixture = *Held();
-    if (fixture.marquee->Matrix().Width() != fixture.bare.Panel().DataWidth()
-        || fixture.driven.Panel().Data() != fixture.marquee->Matrix().Data()) {
+    if (fixture.marquee->matrix().width() != fixture.bare.Panel().DataWidth()
+        || fixture.driven.Panel().Data() != fixture.marquee->matrix().data()) {
         state.SkipWithError("the marquee's matrix is not the bare panel's size, or not bound");
         return;
     }
@@ -64,7 +64,7 @@ void MarqueeTick(benchmark::State& state)
             fixture.bare.Present();
         };
         const auto tickDriven = [&] {
-            seconds = SecondsOf([&] { fixture.marquee->Tick(); });
+            seconds = SecondsOf([&] { fixture.marquee->tick(); });
             fixture.driven.Present();
         };
         if (bareFirst) {

@@ -70,11 +70,11 @@ public:
         FWindow = std::make_unique<QQuickWindow>(FControl.get());
         FItem = new CountingItem;
         FItem->setParentItem(FWindow->contentItem());
-        FItem->SetColWidth(config.SpotSize);
-        FItem->SetRowHeight(config.SpotSize);
-        FItem->SetColCount(config.ColCount);
-        FItem->SetRowCount(config.RowCount);
-        FItem->SetData(FMatrix.Bytes.data(), FMatrix.Width, FMatrix.Height);
+        FItem->setColWidth(config.SpotSize);
+        FItem->setRowHeight(config.SpotSize);
+        FItem->setColCount(config.ColCount);
+        FItem->setRowCount(config.RowCount);
+        FItem->setData(FMatrix.Bytes.data(), FMatrix.Width, FMatrix.Height);
         const QSize size(int(FItem->width()), int(FItem->height()));
         FWindow->resize(size);
         FWindow->contentItem()->setSize(size);
@@ -87,7 +87,7 @@ public:
     }
     ~QuickPanel() { FWindow.reset(); }
 
-    void Tick(std::uint8_t direction) { FItem->ScrollData(direction); }
+    void Tick(std::uint8_t direction) { FItem->step(direction); }
     void Frame()
     {
         FControl->polishItems();

@@ -44,10 +44,10 @@ std::string EffectName(int kind)
 TSignMessage Message(TSignEffect::Kind kind, const QString& text)
 {
     TSignMessage m;
-    m.SetText(text);
-    m.SetEntry(kind);
-    m.SetExit(kind);
-    m.SetPause(0);
+    m.setText(text);
+    m.setEntry(kind);
+    m.setExit(kind);
+    m.setPause(0);
     return m;
 }
 
@@ -55,9 +55,9 @@ struct SignBoard
 {
     explicit SignBoard(const QList<QRect>& zones, TSignEffect::Kind kind)
     {
-        sign->SetZones(zones);
-        for (int z = 0; z < sign->ZoneCount(); ++z)
-            sign->Queue(z, Message(kind, zones.size() > 1 ? "AB" : "TRAIN 42"));
+        sign->setZones(zones);
+        for (int z = 0; z < sign->zoneCount(); ++z)
+            sign->queue(z, Message(kind, zones.size() > 1 ? "AB" : "TRAIN 42"));
     }
     HostedPanel host { 58, 7, 4, Matrix {} };
     std::unique_ptr<TSign> sign { std::make_unique<TSign>(&host.Panel()) };
@@ -82,13 +82,13 @@ struct ClockedBoard : SignBoard
 {
     ClockedBoard() : SignBoard({}, TSignEffect::Print)
     {
-        sign->Clear(0);
-        sign->SetClock([this] { return Now; });
+        sign->clear(0);
+        sign->setClock([this] { return Now; });
     }
     void Step()
     {
         Now += FrameMs;
-        sign->Step();
+        sign->step();
     }
     qint64 Now { 0 };
 };
@@ -100,11 +100,11 @@ struct SpansFixture
     SpansFixture()
     {
         TSignMessage m = Message(TSignEffect::ScrollLeft, "TRAIN 42 TO 9");
-        m.SetPause(500);
-        plain.sign->Queue(0, m);
-        m.SetSpans({ { "TRAIN", 1, false }, { " 42", 2, false }, { " TO", 3, false }, { " ", 1, false }, { "9", 4, true } });
-        m.SetBlink(200);
-        spans.sign->Queue(0, m);
+        m.setPause(500);
+        plain.sign->queue(0, m);
+        m.setSpans({ { "TRAIN", 1, false }, { " 42", 2, false }, { " TO", 3, false }, { " ", 1, false }, { "9", 4, true } });
+        m.setBlink(200);
+        spans.sign->queue(0, m);
     }
     ClockedBoard plain;
     ClockedBoard spans;
@@ -126,14 +126,14 @@ struct AnimationFixture
                 for (int col = frame; col < 58; col += 8)
                     for (int row = 0; row < 7; ++row)
                         image.setPixel(col, row, qRgb(255, 0, 0));
-                gif.AddFrame(image, int(FrameMs));
+                gif.addFrame(image, int(FrameMs));
             }
-            gif.Close();
+            gif.close();
         }
         TSignMessage m = Message(TSignEffect::Print, "TRAIN 42");
-        printed.sign->Queue(0, m);
-        m.SetAnimation(TDotAnimation::Load(path, { Qt::black, Qt::red }));
-        animated.sign->Queue(0, m);
+        printed.sign->queue(0, m);
+        m.setAnimation(TDotAnimation::load(path, { Qt::black, Qt::red }));
+        animated.sign->queue(0, m);
     }
     ClockedBoard printed;
     ClockedBoard animated;
@@ -198,14 +198,14 @@ void EffectFrame(benchmark::State& state, int kind)
         HeldEffect() = std::make_unique<EffectFixture>(TSignEffect::At(kind));
     }
     EffectFixture& f = *HeldEffect();
-    if (f.board.host.Panel().Data() != f.board.sign->Board().Data()) {
+    if (f.board.host.Panel().Data() != f.board.sign->board().data()) {
         state.SkipWithError("the sign's matrix is not bound");
         return;
     }
     Alternate(
         state,
         [&] {
-            const double s = SecondsOf([&] { f.board.sign->Step(); });
+            const double s = SecondsOf([&] { f.board.sign->step(); });
             f.board.host.Present();
             return s;
         },
@@ -248,12 +248,12 @@ void Zones(benchmark::State& state)
     Alternate(
         state,
         [&] {
-            const double s = SecondsOf([&] { f.four.sign->Step(); });
+            const double s = SecondsOf([&] { f.four.sign->step(); });
             f.four.host.Present();
             return s;
         },
         [&] {
-            const double s = SecondsOf([&] { f.one.sign->Step(); });
+            const double s = SecondsOf([&] { f.one.sign->step(); });
             f.one.host.Present();
             return s;
         },

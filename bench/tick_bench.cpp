@@ -285,9 +285,9 @@ void PaletteTick(benchmark::State& state, Config config)
         state, config, "x_plain",
         [](TPanneau& panel) {
             for (int value = 1; value <= 255; ++value)
-                panel.SetValueColor(value, RGBToColor(0, value, 0));
+                panel.setValueColor(value, Panneau::ColorToQColor(RGBToColor(0, value, 0)));
         },
-        [](TPanneau& panel) { panel.ClearValueColors(); });
+        [](TPanneau& panel) { panel.clearValueColors(); });
 }
 
 // The left tick in the LED look: round spots, or round spots with their
@@ -297,14 +297,14 @@ void LookTick(benchmark::State& state, Config config, bool glow)
     DressedTick(
         state, config, "x_square",
         [glow](TPanneau& panel) {
-            panel.SetSpotShape(Panneau::Round);
-            panel.SetUnlitColor(RGBToColor(0, 60, 0));
-            panel.SetGlow(glow);
+            panel.setSpotShape(Panneau::Round);
+            panel.setUnlitColor(Panneau::ColorToQColor(RGBToColor(0, 60, 0)));
+            panel.setGlow(glow);
         },
         [](TPanneau& panel) {
-            panel.SetSpotShape(Panneau::Square);
-            panel.SetUnlitColor(clNone);
-            panel.SetGlow(false);
+            panel.setSpotShape(Panneau::Square);
+            panel.setUnlitColor(Panneau::ColorToQColor(clNone));
+            panel.setGlow(false);
         });
 }
 
@@ -313,7 +313,7 @@ void LookTick(benchmark::State& state, Config config, bool glow)
 void DimmedTick(benchmark::State& state, Config config)
 {
     DressedTick(
-        state, config, "x_full", [](TPanneau& panel) { panel.SetBrightness(50); }, [](TPanneau& panel) { panel.SetBrightness(100); });
+        state, config, "x_full", [](TPanneau& panel) { panel.setBrightness(50); }, [](TPanneau& panel) { panel.setBrightness(100); });
 }
 
 void Paint(benchmark::State& state, Config config)

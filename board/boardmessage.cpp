@@ -14,8 +14,6 @@
 #include <cstdint>
 #include <iterator>
 
-using namespace Panneau;
-
 namespace {
 
 // "ScrollLeft" -> "scroll-left".

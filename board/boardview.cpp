@@ -18,15 +18,15 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     , FAssets(board.File().Assets)
 {
     const TBoardFile& file = board.File();
-    FItem.SetColWidth(file.SpotWidth);
-    FItem.SetRowHeight(file.SpotHeight);
-    FItem.SetColCount(file.Cols);
-    FItem.SetRowCount(file.Rows);
+    FItem.setColWidth(file.SpotWidth);
+    FItem.setRowHeight(file.SpotHeight);
+    FItem.setColCount(file.Cols);
+    FItem.setRowCount(file.Rows);
     FSign = std::make_unique<TSign>(&FItem);
     QList<QRect> zones;
     for (const TBoardZone& zone : file.Zones)
         zones.append(zone.Rect);
-    FSign->SetZones(zones);
+    FSign->setZones(zones);
     FPlays.resize(zones.size());
     // The look first: animations take the value colours it sets.
     ApplyLook();
@@ -46,7 +46,7 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     // Brightness follows the schedule, and lifetimes end, within a second.
     connect(&FClockTimer, &QTimer::timeout, this, [this] {
         FBoard.Expire();
-        FItem.SetBrightness(FBoard.Brightness(QDateTime::currentDateTime()));
+        FItem.setBrightness(FBoard.Brightness(QDateTime::currentDateTime()));
     });
     FClockTimer.start(1000);
 }
@@ -55,17 +55,17 @@ TBoardView::~TBoardView() = default;
 
 void TBoardView::Start()
 {
-    FSign->Start();
+    FSign->start();
 }
 
 QImage TBoardView::Screen() const
 {
-    return PanelImage::Of(FItem);
+    return PanelImage::of(FItem);
 }
 
 QString TBoardView::Showing(int zone) const
 {
-    return FSign->CurrentText(zone);
+    return FSign->currentText(zone);
 }
 
 QString TBoardView::ZoneName(int zone) const
@@ -88,11 +88,11 @@ void TBoardView::LoadZone(int zone, const QString& from)
         std::rotate(playlist.begin(), start, playlist.end());
     ZonePlay& play = FPlays[zone];
     play = ZonePlay();
-    FSign->Clear(zone);
-    FSign->SetLooping(zone, true);
+    FSign->clear(zone);
+    FSign->setLooping(zone, true);
     for (const TStoredMessage& stored : playlist) {
         play.Ids.append(stored.Message.Id);
-        FSign->Queue(zone, SignMessage(stored.Message));
+        FSign->queue(zone, SignMessage(stored.Message));
     }
 }
 
@@ -109,21 +109,21 @@ void TBoardView::ApplyLook()
 {
     const TBoardLook look = FBoard.Look();
     if (look.Spot)
-        FItem.SetSpotColor(QColorToColor(*look.Spot));
+        FItem.setSpotColor(Panneau::ColorToQColor(QColorToColor(*look.Spot)));
     if (look.Background)
-        FItem.SetBackGroundColor(QColorToColor(*look.Background));
+        FItem.setBackGroundColor(Panneau::ColorToQColor(QColorToColor(*look.Background)));
     if (look.Grid)
-        FItem.SetGridColor(QColorToColor(*look.Grid));
+        FItem.setGridColor(Panneau::ColorToQColor(QColorToColor(*look.Grid)));
     if (look.Unlit)
-        FItem.SetUnlitColor(QColorToColor(*look.Unlit));
+        FItem.setUnlitColor(Panneau::ColorToQColor(QColorToColor(*look.Unlit)));
     if (look.Glow)
-        FItem.SetGlow(*look.Glow);
+        FItem.setGlow(*look.Glow);
     if (look.Shape)
-        FItem.SetSpotShape(*look.Shape);
+        FItem.setSpotShape(*look.Shape);
     for (auto it = look.Values.begin(); it != look.Values.end(); ++it)
-        FItem.SetValueColor(it.key(), QColorToColor(it.value()));
-    FItem.SetBrightness(FBoard.Brightness(QDateTime::currentDateTime()));
-    const QList<QColor> palette = FItem.ValuePalette();
+        FItem.setValueColor(it.key(), Panneau::ColorToQColor(QColorToColor(it.value())));
+    FItem.setBrightness(FBoard.Brightness(QDateTime::currentDateTime()));
+    const QList<QColor> palette = FItem.valuePalette();
     if (palette == FPalette)
         return;
     const bool first = FPalette.isEmpty();
@@ -158,9 +158,9 @@ void TBoardView::StartNextInterruption()
     for (int zone = 0; zone < FPlays.size(); ++zone)
         FResumeIds.append(CurrentId(zone));
     int shownIn = next.Zone;
-    if (next.Zone < 0 && FSign->ZoneCount() > 1) {
+    if (next.Zone < 0 && FSign->zoneCount() > 1) {
         // Over the whole board: one zone for the time of the message.
-        FSign->SetZones({ QRect(0, 0, FBoard.File().Cols, FBoard.File().Rows) });
+        FSign->setZones({ QRect(0, 0, FBoard.File().Cols, FBoard.File().Rows) });
         FPlays.resize(1);
     }
     if (shownIn < 0)
@@ -168,9 +168,9 @@ void TBoardView::StartNextInterruption()
     ZonePlay& play = FPlays[shownIn];
     play = ZonePlay();
     play.Ids = { QString() };
-    FSign->Clear(shownIn);
-    FSign->SetLooping(shownIn, false);
-    FSign->Queue(shownIn, SignMessage(next.Message));
+    FSign->clear(shownIn);
+    FSign->setLooping(shownIn, false);
+    FSign->queue(shownIn, SignMessage(next.Message));
     emit Event({ { QStringLiteral("event"), QStringLiteral("notify") },
                  { QStringLiteral("zone"), next.Zone < 0 ? QJsonValue() : QJsonValue(ZoneName(next.Zone)) },
                  { QStringLiteral("text"), next.Message.Text() } });
@@ -180,11 +180,11 @@ void TBoardView::EndInterruption()
 {
     FInterrupted = false;
     const int zones = int(FBoard.File().Zones.size());
-    if (FInterruptZone < 0 && FSign->ZoneCount() != zones) {
+    if (FInterruptZone < 0 && FSign->zoneCount() != zones) {
         QList<QRect> rects;
         for (const TBoardZone& zone : FBoard.File().Zones)
             rects.append(zone.Rect);
-        FSign->SetZones(rects);
+        FSign->setZones(rects);
         FPlays.resize(zones);
     }
     for (int zone = 0; zone < zones; ++zone) {

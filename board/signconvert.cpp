@@ -11,15 +11,15 @@ const TDotFont& TAssetCache::Font(const QString& name, QString* error)
     if (found != FFonts.constEnd())
         return found.value();
     const QString path = FAssets.PathOf(TBoardAssets::Kind::Font, name);
-    try {
-        if (path.isEmpty())
-            throw EDotFontError(0, "no such file in the board's font folder");
-        return FFonts.insert(name, TDotFont::Load(path)).value();
-    } catch (const EDotFontError& e) {
-        if (error)
-            *error = QStringLiteral("font \"%1\": %2").arg(name, QString::fromUtf8(e.what()));
-        return TDotFont::Standard();
+    QString why = QStringLiteral("no such file in the board's font folder");
+    if (!path.isEmpty()) {
+        TDotFont font = TDotFont::load(path, &why);
+        if (font.isValid())
+            return FFonts.insert(name, std::move(font)).value();
     }
+    if (error)
+        *error = QStringLiteral("font \"%1\": %2").arg(name, why);
+    return TDotFont::standard();
 }
 
 QImage TAssetCache::Icon(const QString& name, QString* error)
@@ -107,7 +107,7 @@ TSignMessage ToSignMessage(const TBoardMessage& message, TAssetCache& assets, co
     };
     TSignMessage sign;
     // The value first: spans without a value of their own take it.
-    sign.SetValue(std::uint8_t(message.Value));
+    sign.setValue(std::uint8_t(message.Value));
     const QString text = message.Text();
     if (message.Spanned) {
         // A text source gives the sign a plain text in one value, so the
@@ -116,36 +116,36 @@ TSignMessage ToSignMessage(const TBoardMessage& message, TAssetCache& assets, co
         QList<TTextSpan> spans;
         for (const TBoardSpan& span : message.Spans)
             spans.append({ now.isValid() ? ExpandClock(span.Text, now) : span.Text, std::uint8_t(span.Value), span.Blink });
-        sign.SetSpans(spans);
+        sign.setSpans(spans);
     } else {
-        sign.SetText(text);
+        sign.setText(text);
         if (HasClock(text))
-            sign.SetTextSource([text, clock] { return ExpandClock(text, clock()); });
+            sign.setTextSource([text, clock] { return ExpandClock(text, clock()); });
     }
     if (!message.Font.isEmpty()) {
         QString error;
-        sign.SetFont(assets.Font(message.Font, &error));
+        sign.setFont(assets.Font(message.Font, &error));
         report(error);
     }
     switch (message.Alignment) {
-    case TBoardMessage::Align::Left: sign.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter); break;
-    case TBoardMessage::Align::Center: sign.SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter); break;
-    case TBoardMessage::Align::Right: sign.SetAlignment(Qt::AlignRight | Qt::AlignVCenter); break;
+    case TBoardMessage::Align::Left: sign.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); break;
+    case TBoardMessage::Align::Center: sign.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter); break;
+    case TBoardMessage::Align::Right: sign.setAlignment(Qt::AlignRight | Qt::AlignVCenter); break;
     }
-    sign.SetEntry(message.Entry);
-    sign.SetExit(message.Exit);
-    sign.SetPause(message.Pause);
-    sign.SetRepeat(message.Repeat);
-    sign.SetSpeed(message.Speed);
-    sign.SetBlink(message.Blink);
+    sign.setEntry(message.Entry);
+    sign.setExit(message.Exit);
+    sign.setPause(message.Pause);
+    sign.setRepeat(message.Repeat);
+    sign.setSpeed(message.Speed);
+    sign.setBlink(message.Blink);
     if (!message.Icon.isEmpty()) {
         QString error;
-        sign.SetIcon(assets.Icon(message.Icon, &error));
+        sign.setIcon(assets.Icon(message.Icon, &error));
         report(error);
     }
     if (!message.Animation.isEmpty() && !palette.isEmpty()) {
         QString error;
-        sign.SetAnimation(assets.Animation(message.Animation, palette, &error));
+        sign.setAnimation(assets.Animation(message.Animation, palette, &error));
         report(error);
     }
     return sign;

@@ -21,8 +21,8 @@ set(PANNEAU_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Panneau"
 # the tree.
 set(PANNEAU_CORE_HEADERS
   boarddriver bytematrix canvas color dotanimation dotfont exceptions gifwriter imagematrix marquee matrixboard
-  paneldefaults panelgeometry panelimage panelrenderer panelstate scrolldirection sign signeffect
-  signerror signmessage textdirection valuecolors)
+  panelface paneldefaults panelgeometry panelimage panelrenderer panelstate scrolldirection sign signeffect
+  signmessage textdirection valuecolors)
 set(PANNEAU_PLATFORM_HEADERS component control cursorshape draghost events graphiccontrol)
 list(TRANSFORM PANNEAU_CORE_HEADERS PREPEND "${PROJECT_SOURCE_DIR}/core/include/panneau/")
 list(TRANSFORM PANNEAU_PLATFORM_HEADERS PREPEND "${PROJECT_SOURCE_DIR}/platform/include/panneau/")

@@ -66,7 +66,7 @@ int Checked(long value, long low, char32_t code, const char* what)
 
 }
 
-TDotFont TDotFont::ReadBitmapFont(std::string_view bytes)
+TDotFont TDotFont::readBitmapFont(std::string_view bytes)
 {
     FT_Library rawLibrary = nullptr;
     if (const FT_Error error = FT_Init_FreeType(&rawLibrary))
@@ -82,7 +82,7 @@ TDotFont TDotFont::ReadBitmapFont(std::string_view bytes)
     const char* format = FT_Get_Font_Format(rawFace);
     if (!format || (std::strcmp(format, "BDF") != 0 && std::strcmp(format, "PCF") != 0))
         Refuse(std::string("the file holds a font of the format ") + (format ? format : "(unknown)")
-               + ", not BDF or PCF; outline fonts come through TDotFont::FromFont");
+               + ", not BDF or PCF; outline fonts come through TDotFont::fromFont");
     if (rawFace->num_fixed_sizes < 1)
         Refuse("the font has no bitmap size");
     if (const FT_Error error = FT_Select_Size(rawFace, 0))
@@ -150,7 +150,7 @@ TDotFont TDotFont::ReadBitmapFont(std::string_view bytes)
         blank = std::max(widest, 1);
     TDotFont font(height, blank, 0, FT_IS_FIXED_WIDTH(rawFace) ? Pitch::Fixed : Pitch::Proportional);
     font.FAscent = int(ascent);
-    GlyphMap& own = font.OwnGlyphs();
+    GlyphMap& own = font.ownGlyphs();
     for (auto& [code, glyph] : glyphs)
         own.emplace_hint(own.end(), code, std::move(glyph));
     return font;

@@ -30,7 +30,7 @@ TByteMatrix::TByteMatrix(std::int32_t width, std::int32_t height)
     FHeight = height;
 }
 
-void TByteMatrix::Paste(const TByteMatrix& source, std::int32_t col, std::int32_t row)
+void TByteMatrix::paste(const TByteMatrix& source, std::int32_t col, std::int32_t row)
 {
     // In 64 bits: a paste far outside must not wrap around into the matrix.
     const std::int64_t left = std::max<std::int64_t>(col, 0);

@@ -1,5 +1,6 @@
 #include <panneau/dotanimation.h>
 
+#include <panneau/exceptions.h>
 #include <panneau/imagematrix.h>
 
 #include <gif_lib.h>
@@ -19,6 +20,17 @@
 using namespace Panneau;
 
 namespace {
+
+// A file refused, its message beginning with the file's name; caught
+// before it leaves the class.
+class EDotAnimationError : public Panneau::Exception
+{
+public:
+    EDotAnimationError(const QString& file, const std::string& cause)
+        : Exception(file.toStdString() + ": " + cause)
+    {
+    }
+};
 
 // giflib reads through this from bytes in memory, a file's or not.
 struct Input
@@ -71,7 +83,7 @@ IndexBytes BytesOf(const ColorMapObject& map, const QList<QColor>& palette)
         colours.setPixel(i, 0, qRgb(map.Colors[i].Red, map.Colors[i].Green, map.Colors[i].Blue));
     const TByteMatrix picked = ImageToMatrix(colours, palette);
     for (int i = 0; i < count; ++i)
-        bytes[std::size_t(i)] = picked.At(i, 0);
+        bytes[std::size_t(i)] = picked.at(i, 0);
     return bytes;
 }
 
@@ -86,7 +98,7 @@ struct Rect
 void Clear(TByteMatrix& canvas, const Rect& rect)
 {
     for (int y = rect.Top; y < rect.Top + rect.Height; ++y)
-        std::memset(canvas.Data() + std::size_t(y) * std::size_t(canvas.Width()) + std::size_t(rect.Left), 0, std::size_t(rect.Width));
+        std::memset(canvas.data() + std::size_t(y) * std::size_t(canvas.width()) + std::size_t(rect.Left), 0, std::size_t(rect.Width));
 }
 
 GraphicsControlBlock NoControl()
@@ -211,7 +223,7 @@ private:
         const auto readRow = [&](int y) {
             if (DGifGetLine(FGif.get(), line.data(), rect.Width) == GIF_ERROR)
                 Broken();
-            std::uint8_t* row = FCanvas.Data() + std::size_t(rect.Top + y) * std::size_t(FResult.Width) + std::size_t(rect.Left);
+            std::uint8_t* row = FCanvas.data() + std::size_t(rect.Top + y) * std::size_t(FResult.Width) + std::size_t(rect.Left);
             for (int x = 0; x < rect.Width; ++x) {
                 if (line[std::size_t(x)] != transparent)
                     row[x] = bytes[line[std::size_t(x)]];
@@ -262,13 +274,7 @@ void CheckPalette(const QList<QColor>& palette)
 
 }
 
-EDotAnimationError::EDotAnimationError(const QString& file, const std::string& cause)
-    : Exception(file.toStdString() + ": " + cause)
-    , FFile(file)
-{
-}
-
-TDotAnimation TDotAnimation::Load(const QString& path, const QList<QColor>& palette)
+TDotAnimation TDotAnimation::readFile(const QString& path, const QList<QColor>& palette)
 {
     CheckPalette(palette);
     QFile file(path);
@@ -279,10 +285,10 @@ TDotAnimation TDotAnimation::Load(const QString& path, const QList<QColor>& pale
         throw EDotAnimationError(path, "larger than " + std::to_string(MaxFileBytes) + " bytes");
     if (file.error() != QFileDevice::NoError)
         throw EDotAnimationError(path, "cannot be read: " + file.errorString().toStdString());
-    return FromData(bytes, path, palette);
+    return readData(bytes, path, palette);
 }
 
-TDotAnimation TDotAnimation::FromData(QByteArrayView bytes, const QString& name, const QList<QColor>& palette)
+TDotAnimation TDotAnimation::readData(QByteArrayView bytes, const QString& name, const QList<QColor>& palette)
 {
     CheckPalette(palette);
     TGifReader::TResult read;
@@ -300,32 +306,45 @@ TDotAnimation TDotAnimation::FromData(QByteArrayView bytes, const QString& name,
     return animation;
 }
 
-std::int64_t TDotAnimation::DurationMs() const
+std::int64_t TDotAnimation::durationMs() const
 {
     std::int64_t total = 0;
     for (const TFrame& frame : FFrames)
-        total += frame.DelayMs;
+        total += frame.delayMs;
     return total;
 }
 
 template <class Read>
-TDotAnimation TDotAnimation::Caught(Read read)
+TDotAnimation TDotAnimation::caught(Read read, QString* error)
 {
+    QString why;
     try {
-        return read();
-    } catch (const std::exception& error) {
-        TDotAnimation none;
-        none.FError = QString::fromStdString(error.what());
-        return none;
+        TDotAnimation animation = read();
+        if (error)
+            error->clear();
+        return animation;
+    } catch (const std::exception& refused) {
+        why = QString::fromStdString(refused.what());
     }
+    qWarning("TDotAnimation: %s", qUtf8Printable(why));
+    if (error)
+        *error = why;
+    TDotAnimation none;
+    none.FError = why;
+    return none;
 }
 
-TDotAnimation TDotAnimation::load(const QString& path, const QList<QColor>& palette)
+TDotAnimation TDotAnimation::load(const QString& path, const QList<QColor>& palette, QString* error)
 {
-    return Caught([&] { return Load(path, palette); });
+    return caught([&] { return readFile(path, palette); }, error);
 }
 
-TDotAnimation TDotAnimation::fromData(QByteArrayView bytes, const QString& name, const QList<QColor>& palette)
+TDotAnimation TDotAnimation::load(const QString& path, QString* error)
 {
-    return Caught([&] { return FromData(bytes, name, palette); });
+    return load(path, { Qt::black, Qt::white }, error);
+}
+
+TDotAnimation TDotAnimation::fromData(QByteArrayView bytes, const QString& name, const QList<QColor>& palette, QString* error)
+{
+    return caught([&] { return readData(bytes, name, palette); }, error);
 }

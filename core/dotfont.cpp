@@ -77,14 +77,14 @@ TDotFont::TDotFont(int height, int width, int spacing, Pitch pitch)
     FBlank.Advance = width;
 }
 
-void TDotFont::SetSpacing(int value)
+void TDotFont::setSpacing(int value)
 {
     if (FSpacing == value || value < 0 || value > MaxExtent)
         return;
     FSpacing = value;
 }
 
-TDotFont::GlyphMap& TDotFont::OwnGlyphs()
+TDotFont::GlyphMap& TDotFont::ownGlyphs()
 {
     // Copies share the glyphs until one of them changes.
     if (FGlyphs.use_count() > 1)
@@ -92,28 +92,28 @@ TDotFont::GlyphMap& TDotFont::OwnGlyphs()
     return *FGlyphs;
 }
 
-void TDotFont::PutGlyph(char32_t code, Glyph glyph)
+void TDotFont::putGlyph(char32_t code, Glyph glyph)
 {
-    OwnGlyphs()[code] = std::move(glyph);
+    ownGlyphs()[code] = std::move(glyph);
 }
 
-bool TDotFont::HasGlyph(char32_t code) const
+bool TDotFont::hasGlyph(char32_t code) const
 {
-    return Find(code) != nullptr;
+    return find(code) != nullptr;
 }
 
-void TDotFont::AddGlyph(char32_t code, std::initializer_list<std::string_view> rows)
+void TDotFont::addGlyph(char32_t code, std::initializer_list<std::string_view> rows)
 {
-    AddGlyph(code, rows.begin(), rows.size());
+    addGlyph(code, rows.begin(), rows.size());
 }
 
-void TDotFont::AddGlyph(char32_t code, const std::vector<std::string>& rows)
+void TDotFont::addGlyph(char32_t code, const std::vector<std::string>& rows)
 {
     const std::vector<std::string_view> views(rows.begin(), rows.end());
-    AddGlyph(code, views.data(), views.size());
+    addGlyph(code, views.data(), views.size());
 }
 
-void TDotFont::AddGlyph(char32_t code, const std::string_view* rows, std::size_t count)
+void TDotFont::addGlyph(char32_t code, const std::string_view* rows, std::size_t count)
 {
     const std::string name = "glyph " + CodeName(code);
     if (count != std::size_t(FHeight))
@@ -137,10 +137,10 @@ void TDotFont::AddGlyph(char32_t code, const std::string_view* rows, std::size_t
             glyph.Dots.push_back(dot == '#' ? 1 : 0);
         }
     }
-    PutGlyph(code, std::move(glyph));
+    putGlyph(code, std::move(glyph));
 }
 
-std::vector<char32_t> TDotFont::Characters() const
+std::vector<char32_t> TDotFont::characters() const
 {
     std::vector<char32_t> codes;
     codes.reserve(FGlyphs->size());
@@ -156,7 +156,7 @@ std::vector<char32_t> TDotFont::Characters() const
     return codes;
 }
 
-const TDotFont::Glyph* TDotFont::Find(char32_t code) const
+const TDotFont::Glyph* TDotFont::find(char32_t code) const
 {
     const auto found = FGlyphs->find(code);
     if (found != FGlyphs->end())
@@ -164,17 +164,17 @@ const TDotFont::Glyph* TDotFont::Find(char32_t code) const
     return FOutline ? FOutline->Find(code) : nullptr;
 }
 
-const TDotFont::Glyph& TDotFont::FallbackGlyph() const
+const TDotFont::Glyph& TDotFont::fallbackGlyph() const
 {
-    const Glyph* glyph = Find(FFallback);
+    const Glyph* glyph = find(FFallback);
     return glyph ? *glyph : FBlank;
 }
 
 // Appends what shows `code` by the rules of the header's steps 1 to 5, or
 // nothing and false when none of them gives a glyph.
-bool TDotFont::AppendGlyphs(char32_t code, std::vector<const Glyph*>& out, int depth) const
+bool TDotFont::appendGlyphs(char32_t code, std::vector<const Glyph*>& out, int depth) const
 {
-    if (const Glyph* glyph = Find(code)) {
+    if (const Glyph* glyph = find(code)) {
         out.push_back(glyph);
         return true;
     }
@@ -183,7 +183,7 @@ bool TDotFont::AppendGlyphs(char32_t code, std::vector<const Glyph*>& out, int d
     for (const char32_t other : { QChar::toUpper(code), QChar::toLower(code) }) {
         if (other == code)
             continue;
-        if (const Glyph* glyph = Find(other)) {
+        if (const Glyph* glyph = find(other)) {
             out.push_back(glyph);
             return true;
         }
@@ -198,7 +198,7 @@ bool TDotFont::AppendGlyphs(char32_t code, std::vector<const Glyph*>& out, int d
     const auto appendAll = [&](const std::u32string_view parts) {
         const std::size_t before = out.size();
         for (char32_t part : parts) {
-            if (!AppendGlyphs(part, out, depth + 1)) {
+            if (!appendGlyphs(part, out, depth + 1)) {
                 out.resize(before);
                 return false;
             }
@@ -217,31 +217,31 @@ bool TDotFont::AppendGlyphs(char32_t code, std::vector<const Glyph*>& out, int d
     return false;
 }
 
-std::vector<const TDotFont::Glyph*> TDotFont::GlyphsFor(const std::u32string& codes, std::vector<std::size_t>* charOf) const
+std::vector<const TDotFont::Glyph*> TDotFont::glyphsFor(const std::u32string& codes, std::vector<std::size_t>* charOf) const
 {
     std::vector<const Glyph*> glyphs;
     glyphs.reserve(codes.size());
     if (charOf)
         charOf->clear();
     for (std::size_t k = 0; k < codes.size(); ++k) {
-        if (!AppendGlyphs(codes[k], glyphs, 0))
-            glyphs.push_back(&FallbackGlyph());
+        if (!appendGlyphs(codes[k], glyphs, 0))
+            glyphs.push_back(&fallbackGlyph());
         if (charOf)
             charOf->resize(glyphs.size(), k);
     }
     return glyphs;
 }
 
-std::vector<const TDotFont::Glyph*> TDotFont::GlyphsFor(const QString& text, std::vector<std::size_t>* charOf) const
+std::vector<const TDotFont::Glyph*> TDotFont::glyphsFor(const QString& text, std::vector<std::size_t>* charOf) const
 {
     const QList<uint> ucs4 = text.toUcs4();
     std::u32string codes(ucs4.begin(), ucs4.end());
     // Most text has nothing to reorder, and is spared the algorithm.
     if (!Bidi::NeedsReordering(codes))
-        return GlyphsFor(codes, charOf);
+        return glyphsFor(codes, charOf);
     std::vector<std::size_t> logicalOf;
-    codes = Bidi::VisualOrder(codes, [this](char32_t code) { return Find(code) != nullptr; }, charOf ? &logicalOf : nullptr);
-    std::vector<const Glyph*> glyphs = GlyphsFor(codes, charOf);
+    codes = Bidi::VisualOrder(codes, [this](char32_t code) { return find(code) != nullptr; }, charOf ? &logicalOf : nullptr);
+    std::vector<const Glyph*> glyphs = glyphsFor(codes, charOf);
     if (charOf) {
         for (std::size_t& k : *charOf)
             k = k < logicalOf.size() ? logicalOf[k] : k;
@@ -249,15 +249,15 @@ std::vector<const TDotFont::Glyph*> TDotFont::GlyphsFor(const QString& text, std
     return glyphs;
 }
 
-std::int64_t TDotFont::TextWidth(const QString& text) const
+std::int64_t TDotFont::textWidth(const QString& text) const
 {
     std::int64_t width = 0;
-    for (const Glyph* glyph : GlyphsFor(text))
+    for (const Glyph* glyph : glyphsFor(text))
         width += glyph->Advance + FSpacing;
     return width;
 }
 
-void TDotFont::DrawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t pen, std::int32_t lineTop,
+void TDotFont::drawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t pen, std::int32_t lineTop,
                          std::int64_t clipLeft, std::int64_t clipRight, std::uint8_t lit) const
 {
     // A glyph's bitmap may reach beyond its advance, and beyond the line:
@@ -267,8 +267,8 @@ void TDotFont::DrawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t p
     const int lastCol = int(std::clamp<std::int64_t>(clipRight - left, 0, glyph.Width));
     const int firstRow = std::clamp(-glyph.Top, 0, glyph.Rows);
     const int lastRow = std::clamp(FHeight - glyph.Top, 0, glyph.Rows);
-    std::uint8_t* const data = matrix.Data();
-    const std::size_t stride = std::size_t(matrix.Width());
+    std::uint8_t* const data = matrix.data();
+    const std::size_t stride = std::size_t(matrix.width());
     for (int r = firstRow; r < lastRow; ++r) {
         const std::uint8_t* dot = glyph.Dots.data() + std::size_t(r) * std::size_t(glyph.Width);
         std::uint8_t* row = data + std::size_t(lineTop + glyph.Top + r) * stride;
@@ -279,19 +279,19 @@ void TDotFont::DrawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t p
     }
 }
 
-TByteMatrix TDotFont::Render(const QString& text, std::uint8_t lit) const
+TByteMatrix TDotFont::render(const QString& text, std::uint8_t lit) const
 {
-    return RenderGlyphs(GlyphsFor(text), nullptr, nullptr, lit);
+    return renderGlyphs(glyphsFor(text), nullptr, nullptr, lit);
 }
 
-TByteMatrix TDotFont::Render(const QString& text, const std::vector<std::uint8_t>& litOfChar) const
+TByteMatrix TDotFont::render(const QString& text, const std::vector<std::uint8_t>& litOfChar) const
 {
     std::vector<std::size_t> charOf;
-    const std::vector<const Glyph*> glyphs = GlyphsFor(text, &charOf);
-    return RenderGlyphs(glyphs, &charOf, &litOfChar, 1);
+    const std::vector<const Glyph*> glyphs = glyphsFor(text, &charOf);
+    return renderGlyphs(glyphs, &charOf, &litOfChar, 1);
 }
 
-TByteMatrix TDotFont::RenderGlyphs(const std::vector<const Glyph*>& glyphs, const std::vector<std::size_t>* charOf,
+TByteMatrix TDotFont::renderGlyphs(const std::vector<const Glyph*>& glyphs, const std::vector<std::size_t>* charOf,
                                    const std::vector<std::uint8_t>* litOfChar, std::uint8_t lit) const
 {
     std::int64_t width = 0;
@@ -310,7 +310,7 @@ TByteMatrix TDotFont::RenderGlyphs(const std::vector<const Glyph*>& glyphs, cons
         // A blank character draws nothing, so that it never clears the
         // dots a neighbour's glyph reaches over into its place.
         if (dot != 0)
-            DrawGlyph(*glyphs[g], matrix, pen, 0, 0, width, dot);
+            drawGlyph(*glyphs[g], matrix, pen, 0, 0, width, dot);
         pen += glyphs[g]->Advance + FSpacing;
     }
     return matrix;

@@ -137,7 +137,7 @@ TDotFont Reader::Read()
     FinishGlyph();
     if (!FFont)
         Fail("the font has no glyph");
-    if (FFallback && !FFont->HasGlyph(*FFallback))
+    if (FFallback && !FFont->hasGlyph(*FFallback))
         Fail(FFallbackLine, "the fallback " + CodeName(*FFallback) + " has no glyph");
     return std::move(*FFont);
 }
@@ -225,7 +225,7 @@ void Reader::StartGlyph(std::string_view value)
         FFont.emplace(*FHeight, *FWidth, FSpacing.value_or(0),
                       FProportional ? TDotFont::Pitch::Proportional : TDotFont::Pitch::Fixed);
         if (FFallback)
-            FFont->SetFallback(*FFallback);
+            FFont->setFallback(*FFallback);
     }
     FGlyph = PendingGlyph { code, FLine, {} };
 }
@@ -262,7 +262,7 @@ void Reader::FinishGlyph()
         Fail(glyph.Line, "glyph " + CodeName(glyph.Code) + " has " + Count(glyph.Rows.size(), "row") + "; the font is "
                              + std::to_string(*FHeight) + " high");
     try {
-        FFont->AddGlyph(glyph.Code, glyph.Rows);
+        FFont->addGlyph(glyph.Code, glyph.Rows);
     } catch (const EDotFontError& error) {
         // The rows were checked as they came; this only keeps a missed case
         // from reaching the caller without its line.
@@ -272,7 +272,7 @@ void Reader::FinishGlyph()
 
 }
 
-TDotFont TDotFont::Parse(std::string_view text)
+TDotFont TDotFont::readText(std::string_view text)
 {
     return Reader(text).Read();
 }
@@ -286,12 +286,12 @@ bool StartsWith(std::string_view bytes, std::string_view magic)
 
 }
 
-TDotFont TDotFont::FromData(std::string_view bytes)
+TDotFont TDotFont::readData(std::string_view bytes)
 {
     // BDF is text that begins with its keyword; PCF has a binary magic,
     // and gzip its own, which FreeType's PCF reader unpacks.
     if (StartsWith(bytes, "STARTFONT") || StartsWith(bytes, "\x01" "fcp") || StartsWith(bytes, "\x1F\x8B"))
-        return ReadBitmapFont(bytes);
+        return readBitmapFont(bytes);
     if (bytes.empty())
         throw EDotFontError(0, "the file is empty: it holds no font");
     // Text of the project's own format is UTF-8 without NUL bytes;
@@ -301,14 +301,54 @@ TDotFont TDotFont::FromData(std::string_view bytes)
     if (bytes.find('\0') != std::string_view::npos || utf8.hasError())
         throw EDotFontError(0, "the file holds no font: it is neither BDF, PCF (plain or gzip-compressed) "
                                "nor dotfont text");
-    return Parse(bytes);
+    return readText(bytes);
 }
 
-TDotFont TDotFont::Load(const QString& path)
+TDotFont TDotFont::readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EDotFontError(0, "cannot read the font file " + path.toStdString() + ": " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
-    return FromData(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return readData(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+template <class Read>
+TDotFont TDotFont::caught(Read read, QString* error)
+{
+    QString why;
+    try {
+        TDotFont font = read();
+        if (error)
+            error->clear();
+        return font;
+    } catch (const std::exception& refused) {
+        why = QString::fromUtf8(refused.what());
+    }
+    qWarning("TDotFont: %s", qUtf8Printable(why));
+    if (error)
+        *error = why;
+    TDotFont none(1, 1);
+    none.FError = why;
+    return none;
+}
+
+TDotFont TDotFont::load(const QString& path, QString* error)
+{
+    return caught([&] { return readFile(path); }, error);
+}
+
+TDotFont TDotFont::fromData(std::string_view bytes, QString* error)
+{
+    return caught([&] { return readData(bytes); }, error);
+}
+
+TDotFont TDotFont::parse(std::string_view text, QString* error)
+{
+    return caught([&] { return readText(text); }, error);
+}
+
+TDotFont TDotFont::fromFont(const QFont& font, QString* error)
+{
+    return caught([&] { return readOutline(font); }, error);
 }

@@ -1,5 +1,7 @@
 #include <panneau/gifwriter.h>
 
+#include <panneau/exceptions.h>
+
 #include <gif_lib.h>
 
 #include <QFile>
@@ -17,6 +19,14 @@
 using namespace Panneau;
 
 namespace {
+
+// A file that cannot be written, or a frame it cannot take; caught before
+// it leaves the writer.
+class EGifError : public Panneau::Exception
+{
+public:
+    using Panneau::Exception::Exception;
+};
 
 // GIF keeps a delay in 16 bits of hundredths of a second.
 constexpr int LongestDelay = 65535;
@@ -103,6 +113,45 @@ Indexed IndexRect(const QImage& image, const QRect& rect)
 
 TGifWriter::TGifWriter(const QString& path)
 {
+    try {
+        open(path);
+    } catch (const std::exception& error) {
+        refuse("TGifWriter", error);
+    }
+}
+
+bool TGifWriter::refuse(const char* call, const std::exception& error)
+{
+    FError = QString::fromUtf8(error.what());
+    qWarning("TGifWriter::%s: %s", call, qUtf8Printable(FError));
+    return false;
+}
+
+bool TGifWriter::addFrame(const QImage& image, int delayMs)
+{
+    try {
+        takeFrame(image, delayMs);
+        return true;
+    } catch (const std::exception& error) {
+        return refuse("addFrame", error);
+    }
+}
+
+bool TGifWriter::close()
+{
+    // A writer that never opened has nothing to close, and says so again.
+    if (!FFile)
+        return FError.isEmpty();
+    try {
+        finish();
+        return true;
+    } catch (const std::exception& error) {
+        return refuse("close", error);
+    }
+}
+
+void TGifWriter::open(const QString& path)
+{
     // Opened here rather than by giflib, which would make the file
     // readable by its owner alone: a recording is made to be shown.
     const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -124,12 +173,12 @@ TGifWriter::~TGifWriter()
     }
 }
 
-int TGifWriter::DelayOf(int ms)
+int TGifWriter::delayOf(int ms)
 {
     return std::clamp((std::max(ms, 0) + 5) / 10, 2, LongestDelay);
 }
 
-void TGifWriter::AddFrame(const QImage& image, int delayMs)
+void TGifWriter::takeFrame(const QImage& image, int delayMs)
 {
     if (!FFile)
         throw EGifError("the GIF file is closed");
@@ -143,13 +192,13 @@ void TGifWriter::AddFrame(const QImage& image, int delayMs)
         return;
     }
     if (!FPending.isNull())
-        Write(FPending, DelayOf(FPendingDelay));
+        write(FPending, delayOf(FPendingDelay));
     FPending = frame;
     FPendingDelay = std::max(delayMs, 0);
     ++FFrames;
 }
 
-void TGifWriter::Write(const QImage& image, int centiseconds)
+void TGifWriter::write(const QImage& image, int centiseconds)
 {
     if (FWritten.isNull()) {
         EGifSetGifVersion(FFile, true);
@@ -198,7 +247,7 @@ void TGifWriter::Write(const QImage& image, int centiseconds)
     FWritten = image;
 }
 
-void TGifWriter::Close()
+void TGifWriter::finish()
 {
     if (!FFile)
         return;
@@ -208,7 +257,7 @@ void TGifWriter::Close()
         FPending = blank;
         FFrames = 1;
     }
-    Write(FPending, DelayOf(FPendingDelay));
+    write(FPending, delayOf(FPendingDelay));
     FPending = QImage();
     GifFileType* file = FFile;
     FFile = nullptr;

@@ -21,7 +21,7 @@ TByteMatrix Convert(const QImage& image, ToByte toByte)
         const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         for (int x = 0; x < pixels.width(); ++x) {
             if (qAlpha(line[x]) >= OpaqueEnough)
-                matrix.Set(x, y, toByte(line[x]));
+                matrix.set(x, y, toByte(line[x]));
         }
     }
     return matrix;

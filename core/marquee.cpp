@@ -17,8 +17,8 @@ TMarquee::TMarquee(std::unique_ptr<TMatrixBoard> board, QObject* parent)
     : TBoardDriver(std::move(board), "TMarquee: another marquee or a sign was started on the board; the marquee stops", parent)
 {
     timer().setInterval(FInterval);
-    target().OnResized([this] { TargetResized(); });
-    Relayout();
+    target().OnResized([this] { targetResized(); });
+    relayout();
 }
 
 TMarquee::~TMarquee()
@@ -28,7 +28,7 @@ TMarquee::~TMarquee()
 
 void TMarquee::showOnBoard()
 {
-    target().BindMatrix(FMatrix.Data(), FMatrix.Width(), FMatrix.Height());
+    target().BindMatrix(FMatrix.data(), FMatrix.width(), FMatrix.height());
     target().ShowText(FText);
 }
 
@@ -37,12 +37,12 @@ namespace {
 // The columns of a rendered text that show ink: all but its trailing blank.
 std::int64_t InkWidth(const TByteMatrix& rendered, int trailing)
 {
-    return rendered.Width() > 0 ? std::max(rendered.Width() - trailing, 0) : 0;
+    return rendered.width() > 0 ? std::max(rendered.width() - trailing, 0) : 0;
 }
 
 }
 
-bool TMarquee::IsStill(const TByteMatrix& rendered, int trailing, int cols) const
+bool TMarquee::isStill(const TByteMatrix& rendered, int trailing, int cols) const
 {
     return FReduceMotion || (FMotion == StillWhenFits && InkWidth(rendered, trailing) <= cols);
 }
@@ -50,7 +50,7 @@ bool TMarquee::IsStill(const TByteMatrix& rendered, int trailing, int cols) cons
 // Lays out `rendered` for the target, binds the result, and only then lets
 // the old matrix go. On failure nothing changes and the failure is
 // reported.
-bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
+bool TMarquee::show(const TByteMatrix& rendered, int trailing, int page)
 {
     try {
         const int cols = target().VisibleCols();
@@ -63,7 +63,7 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
         request.Direction = FDirection;
         request.Gap = FGap;
         request.Alignment = FAlignment;
-        request.Still = IsStill(rendered, trailing, cols);
+        request.Still = isStill(rendered, trailing, cols);
         // A text wider than the panel stands a page at a time: its columns
         // from page x cols on, cut out and laid out as a still text.
         const std::int64_t ink = InkWidth(rendered, trailing);
@@ -71,19 +71,19 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
         page = pages > 1 ? page % pages : 0;
         TByteMatrix cut;
         if (pages > 1) {
-            cut = TByteMatrix(std::int32_t(std::min<std::int64_t>(cols, ink - std::int64_t(page) * cols)), rendered.Height());
-            cut.Paste(rendered, -page * cols, 0);
+            cut = TByteMatrix(std::int32_t(std::min<std::int64_t>(cols, ink - std::int64_t(page) * cols)), rendered.height());
+            cut.paste(rendered, -page * cols, 0);
             request.Text = &cut;
             request.Trailing = 0;
             request.Alignment = (FAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft;
         }
         TMarqueeLayout layout = LayOutMarquee(request);
         if (holdsBoard())
-            target().BindMatrix(layout.Matrix.Data(), layout.Matrix.Width(), layout.Matrix.Height());
+            target().BindMatrix(layout.Matrix.data(), layout.Matrix.width(), layout.Matrix.height());
         FMatrix = std::move(layout.Matrix);
         FPassLength = layout.Period;
         FStepsIntoPass = 0;
-        RestartClock();
+        restartClock();
         FLaidOutCols = cols;
         FLaidOutRows = rows;
         FPage = page;
@@ -92,28 +92,28 @@ bool TMarquee::Show(const TByteMatrix& rendered, int trailing, int page)
         report(QString::fromUtf8(error.what()));
         return false;
     }
-    UpdateTimer();
+    updateTimer();
     return true;
 }
 
-bool TMarquee::Relayout()
+bool TMarquee::relayout()
 {
-    return Show(FRendered, FFont.Spacing());
+    return show(FRendered, FFont.spacing());
 }
 
-void TMarquee::TargetResized()
+void TMarquee::targetResized()
 {
     if (target().VisibleCols() != FLaidOutCols || target().VisibleRows() != FLaidOutRows)
-        Relayout();
+        relayout();
 }
 
-void TMarquee::SetText(const QString& value)
+void TMarquee::setText(const QString& value)
 {
     if (FText == value)
         return;
     TByteMatrix rendered;
     try {
-        rendered = FFont.Render(value);
+        rendered = FFont.render(value);
     } catch (const std::exception& error) {
         report(QString::fromUtf8(error.what()));
         return;
@@ -123,7 +123,7 @@ void TMarquee::SetText(const QString& value)
     const Panneau::ScrollDirection old = FDirection;
     if (!FDirectionSet)
         FDirection = IsRightToLeftText(value) ? Panneau::ScrollRight : Panneau::ScrollLeft;
-    if (!Show(rendered, FFont.Spacing())) {
+    if (!show(rendered, FFont.spacing())) {
         FDirection = old;
         return;
     }
@@ -136,7 +136,7 @@ void TMarquee::SetText(const QString& value)
         emit directionChanged(FDirection);
 }
 
-void TMarquee::SetFont(const TDotFont& font)
+void TMarquee::setFont(const TDotFont& font)
 {
     if (FFont == font)
         return;
@@ -144,8 +144,8 @@ void TMarquee::SetFont(const TDotFont& font)
         // The copy comes first: once the new matrix is bound, nothing that
         // could fail is left to do.
         TDotFont copy = font;
-        TByteMatrix rendered = copy.Render(FText);
-        if (!Show(rendered, copy.Spacing()))
+        TByteMatrix rendered = copy.render(FText);
+        if (!show(rendered, copy.spacing()))
             return;
         FFont = std::move(copy);
         FRendered = std::move(rendered);
@@ -154,34 +154,34 @@ void TMarquee::SetFont(const TDotFont& font)
     }
 }
 
-void TMarquee::SetInterval(int value)
+void TMarquee::setInterval(int value)
 {
     if (FInterval == value || value < 1)
         return;
     FInterval = value;
-    UpdateTimer();
+    updateTimer();
     emit intervalChanged(FInterval);
 }
 
-void TMarquee::SetSpeed(double spotsPerSecond)
+void TMarquee::setSpeed(double spotsPerSecond)
 {
     if (FSpeed == spotsPerSecond || !std::isfinite(spotsPerSecond) || spotsPerSecond < 0)
         return;
     FSpeed = spotsPerSecond;
     // The new speed counts from here: measured from the start of the pass,
     // it would move the text by the time already run.
-    RestartClock();
+    restartClock();
     emit speedChanged(FSpeed);
 }
 
-void TMarquee::RestartClock()
+void TMarquee::restartClock()
 {
     FClockStart = now();
     FStepsSinceClockStart = 0;
     ++FClockRestarts;
 }
 
-void TMarquee::SetDirection(Panneau::ScrollDirection value)
+void TMarquee::setDirection(Panneau::ScrollDirection value)
 {
     if (value < 0 || value > 3)
         return;
@@ -197,82 +197,82 @@ void TMarquee::SetDirection(Panneau::ScrollDirection value)
         // The matrix serves both ways along an axis: the text turns back
         // where it stands, and its pass is counted from here.
         FStepsIntoPass = 0;
-        RestartClock();
-    } else if (!Relayout()) {
+        restartClock();
+    } else if (!relayout()) {
         FDirection = old;
         return;
     }
     emit directionChanged(FDirection);
 }
 
-void TMarquee::SetGap(int value)
+void TMarquee::setGap(int value)
 {
     if (FGap == value || value < FullWidthGap)
         return;
     const int old = FGap;
     FGap = value;
-    if (!Relayout()) {
+    if (!relayout()) {
         FGap = old;
         return;
     }
     emit gapChanged(FGap);
 }
 
-void TMarquee::SetAlignment(Qt::Alignment value)
+void TMarquee::setAlignment(Qt::Alignment value)
 {
     if (FAlignment == value)
         return;
     const Qt::Alignment old = FAlignment;
     FAlignment = value;
-    if (!Relayout()) {
+    if (!relayout()) {
         FAlignment = old;
         return;
     }
     emit alignmentChanged(FAlignment);
 }
 
-void TMarquee::SetMotion(MotionMode value)
+void TMarquee::setMotion(MotionMode value)
 {
     if (FMotion == value)
         return;
     const MotionMode old = FMotion;
     FMotion = value;
-    if (!Relayout()) {
+    if (!relayout()) {
         FMotion = old;
         return;
     }
     emit motionChanged(FMotion);
 }
 
-void TMarquee::SetReduceMotion(bool value)
+void TMarquee::setReduceMotion(bool value)
 {
     if (FReduceMotion == value)
         return;
     FReduceMotion = value;
-    if (!Relayout()) {
+    if (!relayout()) {
         FReduceMotion = !value;
         return;
     }
     emit reduceMotionChanged(FReduceMotion);
 }
 
-void TMarquee::SetPagePause(int value)
+void TMarquee::setPagePause(int value)
 {
     if (FPagePause == value || value < 1)
         return;
     FPagePause = value;
-    UpdateTimer();
+    updateTimer();
     emit pagePauseChanged(FPagePause);
 }
 
 void TMarquee::runStarted()
 {
     // The time it stood stopped does not count.
-    RestartClock();
-    UpdateTimer();
+    restartClock();
+    updateTimer();
 }
 
-void TMarquee::UpdateTimer()
+void TMarquee::updateTimer()
 {
     // Steps run at the interval, pages turn after their pause.
     const bool paging = FPageCount > 1;
@@ -287,24 +287,24 @@ void TMarquee::UpdateTimer()
         timer().stop();
 }
 
-void TMarquee::Tick()
+void TMarquee::tick()
 {
     try {
         takeBoard();
         if (target().VisibleCols() != FLaidOutCols || target().VisibleRows() != FLaidOutRows) {
-            Relayout();
+            relayout();
             return;
         }
         if (FPageCount > 1) {
             const int next = (FPage + 1) % FPageCount;
-            if (Show(FRendered, FFont.Spacing(), next) && next == 0)
+            if (show(FRendered, FFont.spacing(), next) && next == 0)
                 emit passFinished();
             return;
         }
         if (FPassLength == 0)
             return;
         if (FSpeed > 0) {
-            TickAtSpeed();
+            tickAtSpeed();
             return;
         }
         target().Step(FDirection);
@@ -319,7 +319,7 @@ void TMarquee::Tick()
     }
 }
 
-void TMarquee::TickAtSpeed()
+void TMarquee::tickAtSpeed()
 {
     // Far beyond any real run, and still safe to add a pass to.
     constexpr double MaxSteps = 1e18;

@@ -52,19 +52,19 @@ TMarqueeLayout LayOutMarquee(const TMarqueeLayoutRequest& request)
     const TByteMatrix& text = request.Text ? *request.Text : noText;
     const std::int32_t cols = std::max(request.Cols, 0);
     const std::int32_t rows = std::max(request.Rows, 0);
-    const std::int32_t ink = text.Width() > 0 ? std::max(text.Width() - request.Trailing, 0) : 0;
+    const std::int32_t ink = text.width() > 0 ? std::max(text.width() - request.Trailing, 0) : 0;
 
     TMarqueeLayout layout;
     // An empty text has nothing to run, however wide its gap.
-    if (request.Still || request.Direction > 3 || text.IsEmpty()) {
+    if (request.Still || request.Direction > 3 || text.isEmpty()) {
         layout.Matrix = TByteMatrix(cols, rows);
-        layout.Matrix.Paste(text, AlignX(ink, cols, request.Alignment), AlignY(text.Height(), rows, request.Alignment));
+        layout.Matrix.paste(text, AlignX(ink, cols, request.Alignment), AlignY(text.height(), rows, request.Alignment));
         return layout;
     }
 
     const bool across = request.Direction <= 1;
     // Along the run: the text's length, the target's length and the gap.
-    const std::int64_t length = across ? text.Width() : text.Height();
+    const std::int64_t length = across ? text.width() : text.height();
     const std::int64_t shown = across ? cols : rows;
     const std::int64_t gap = request.Gap < 0 ? shown : request.Gap;
     const std::int64_t period = length + gap;
@@ -85,14 +85,14 @@ TMarqueeLayout LayOutMarquee(const TMarqueeLayoutRequest& request)
     layout.Period = CheckedSize(period);
     if (across) {
         layout.Matrix = TByteMatrix(CheckedSize(total), rows);
-        const std::int32_t top = AlignY(text.Height(), rows, request.Alignment);
+        const std::int32_t top = AlignY(text.height(), rows, request.Alignment);
         for (std::int64_t at = first; at < total; at += period)
-            layout.Matrix.Paste(text, std::int32_t(at), top);
+            layout.Matrix.paste(text, std::int32_t(at), top);
     } else {
         layout.Matrix = TByteMatrix(cols, CheckedSize(total));
         const std::int32_t left = AlignX(ink, cols, request.Alignment);
         for (std::int64_t at = first; at < total; at += period)
-            layout.Matrix.Paste(text, left, std::int32_t(at));
+            layout.Matrix.paste(text, left, std::int32_t(at));
     }
     return layout;
 }

@@ -18,7 +18,7 @@ using namespace Panneau;
 
 namespace {
 
-// The font as FromFont uses it: at a pixel size, drawn without
+// The font as fromFont uses it: at a pixel size, drawn without
 // antialiasing, and without glyphs taken from other fonts.
 QFont Prepared(const QFont& font, std::optional<int> pixelSize = std::nullopt)
 {
@@ -131,7 +131,7 @@ std::optional<TDotFont::Glyph> TDotFont::OutlineSource::Make(char32_t code) cons
     return glyph;
 }
 
-TDotFont TDotFont::FromFont(const QFont& font)
+TDotFont TDotFont::readOutline(const QFont& font)
 {
     const QFont prepared = Prepared(font);
     const QRawFont raw = QRawFont::fromFont(prepared);
@@ -151,7 +151,7 @@ TDotFont TDotFont::FromFont(const QFont& font)
     return dotFont;
 }
 
-int TDotFont::PixelSizeForRows(const QFont& font, int rows)
+int TDotFont::pixelSizeForRows(const QFont& font, int rows)
 {
     if (rows < 1)
         return 0;

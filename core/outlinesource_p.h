@@ -1,6 +1,6 @@
 #pragma once
 
-// The outline font behind TDotFont::FromFont: it turns glyphs into dots as
+// The outline font behind TDotFont::fromFont: it turns glyphs into dots as
 // they are first asked for and keeps them. Copies of a font share one
 // source, so a glyph is made once however often the font is copied.
 

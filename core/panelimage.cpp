@@ -6,7 +6,7 @@
 
 using namespace Panneau;
 
-QImage PanelImage::Of(const TPanelView& view)
+QImage PanelImage::of(const TPanelView& view)
 {
     const QSize size(int(PanelGeometry::Extent(view.ColCount, view.ColWidth)), int(PanelGeometry::Extent(view.RowCount, view.RowHeight)));
     // Opaque, as the Qt Quick item's surface: the panel covers every pixel.
@@ -20,7 +20,7 @@ QImage PanelImage::Of(const TPanelView& view)
     return image;
 }
 
-QImage PanelImage::Of(const TPanelState& state)
+QImage PanelImage::of(const TPanelState& state)
 {
     // The view from the state's public face: the host keeps its own view
     // to itself.
@@ -39,12 +39,12 @@ QImage PanelImage::Of(const TPanelState& state)
     view.BackGroundColor = state.BackGroundColor();
     view.GridColor = state.GridColor();
     view.SpotColor = state.SpotColor();
-    view.Brightness = state.Brightness();
+    view.Brightness = state.brightness();
     TValueColors colors;
     for (int value = 1; value <= 255; ++value) {
-        if (state.HasValueColor(value))
-            colors.Set(value, state.ValueColor(value));
+        if (state.hasValueColor(value))
+            colors.Set(value, QColorToColor(state.valueColor(value)));
     }
     view.ValueColors = &colors;
-    return Of(view);
+    return of(view);
 }

@@ -129,7 +129,7 @@ void TPanelState::SetSpotColor(TColor value)
     PanelChanged(TPanelChange::SpotColor);
 }
 
-void TPanelState::SetSpotShape(Panneau::SpotShape value)
+void TPanelState::setSpotShape(Panneau::SpotShape value)
 {
     if (FSpotShape == value || value < Panneau::Square || value > Panneau::RoundedSquare)
         return;
@@ -137,15 +137,16 @@ void TPanelState::SetSpotShape(Panneau::SpotShape value)
     PanelChanged(TPanelChange::SpotShape);
 }
 
-void TPanelState::SetUnlitColor(TColor value)
+void TPanelState::setUnlitColor(const QColor& color)
 {
+    const TColor value = color.isValid() ? QColorToColor(color) : clNone;
     if (FUnlitColor == value)
         return;
     FUnlitColor = value;
     PanelChanged(TPanelChange::UnlitColor);
 }
 
-void TPanelState::SetGlow(bool value)
+void TPanelState::setGlow(bool value)
 {
     if (FGlow == value)
         return;
@@ -153,7 +154,7 @@ void TPanelState::SetGlow(bool value)
     PanelChanged(TPanelChange::Glow);
 }
 
-void TPanelState::SetBrightness(int value)
+void TPanelState::setBrightness(int value)
 {
     if (FBrightness == value || value < 0 || value > 100)
         return;
@@ -161,23 +162,23 @@ void TPanelState::SetBrightness(int value)
     PanelChanged(TPanelChange::Brightness);
 }
 
-void TPanelState::SetAccessibleText(const QString& value)
+void TPanelState::setAccessibleText(const QString& value)
 {
     if (FAccessibleText == value)
         return;
-    const QString before = AccessibleText();
+    const QString before = accessibleText();
     FAccessibleText = value;
-    if (AccessibleText() != before)
+    if (accessibleText() != before)
         PanelChanged(TPanelChange::AccessibleText);
 }
 
-void TPanelState::SetShownText(const QString& value)
+void TPanelState::setShownText(const QString& value)
 {
     if (FShownText == value)
         return;
-    const QString before = AccessibleText();
+    const QString before = accessibleText();
     FShownText = value;
-    if (AccessibleText() != before)
+    if (accessibleText() != before)
         PanelChanged(TPanelChange::AccessibleText);
 }
 
@@ -188,12 +189,12 @@ void TPanelState::SetDefaultColors()
     SetSpotColor(PanneauDefaults::SpotColor);
 }
 
-TColor TPanelState::ValueColor(int value) const
+QColor TPanelState::valueColor(int value) const
 {
-    return value == 0 ? FBackGroundColor : FValueColors.Color(value, FSpotColor);
+    return ColorToQColor(value == 0 ? FBackGroundColor : FValueColors.Color(value, FSpotColor));
 }
 
-QList<QColor> TPanelState::ValuePalette() const
+QList<QColor> TPanelState::valuePalette() const
 {
     int last = 1;
     for (int value = TValueColors::LastValue; value > 1; --value) {
@@ -205,23 +206,23 @@ QList<QColor> TPanelState::ValuePalette() const
     QList<QColor> palette;
     palette.reserve(last + 1);
     for (int value = 0; value <= last; ++value)
-        palette.append(ColorToQColor(ValueColor(value)));
+        palette.append(valueColor(value));
     return palette;
 }
 
-void TPanelState::SetValueColor(int value, TColor color)
+void TPanelState::setValueColor(int value, const QColor& color)
 {
-    if (FValueColors.Set(value, color))
+    if (FValueColors.Set(value, QColorToColor(color)))
         PanelChanged(TPanelChange::ValueColors);
 }
 
-void TPanelState::ClearValueColor(int value)
+void TPanelState::clearValueColor(int value)
 {
     if (FValueColors.Clear(value))
         PanelChanged(TPanelChange::ValueColors);
 }
 
-void TPanelState::ClearValueColors()
+void TPanelState::clearValueColors()
 {
     if (FValueColors.ClearAll())
         PanelChanged(TPanelChange::ValueColors);
@@ -277,12 +278,12 @@ TPanelView TPanelState::View() const
     return view;
 }
 
-std::optional<QPoint> TPanelState::SpotAt(const QPoint& pixel) const
+std::optional<QPoint> TPanelState::spotAt(const QPoint& pixel) const
 {
     return PanelGeometry::SpotAt(pixel, FColCount, FRowCount, FColWidth, FRowHeight);
 }
 
-int TPanelState::SpotValue(int col, int row) const
+int TPanelState::spotValue(int col, int row) const
 {
     if (!FData || col < 0 || row < 0)
         return -1;

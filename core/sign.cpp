@@ -28,9 +28,9 @@ std::string Describe(int index, const QRect& zone)
 TSign::TSign(std::unique_ptr<TMatrixBoard> board, QObject* parent)
     : TBoardDriver(std::move(board), "TSign: a marquee or another sign was started on the board; the sign stops", parent)
 {
-    target().OnResized([this] { TargetResized(); });
-    MakeBoard();
-    PlaceZones();
+    target().OnResized([this] { targetResized(); });
+    makeBoard();
+    placeZones();
 }
 
 TSign::~TSign()
@@ -40,42 +40,55 @@ TSign::~TSign()
 
 void TSign::showOnBoard()
 {
-    target().BindMatrix(FBoard.Data(), FBoard.Width(), FBoard.Height());
-    target().ShowText(ShownText());
+    target().BindMatrix(FBoard.data(), FBoard.width(), FBoard.height());
+    target().ShowText(shownText());
 }
 
-QString TSign::ShownText() const
+QString TSign::shownText() const
 {
     QStringList parts;
-    for (int zone = 0; zone < ZoneCount(); ++zone) {
-        const QString text = CurrentText(zone);
+    for (int zone = 0; zone < zoneCount(); ++zone) {
+        const QString text = currentText(zone);
         if (!text.isEmpty())
             parts << text;
     }
     return parts.join(QStringLiteral("  "));
 }
 
-TSignPlayer& TSign::Player(int zone) const
+TSignPlayer* TSign::findPlayer(int zone) const
 {
-    if (zone < 0 || zone >= ZoneCount())
-        throw ESignError("there is no zone " + std::to_string(zone) + "; the sign has " + std::to_string(ZoneCount()), { zone });
-    return *FPlayers[std::size_t(zone)];
+    return zone >= 0 && zone < zoneCount() ? FPlayers[std::size_t(zone)].get() : nullptr;
 }
 
-void TSign::MakeBoard()
+bool TSign::refuse(const char* call, const QString& why)
+{
+    qWarning("TSign::%s refused: %s", call, qUtf8Printable(why));
+    report(why);
+    return false;
+}
+
+TSignPlayer* TSign::zonePlayer(const char* call, int zone)
+{
+    TSignPlayer* const player = findPlayer(zone);
+    if (!player)
+        refuse(call, QStringLiteral("there is no zone %1; the sign has %2").arg(zone).arg(zoneCount()));
+    return player;
+}
+
+void TSign::makeBoard()
 {
     const int cols = std::max(target().VisibleCols(), 0);
     const int rows = std::max(target().VisibleRows(), 0);
     // The new matrix is bound before the old one goes.
     TByteMatrix board(cols, rows);
     if (holdsBoard())
-        target().BindMatrix(board.Data(), board.Width(), board.Height());
+        target().BindMatrix(board.data(), board.width(), board.height());
     FBoard = std::move(board);
 }
 
-void TSign::PlaceZones()
+void TSign::placeZones()
 {
-    const QList<QRect> zones = FZones.isEmpty() ? QList<QRect> { QRect(0, 0, FBoard.Width(), FBoard.Height()) } : FZones;
+    const QList<QRect> zones = FZones.isEmpty() ? QList<QRect> { QRect(0, 0, FBoard.width(), FBoard.height()) } : FZones;
     while (FPlayers.size() < std::size_t(zones.size()))
         FPlayers.push_back(std::make_unique<TSignPlayer>());
     FPlayers.resize(std::size_t(zones.size()));
@@ -83,30 +96,31 @@ void TSign::PlaceZones()
         FPlayers[std::size_t(i)]->SetZone(zones[i]);
 }
 
-void TSign::SetZones(const QList<QRect>& zones)
+bool TSign::setZones(const QList<QRect>& zones)
 {
     if (zones == FZones)
-        return;
+        return true;
     for (int i = 0; i < zones.size(); ++i) {
         const QRect& zone = zones[i];
         if (zone.isEmpty())
-            throw ESignError(Describe(i, zone) + " is empty", { i });
+            return refuse("setZones", QString::fromStdString(Describe(i, zone) + " is empty"));
         for (int j = 0; j < i; ++j) {
             if (zones[j].intersects(zone))
-                throw ESignError(Describe(j, zones[j]) + " and " + Describe(i, zone) + " overlap", { j, i });
+                return refuse("setZones", QString::fromStdString(Describe(j, zones[j]) + " and " + Describe(i, zone) + " overlap"));
         }
     }
     FZones = zones;
     // The spots that no zone covers any more are left blank.
-    if (!FBoard.IsEmpty())
-        std::fill(FBoard.Data(), FBoard.Data() + std::size_t(FBoard.Width()) * std::size_t(FBoard.Height()), std::uint8_t(0));
-    PlaceZones();
-    UpdateTimer();
+    if (!FBoard.isEmpty())
+        std::fill(FBoard.data(), FBoard.data() + std::size_t(FBoard.width()) * std::size_t(FBoard.height()), std::uint8_t(0));
+    placeZones();
+    updateTimer();
+    return true;
 }
 
-void TSign::CheckZonesFit()
+void TSign::checkZonesFit()
 {
-    const QSize size(FBoard.Width(), FBoard.Height());
+    const QSize size(FBoard.width(), FBoard.height());
     if (FZones == FCheckedZones && size == FCheckedBoard)
         return;
     FCheckedZones = FZones;
@@ -128,53 +142,47 @@ void TSign::CheckZonesFit()
     report(message);
 }
 
-void TSign::Refusing(const char* call, const std::function<void()>& houseCall)
-{
-    try {
-        houseCall();
-    } catch (const std::exception& error) {
-        qWarning("TSign::%s refused: %s", call, error.what());
-        report(QString::fromUtf8(error.what()));
-    }
-}
-
 QList<TSignMessage> TSign::messages(int zone) const
 {
-    return zone >= 0 && zone < ZoneCount() ? Messages(zone) : QList<TSignMessage>();
+    const TSignPlayer* const player = findPlayer(zone);
+    return player ? player->Messages() : QList<TSignMessage>();
 }
 
 bool TSign::looping(int zone) const
 {
-    return zone >= 0 && zone < ZoneCount() && Looping(zone);
+    const TSignPlayer* const player = findPlayer(zone);
+    return player && player->Looping();
 }
 
-void TSign::Queue(int zone, const TSignMessage& message)
+bool TSign::queue(int zone, const TSignMessage& message)
 {
-    Player(zone).Queue(message);
-    UpdateTimer();
+    TSignPlayer* const player = zonePlayer("queue", zone);
+    if (!player)
+        return false;
+    player->Queue(message);
+    updateTimer();
+    return true;
 }
 
-void TSign::Clear(int zone)
+bool TSign::clear(int zone)
 {
-    Player(zone).Clear();
+    TSignPlayer* const player = zonePlayer("clear", zone);
+    if (!player)
+        return false;
+    player->Clear();
+    return true;
 }
 
-QList<TSignMessage> TSign::Messages(int zone) const
+bool TSign::setLooping(int zone, bool value)
 {
-    return Player(zone).Messages();
+    TSignPlayer* const player = zonePlayer("setLooping", zone);
+    if (!player)
+        return false;
+    player->SetLooping(value);
+    return true;
 }
 
-bool TSign::Looping(int zone) const
-{
-    return Player(zone).Looping();
-}
-
-void TSign::SetLooping(int zone, bool value)
-{
-    Player(zone).SetLooping(value);
-}
-
-void TSign::Restart()
+void TSign::restart()
 {
     for (auto& player : FPlayers) {
         player->Restart();
@@ -182,7 +190,7 @@ void TSign::Restart()
     }
 }
 
-void TSign::SetReduceMotion(bool value)
+void TSign::setReduceMotion(bool value)
 {
     if (FSettings.ReduceMotion == value)
         return;
@@ -190,25 +198,25 @@ void TSign::SetReduceMotion(bool value)
     emit reduceMotionChanged(value);
 }
 
-QString TSign::CurrentText(int zone) const
+QString TSign::currentText(int zone) const
 {
-    return zone >= 0 && zone < ZoneCount() ? FPlayers[std::size_t(zone)]->CurrentText() : QString();
+    return zone >= 0 && zone < zoneCount() ? FPlayers[std::size_t(zone)]->CurrentText() : QString();
 }
 
-void TSign::TargetResized()
+void TSign::targetResized()
 {
-    if (target().VisibleCols() == FBoard.Width() && target().VisibleRows() == FBoard.Height())
+    if (target().VisibleCols() == FBoard.width() && target().VisibleRows() == FBoard.height())
         return;
     try {
-        MakeBoard();
-        PlaceZones();
+        makeBoard();
+        placeZones();
     } catch (const std::exception& error) {
         fail(QString::fromUtf8(error.what()));
     }
 }
 
 template <class Steps>
-void TSign::Advance(Steps steps)
+void TSign::advance(Steps steps)
 {
     // A handler that steps the sign again from one of its signals would
     // meet a frame half made; it gets nothing instead.
@@ -217,12 +225,12 @@ void TSign::Advance(Steps steps)
     FAdvancing = true;
     std::vector<std::pair<int, TSignPlayer::Event>> events;
     try {
-        TargetResized();
-        CheckZonesFit();
+        targetResized();
+        checkZonesFit();
         const TSignPlayer::Settings settings { FSettings.ReduceMotion, FSettings.Seed, now(), &target() };
         bool changed = false;
         std::vector<TSignPlayer::Event> zoneEvents;
-        for (int zone = 0; zone < ZoneCount(); ++zone) {
+        for (int zone = 0; zone < zoneCount(); ++zone) {
             TSignPlayer& player = *FPlayers[std::size_t(zone)];
             for (qint64 n = steps(player); n > 0; --n)
                 changed |= player.Advance(FBoard, settings, zoneEvents);
@@ -247,7 +255,7 @@ void TSign::Advance(Steps steps)
     const bool textChanged = std::any_of(events.begin(), events.end(),
                                          [](const auto& item) { return item.second.What == TSignPlayer::Event::TextShown; });
     if (textChanged && holdsBoard())
-        target().ShowText(ShownText());
+        target().ShowText(shownText());
     // The handlers are the caller's code: what they throw goes to the
     // application's error handler, not into the event loop.
     for (const auto& item : events) {
@@ -264,10 +272,10 @@ void TSign::Advance(Steps steps)
     }
 }
 
-void TSign::Step()
+void TSign::step()
 {
     takeBoard();
-    Advance([](TSignPlayer&) { return qint64(1); });
+    advance([](TSignPlayer&) { return qint64(1); });
 }
 
 void TSign::timerFired()
@@ -275,14 +283,14 @@ void TSign::timerFired()
     const qint64 now = steadyNow();
     const qint64 elapsed = now - FLastTick;
     FLastTick = now;
-    Advance([elapsed](TSignPlayer& player) {
+    advance([elapsed](TSignPlayer& player) {
         const qint64 interval = player.Interval();
         player.Owed = std::min(player.Owed + elapsed, interval * MostFramesAtOnce);
         const qint64 frames = player.Owed / interval;
         player.Owed -= frames * interval;
         return frames;
     });
-    UpdateTimer();
+    updateTimer();
 }
 
 void TSign::runStarted()
@@ -290,12 +298,12 @@ void TSign::runStarted()
     FLastTick = steadyNow();
     for (auto& player : FPlayers)
         player->Owed = player->Interval();
-    UpdateTimer();
+    updateTimer();
     // The first frame shows at once, not an interval later.
     timerFired();
 }
 
-void TSign::UpdateTimer()
+void TSign::updateTimer()
 {
     if (!isRunning())
         return;
@@ -303,7 +311,7 @@ void TSign::UpdateTimer()
     for (const auto& player : FPlayers)
         interval = interval == 0 ? player->Interval() : std::min(interval, player->Interval());
     if (interval <= 0)
-        interval = TSignMessage().Interval();
+        interval = TSignMessage().interval();
     if (timer().interval() != interval || !timer().isActive())
         timer().start(interval);
 }

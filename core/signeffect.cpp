@@ -220,7 +220,7 @@ void DissolveIn(const Ctx& x)
     for (int row = on.FirstRow; row < on.Rows; ++row) {
         const std::size_t start = std::size_t(row) * std::size_t(x.W) + std::size_t(on.FirstCol);
         const std::uint8_t* frame = order.Frame.data() + start;
-        const std::uint8_t* face = x.F.Face->Data() + start;
+        const std::uint8_t* face = x.F.Face->data() + start;
         std::uint8_t* out = on.RowAt(row);
         int col = 0;
         if (eightAtATime) {
@@ -314,11 +314,11 @@ int SignEffects::Frames(TSignEffect::Kind kind, int width, int height)
 
 void SignEffects::Draw(TSignEffect::Kind kind, TSignEffect::Phase phase, const TSignEffectFrame& frame)
 {
-    if (!frame.Face || !frame.Board || frame.Board->IsEmpty() || frame.Zone.isEmpty())
+    if (!frame.Face || !frame.Board || frame.Board->isEmpty() || frame.Zone.isEmpty())
         return;
     const int w = frame.Zone.width();
     const int h = frame.Zone.height();
-    if (frame.Face->Width() != w || frame.Face->Height() != h)
+    if (frame.Face->width() != w || frame.Face->height() != h)
         return;
     const TSignEffect::Kind entering = phase == TSignEffect::Entry ? kind : EffectOf(kind).Mirror;
     const int n = Frames(entering, w, h);

@@ -23,72 +23,27 @@ int Nearest(const char* property, int value, int lowest, int highest)
 
 void TSignMessage::setValue(int value)
 {
-    SetValue(std::uint8_t(Nearest("setValue", value, 1, 255)));
+    FValue = std::uint8_t(Nearest("setValue", value, 1, 255));
 }
 
 void TSignMessage::setPause(int value)
 {
-    SetPause(Nearest("setPause", value, 0, INT_MAX));
+    FPause = Nearest("setPause", value, 0, INT_MAX);
 }
 
 void TSignMessage::setInterval(int value)
 {
-    SetInterval(Nearest("setInterval", value, 1, INT_MAX));
+    FInterval = Nearest("setInterval", value, 1, INT_MAX);
 }
 
 void TSignMessage::setRepeat(int value)
 {
-    SetRepeat(Nearest("setRepeat", value, 1, INT_MAX));
-}
-
-QList<TTextSpan> TSignMessage::Spans() const
-{
-    if (FSpans.isEmpty())
-        return { TTextSpan { FText, FValue, false } };
-    return FSpans;
-}
-
-void TSignMessage::SetSpans(const QList<TTextSpan>& spans)
-{
-    FSpans = spans;
-    FText.clear();
-    for (TTextSpan& span : FSpans) {
-        // A span without a value of its own lights the message's.
-        if (span.Value == 0)
-            span.Value = FValue;
-        FText += span.Text;
-    }
-}
-
-void TSignMessage::SetSpeed(double spotsPerSecond)
-{
-    if (std::isfinite(spotsPerSecond) && spotsPerSecond >= 0)
-        FSpeed = spotsPerSecond;
-}
-
-const TDotAnimation& TSignMessage::Animation() const
-{
-    static const TDotAnimation none;
-    return FAnimation ? *FAnimation : none;
-}
-
-void TSignMessage::SetAnimation(const TDotAnimation& animation)
-{
-    FAnimation = animation.IsEmpty() ? nullptr : std::make_shared<const TDotAnimation>(animation);
-}
-
-void TSignMessage::setSpans(const QList<TTextSpan>& spans)
-{
-    for (const TTextSpan& span : spans) {
-        if (span.Value == 0)
-            qWarning("TSignMessage::setSpans: a span of value 0 would not show; it takes the message's value %d", int(FValue));
-    }
-    SetSpans(spans);
+    FRepeat = Nearest("setRepeat", value, 1, INT_MAX);
 }
 
 void TSignMessage::setBlink(int periodMs)
 {
-    SetBlink(Nearest("setBlink", periodMs, 0, INT_MAX));
+    FBlink = Nearest("setBlink", periodMs, 0, INT_MAX);
 }
 
 void TSignMessage::setSpeed(double spotsPerSecond)
@@ -97,5 +52,35 @@ void TSignMessage::setSpeed(double spotsPerSecond)
         qWarning("TSignMessage::setSpeed: %g spots per second is out of range; 0 (a spot a frame) is taken instead", spotsPerSecond);
         spotsPerSecond = 0;
     }
-    SetSpeed(spotsPerSecond);
+    FSpeed = spotsPerSecond;
+}
+
+QList<TTextSpan> TSignMessage::spans() const
+{
+    if (FSpans.isEmpty())
+        return { TTextSpan { FText, FValue, false } };
+    return FSpans;
+}
+
+void TSignMessage::setSpans(const QList<TTextSpan>& spans)
+{
+    FSpans = spans;
+    FText.clear();
+    for (TTextSpan& span : FSpans) {
+        // A span without a value of its own lights the message's.
+        if (span.value == 0)
+            span.value = FValue;
+        FText += span.text;
+    }
+}
+
+const TDotAnimation& TSignMessage::animation() const
+{
+    static const TDotAnimation none;
+    return FAnimation ? *FAnimation : none;
+}
+
+void TSignMessage::setAnimation(const TDotAnimation& animation)
+{
+    FAnimation = animation.isEmpty() ? nullptr : std::make_shared<const TDotAnimation>(animation);
 }

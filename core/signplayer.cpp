@@ -57,8 +57,8 @@ void TSignPlayer::Restart()
 int TSignPlayer::Interval() const
 {
     if (FMessages.isEmpty())
-        return TSignMessage().Interval();
-    return FMessages[std::clamp(FIndex, 0, int(FMessages.size()) - 1)].Interval();
+        return TSignMessage().interval();
+    return FMessages[std::clamp(FIndex, 0, int(FMessages.size()) - 1)].interval();
 }
 
 int TSignPlayer::FramesOf(int ms) const
@@ -78,13 +78,13 @@ void TSignPlayer::Tell(const QString& text, std::vector<Event>& events)
 bool TSignPlayer::ReadSource(std::vector<Event>& events)
 {
     const TSignMessage& message = FMessages[FIndex];
-    if (!message.TextSource())
+    if (!message.textSource())
         return false;
     // A failing source leaves the text as it was: a clock that cannot read
     // the time must not take the sign down.
     QString text;
     try {
-        text = message.TextSource()();
+        text = message.textSource()();
     } catch (const std::exception& error) {
         events.push_back({ Event::Error, FIndex, QString::fromUtf8(error.what()) });
         return false;
@@ -103,65 +103,65 @@ void TSignPlayer::Render(const TSignMessage& message, const Settings& settings)
     // A message shown again with the same text keeps its picture and its
     // icon. An animation's frames replace the picture as they show, so
     // its first frame is copied anew each time.
-    if (FRenderedIndex == FIndex && FRenderedText == FText && !FRendered.IsEmpty() && !message.HasAnimation())
+    if (FRenderedIndex == FIndex && FRenderedText == FText && !FRendered.isEmpty() && !message.hasAnimation())
         return;
     FIcon = TByteMatrix();
-    if (!message.Icon().isNull()) {
+    if (!message.icon().isNull()) {
         const QList<QColor> palette = settings.Board ? settings.Board->Palette() : QList<QColor>();
-        FIcon = palette.size() >= 2 ? ImageToMatrix(message.Icon(), palette) : ImageToLitMatrix(message.Icon());
+        FIcon = palette.size() >= 2 ? ImageToMatrix(message.icon(), palette) : ImageToLitMatrix(message.icon());
     }
-    if (message.HasAnimation()) {
+    if (message.hasAnimation()) {
         FRenderedIndex = -1;
         FRightToLeft = false;
         FRenderedDark = TByteMatrix();
-        FRendered = message.Animation().Frames().front().Spots;
-        FInk = FRendered.Width();
+        FRendered = message.animation().frames().front().spots;
+        FInk = FRendered.width();
         return;
     }
     FRenderedIndex = FIndex;
     FRenderedText = FText;
     FRightToLeft = false;
     FRenderedDark = TByteMatrix();
-    if (!message.Matrix().IsEmpty()) {
-        FRendered = message.Matrix();
-        FInk = FRendered.Width();
+    if (!message.matrix().isEmpty()) {
+        FRendered = message.matrix();
+        FInk = FRendered.width();
         return;
     }
     FRightToLeft = IsRightToLeftText(FText);
-    const TDotFont& font = message.Font();
+    const TDotFont& font = message.font();
     // A text source gives a plain text, in the message's value.
-    if (message.HasOwnSpans() && FText == message.Text()) {
+    if (message.hasOwnSpans() && FText == message.text()) {
         std::vector<std::uint8_t> lit;
         std::vector<std::uint8_t> dark;
         bool blinks = false;
-        for (const TTextSpan& span : message.Spans()) {
-            const qsizetype chars = span.Text.toUcs4().size();
-            lit.insert(lit.end(), std::size_t(chars), span.Value);
-            dark.insert(dark.end(), std::size_t(chars), span.Blink ? std::uint8_t(0) : span.Value);
-            blinks |= span.Blink && chars > 0;
+        for (const TTextSpan& span : message.spans()) {
+            const qsizetype chars = span.text.toUcs4().size();
+            lit.insert(lit.end(), std::size_t(chars), span.value);
+            dark.insert(dark.end(), std::size_t(chars), span.blink ? std::uint8_t(0) : span.value);
+            blinks |= span.blink && chars > 0;
         }
-        FRendered = font.Render(FText, lit);
+        FRendered = font.render(FText, lit);
         if (blinks)
-            FRenderedDark = font.Render(FText, dark);
+            FRenderedDark = font.render(FText, dark);
     } else {
-        FRendered = font.Render(FText, message.Value());
+        FRendered = font.render(FText, message.value());
     }
-    FInk = FRendered.IsEmpty() ? 0 : std::max(FRendered.Width() - font.Spacing(), 0);
+    FInk = FRendered.isEmpty() ? 0 : std::max(FRendered.width() - font.spacing(), 0);
 }
 
 void TSignPlayer::BuildFace(int offset)
 {
     const int w = FZone.width();
     const int h = FZone.height();
-    if (FFace.Width() != w || FFace.Height() != h)
+    if (FFace.width() != w || FFace.height() != h)
         FFace = TByteMatrix(w, h);
-    else if (!FFace.IsEmpty())
-        std::memset(FFace.Data(), 0, std::size_t(w) * std::size_t(h));
+    else if (!FFace.isEmpty())
+        std::memset(FFace.data(), 0, std::size_t(w) * std::size_t(h));
     FOffset = offset;
     if (!FBlinkOn && FBlinkWhole)
         return;
-    const TByteMatrix& shown = !FBlinkOn && !FRenderedDark.IsEmpty() ? FRenderedDark : FRendered;
-    const Qt::Alignment align = FMessages[FIndex].Alignment();
+    const TByteMatrix& shown = !FBlinkOn && !FRenderedDark.isEmpty() ? FRenderedDark : FRendered;
+    const Qt::Alignment align = FMessages[FIndex].alignment();
     // `offset` columns run so far: from the text's first columns on, or,
     // for a right-to-left text, from its last ones back.
     const int tw = TextWidth();
@@ -175,21 +175,21 @@ void TSignPlayer::BuildFace(int offset)
             col = 0;
     }
     int row = 0;
-    const int textHeight = shown.Height();
+    const int textHeight = shown.height();
     if (align & Qt::AlignBottom)
         row = h - textHeight;
     else if (align & Qt::AlignVCenter)
         row = (h - textHeight) / 2;
     const int textLeft = FIconCols > 0 && !FRightToLeft ? FIconCols : 0;
-    FFace.Paste(shown, textLeft + col, row);
+    FFace.paste(shown, textLeft + col, row);
     if (FIconCols == 0)
         return;
     // The icon's columns, with the gap between it and the text, hold the
     // icon alone: what of a running text reaches into them is cut.
     const int iconLeft = FRightToLeft ? w - FIconCols : 0;
     for (int r = 0; r < h; ++r)
-        std::memset(FFace.Data() + std::size_t(r) * std::size_t(w) + std::size_t(iconLeft), 0, std::size_t(FIconCols));
-    FFace.Paste(FIcon, FRightToLeft ? w - FIcon.Width() : 0, (h - FIcon.Height()) / 2);
+        std::memset(FFace.data() + std::size_t(r) * std::size_t(w) + std::size_t(iconLeft), 0, std::size_t(FIconCols));
+    FFace.paste(FIcon, FRightToLeft ? w - FIcon.width() : 0, (h - FIcon.height()) / 2);
 }
 
 void TSignPlayer::DrawFace(TByteMatrix& board, TSignEffect::Kind kind, TSignEffect::Phase phase, int frame, const Settings& settings)
@@ -254,51 +254,51 @@ bool TSignPlayer::UpdateAnimation(qint64 now)
 {
     if (FAnimationFrame < 0)
         return false;
-    const std::vector<TDotAnimation::TFrame>& frames = FMessages[FIndex].Animation().Frames();
+    const std::vector<TDotAnimation::TFrame>& frames = FMessages[FIndex].animation().frames();
     // The frame showing at `now`: the first whose delays, with those of
     // the frames before it, reach past the time since the stand began.
     const double into = double(now) - FPhaseStart;
     std::int64_t until = 0;
     int frame = 0;
     for (; frame < int(frames.size()) - 1; ++frame) {
-        until += frames[std::size_t(frame)].DelayMs;
+        until += frames[std::size_t(frame)].delayMs;
         if (into < double(until))
             break;
     }
     if (frame == FAnimationFrame)
         return false;
     FAnimationFrame = frame;
-    FRendered = frames[std::size_t(frame)].Spots;
+    FRendered = frames[std::size_t(frame)].spots;
     return true;
 }
 
 void TSignPlayer::Begin(const Settings& settings, std::vector<Event>& events)
 {
     const TSignMessage& message = FMessages[FIndex];
-    FText = message.Text();
+    FText = message.text();
     ReadSource(events);
     Render(message, settings);
     const bool still = settings.ReduceMotion;
     const int w = FZone.width();
-    FIconCols = FIcon.IsEmpty() ? 0 : std::min(FIcon.Width() + 1, w);
-    FSpeed = still ? 0 : message.Speed();
+    FIconCols = FIcon.isEmpty() ? 0 : std::min(FIcon.width() + 1, w);
+    FSpeed = still ? 0 : message.speed();
     FShowStart = settings.Now;
     FBlinkOn = true;
-    FBlinkWhole = message.Blink() > 0 && FRenderedDark.IsEmpty();
-    FBlinkPeriod = still ? 0 : !FRenderedDark.IsEmpty() ? (message.Blink() > 0 ? message.Blink() : TSignMessage::DefaultBlinkMs) : message.Blink();
-    const bool animates = message.HasAnimation() && !still;
+    FBlinkWhole = message.blink() > 0 && FRenderedDark.isEmpty();
+    FBlinkPeriod = still ? 0 : !FRenderedDark.isEmpty() ? (message.blink() > 0 ? message.blink() : TSignMessage::DefaultBlinkMs) : message.blink();
+    const bool animates = message.hasAnimation() && !still;
     FAnimationFrame = animates ? 0 : -1;
-    const std::int64_t duration = message.HasAnimation() ? message.Animation().DurationMs() : 0;
-    FStandMs = !message.HasAnimation() ? message.Pause() : animates ? duration : std::max<std::int64_t>(duration, message.Pause());
+    const std::int64_t duration = message.hasAnimation() ? message.animation().durationMs() : 0;
+    FStandMs = !message.hasAnimation() ? message.pause() : animates ? duration : std::max<std::int64_t>(duration, message.pause());
     BuildFace(0);
-    FEntry = still ? TSignEffect::Print : message.Entry();
-    FExit = still ? TSignEffect::Print : message.Exit();
+    FEntry = still ? TSignEffect::Print : message.entry();
+    FExit = still ? TSignEffect::Print : message.exit();
     const int tw = TextWidth();
     FPaging = still;
-    if (FInk <= tw || message.HasAnimation()) {
+    if (FInk <= tw || message.hasAnimation()) {
         FRunFrames = 0;
     } else if (still) {
-        FPageFrames = std::max(1, FramesOf(ReducedMotion::PageMs(message.Pause())));
+        FPageFrames = std::max(1, FramesOf(ReducedMotion::PageMs(message.pause())));
         const int pages = ReducedMotion::PageCount(FInk, tw);
         FRunFrames = (pages - 1) * FPageFrames;
     } else {
@@ -353,7 +353,7 @@ void TSignPlayer::Finish(std::vector<Event>& events)
 {
     events.push_back({ Event::MessageDone, FIndex, QString() });
     FPhase = Phase::Idle;
-    if (++FShown < FMessages[FIndex].Repeat())
+    if (++FShown < FMessages[FIndex].repeat())
         return;
     FShown = 0;
     if (++FIndex < FMessages.size())
@@ -433,7 +433,7 @@ bool TSignPlayer::AdvancePhase(TByteMatrix& board, const Settings& settings, std
             FSinceRead = 0;
             if (ReadSource(events)) {
                 // An animation shows no text: its frames go on.
-                if (!FMessages[FIndex].HasAnimation()) {
+                if (!FMessages[FIndex].hasAnimation()) {
                     Render(FMessages[FIndex], settings);
                     FOffset = 0;
                     redraw = true;

@@ -464,14 +464,14 @@ TDotFont BuildStandard()
     TDotFont font(ShapeSize + 2, ShapeSize, 1);
     for (const Shape& shape : Shapes) {
         const std::string_view blank = ".....";
-        font.AddGlyph(shape.Code, { blank, shape.Rows[0], shape.Rows[1], shape.Rows[2], shape.Rows[3], shape.Rows[4], blank });
+        font.addGlyph(shape.Code, { blank, shape.Rows[0], shape.Rows[1], shape.Rows[2], shape.Rows[3], shape.Rows[4], blank });
     }
     return font;
 }
 
 }
 
-const TDotFont& TDotFont::Standard()
+const TDotFont& TDotFont::standard()
 {
     static const TDotFont font = BuildStandard();
     return font;

@@ -9,12 +9,12 @@
 
 using namespace Panneau;
 
-TByteMatrix TDotFont::RenderStacked(const QString& text, std::uint8_t lit) const
+TByteMatrix TDotFont::renderStacked(const QString& text, std::uint8_t lit) const
 {
     // Stacked letters are read one by one from the top: they keep the
     // order they are written in, and each stands on its own, unjoined.
     const QList<uint> ucs4 = text.toUcs4();
-    const std::vector<const Glyph*> glyphs = GlyphsFor(std::u32string(ucs4.begin(), ucs4.end()));
+    const std::vector<const Glyph*> glyphs = glyphsFor(std::u32string(ucs4.begin(), ucs4.end()));
     int width = 0;
     for (const Glyph* glyph : glyphs)
         width = std::max(width, glyph->Advance);
@@ -25,19 +25,19 @@ TByteMatrix TDotFont::RenderStacked(const QString& text, std::uint8_t lit) const
     TByteMatrix matrix(width, std::int32_t(height));
     std::int32_t top = 0;
     for (const Glyph* glyph : glyphs) {
-        DrawGlyph(*glyph, matrix, (width - glyph->Advance) / 2, top, 0, width, lit);
+        drawGlyph(*glyph, matrix, (width - glyph->Advance) / 2, top, 0, width, lit);
         top += std::int32_t(step);
     }
     return matrix;
 }
 
-TByteMatrix TDotFont::RenderTurned(const QString& text, Turn turn, std::uint8_t lit) const
+TByteMatrix TDotFont::renderTurned(const QString& text, Turn turn, std::uint8_t lit) const
 {
-    const TByteMatrix line = Render(text, lit);
-    const std::int32_t cols = line.Width();
-    const std::int32_t rows = line.Height();
+    const TByteMatrix line = render(text, lit);
+    const std::int32_t cols = line.width();
+    const std::int32_t rows = line.height();
     TByteMatrix turned(rows, cols);
-    if (turned.IsEmpty())
+    if (turned.isEmpty())
         return turned;
     for (std::int32_t r = 0; r < rows; ++r) {
         for (std::int32_t c = 0; c < cols; ++c) {
@@ -45,9 +45,9 @@ TByteMatrix TDotFont::RenderTurned(const QString& text, Turn turn, std::uint8_t 
             // its top row the right-hand column; the other way round,
             // the first column becomes the bottom row.
             if (turn == Turn::Clockwise)
-                turned.Set(rows - 1 - r, c, line.At(c, r));
+                turned.set(rows - 1 - r, c, line.at(c, r));
             else
-                turned.Set(r, cols - 1 - c, line.At(c, r));
+                turned.set(r, cols - 1 - c, line.at(c, r));
         }
     }
     return turned;

@@ -9,8 +9,8 @@ OnBoard OnBoardOf(TByteMatrix& board, const QRect& zone)
 {
     const int left = zone.left();
     const int top = zone.top();
-    return { board.Data(), std::ptrdiff_t(board.Width()), left, top, std::max(0, -left),
-        std::min(zone.width(), board.Width() - left), std::max(0, -top), std::min(zone.height(), board.Height() - top) };
+    return { board.data(), std::ptrdiff_t(board.width()), left, top, std::max(0, -left),
+        std::min(zone.width(), board.width() - left), std::max(0, -top), std::min(zone.height(), board.height() - top) };
 }
 
 namespace {
@@ -173,7 +173,7 @@ void Compose(const TByteMatrix& face, TByteMatrix& board, const QRect& zone, con
     if (shownEnd <= shownBegin)
         return;
     const ShownRows rows { on.RowAt(shownBegin), on.Stride,
-        face.Data() + std::ptrdiff_t(shownBegin + layout.RowShift) * std::ptrdiff_t(face.Width()), std::ptrdiff_t(face.Width()),
+        face.data() + std::ptrdiff_t(shownBegin + layout.RowShift) * std::ptrdiff_t(face.width()), std::ptrdiff_t(face.width()),
         shownEnd - shownBegin };
     if (layout.Masked) {
         const std::uint8_t* const mask = layout.Mask.data() + first;

@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-using namespace Panneau;
-
 namespace {
 
 [[noreturn]] void Fail(const char* what)
@@ -34,24 +32,27 @@ const QList<QColor> Palette = { Qt::black, Qt::red, Qt::green, Qt::blue, Qt::whi
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     const QString name = QStringLiteral("fuzzed.gif");
-    try {
-        const TDotAnimation animation = TDotAnimation::FromData(QByteArrayView(bytes, qsizetype(size)), name, Palette);
-        Check(!animation.IsEmpty(), "an accepted animation without frames");
-        Check(animation.Frames().size() <= std::size_t(TDotAnimation::MaxFrames), "more frames than the limit");
-        Check(animation.Width() >= 1 && animation.Width() <= TDotAnimation::MaxSide, "a width outside the limit");
-        Check(animation.Height() >= 1 && animation.Height() <= TDotAnimation::MaxSide, "a height outside the limit");
-        Check(std::int64_t(animation.Frames().size()) * animation.Width() * animation.Height() <= TDotAnimation::MaxSpots,
-              "more spots than the limit");
-        for (const TDotAnimation::TFrame& frame : animation.Frames()) {
-            Check(frame.Spots.Width() == animation.Width() && frame.Spots.Height() == animation.Height(), "a frame of another size");
-            Check(frame.DelayMs >= 20, "a delay shorter than two hundredths");
-            const std::uint8_t* spots = frame.Spots.Data();
-            for (std::size_t k = 0; k < std::size_t(frame.Spots.Width()) * std::size_t(frame.Spots.Height()); ++k)
-                Check(spots[k] < Palette.size(), "a spot outside the palette");
-        }
-    } catch (const EDotAnimationError& error) {
-        Check(error.File() == name, "an error naming another file");
-        Check(std::string(error.what()).rfind("fuzzed.gif: ", 0) == 0, "an error message that does not begin with the file");
+    // A refusal warns as well; the fuzzer reads what it returns instead.
+    static const QtMessageHandler quiet = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    Q_UNUSED(quiet);
+    QString error;
+    const TDotAnimation animation = TDotAnimation::fromData(QByteArrayView(bytes, qsizetype(size)), name, Palette, &error);
+    if (!animation.isValid()) {
+        Check(error.startsWith(QStringLiteral("fuzzed.gif: ")), "an error message that does not begin with the file");
+        Check(error == animation.errorString(), "an error string that differs from the error told");
+        return 0;
+    }
+    Check(animation.frames().size() <= std::size_t(TDotAnimation::MaxFrames), "more frames than the limit");
+    Check(animation.width() >= 1 && animation.width() <= TDotAnimation::MaxSide, "a width outside the limit");
+    Check(animation.height() >= 1 && animation.height() <= TDotAnimation::MaxSide, "a height outside the limit");
+    Check(std::int64_t(animation.frames().size()) * animation.width() * animation.height() <= TDotAnimation::MaxSpots,
+          "more spots than the limit");
+    for (const TDotAnimation::TFrame& frame : animation.frames()) {
+        Check(frame.spots.width() == animation.width() && frame.spots.height() == animation.height(), "a frame of another size");
+        Check(frame.delayMs >= 20, "a delay shorter than two hundredths");
+        const std::uint8_t* spots = frame.spots.data();
+        for (std::size_t k = 0; k < std::size_t(frame.spots.width()) * std::size_t(frame.spots.height()); ++k)
+            Check(spots[k] < Palette.size(), "a spot outside the palette");
     }
     return 0;
 }

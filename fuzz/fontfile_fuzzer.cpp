@@ -5,6 +5,8 @@
 
 #include <panneau/dotfont.h>
 
+#include <QRegularExpression>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,10 +30,10 @@ void Check(bool condition, const char* what)
 
 void CheckDots(const TByteMatrix& matrix, int height)
 {
-    Check(matrix.Height() == height, "a rendered line is not the font's height");
-    const std::uint8_t* data = matrix.Data();
-    Check((data == nullptr) == (matrix.Width() == 0), "a matrix with columns has bytes");
-    for (std::size_t k = 0; k < std::size_t(matrix.Width()) * std::size_t(matrix.Height()); ++k)
+    Check(matrix.height() == height, "a rendered line is not the font's height");
+    const std::uint8_t* data = matrix.data();
+    Check((data == nullptr) == (matrix.width() == 0), "a matrix with columns has bytes");
+    for (std::size_t k = 0; k < std::size_t(matrix.width()) * std::size_t(matrix.height()); ++k)
         Check(data[k] <= 1, "a dot other than 0 and 1");
 }
 
@@ -43,23 +45,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::size_t lines = 1;
     for (char c : text)
         lines += c == '\n';
-    try {
-        const TDotFont font = TDotFont::Parse(text);
-        Check(!font.Characters().empty(), "an accepted font without glyphs");
-        for (char32_t code : font.Characters()) {
-            const TByteMatrix glyph = font.Render(QString::fromUcs4(&code, 1));
-            CheckDots(glyph, font.Height());
-            if (font.GetPitch() == TDotFont::Pitch::Fixed)
-                Check(glyph.Width() == font.Width() + font.Spacing(), "a glyph of a fixed font at another width");
-        }
-        const QString line = QString::fromUtf8(text.data(), qsizetype(size));
-        const TByteMatrix rendered = font.Render(line);
-        CheckDots(rendered, font.Height());
-        Check(rendered.Width() == font.TextWidth(line), "Render and TextWidth disagree");
-    } catch (const EDotFontError& error) {
-        Check(error.Line() >= 1 && std::size_t(error.Line()) <= lines, "an error on a line that does not exist");
-        const std::string prefix = "line " + std::to_string(error.Line()) + ": ";
-        Check(std::string(error.what()).rfind(prefix, 0) == 0, "an error message that does not begin with its line");
+    // A refusal warns as well; the fuzzer reads what it returns instead.
+    static const QtMessageHandler quiet = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    Q_UNUSED(quiet);
+    QString error;
+    const TDotFont font = TDotFont::parse(text, &error);
+    if (!font.isValid()) {
+        // "line N: cause", N a line of the text.
+        const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("^line (\\d+): ")).match(error);
+        Check(line.hasMatch(), "an error message that does not begin with its line");
+        const qulonglong number = line.captured(1).toULongLong();
+        Check(number >= 1 && number <= lines, "an error on a line that does not exist");
+        return 0;
     }
+    Check(!font.characters().empty(), "an accepted font without glyphs");
+    for (char32_t code : font.characters()) {
+        const TByteMatrix glyph = font.render(QString::fromUcs4(&code, 1));
+        CheckDots(glyph, font.height());
+        if (font.pitch() == TDotFont::Pitch::Fixed)
+            Check(glyph.width() == font.width() + font.spacing(), "a glyph of a fixed font at another width");
+    }
+    const QString line = QString::fromUtf8(text.data(), qsizetype(size));
+    const TByteMatrix rendered = font.render(line);
+    CheckDots(rendered, font.height());
+    Check(rendered.width() == font.textWidth(line), "render and textWidth disagree");
     return 0;
 }

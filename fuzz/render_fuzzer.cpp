@@ -40,10 +40,10 @@ std::vector<TDotFont> loaded;
 
 void CheckLine(const TByteMatrix& matrix, int height, std::int64_t width, std::uint8_t lit)
 {
-    Check(matrix.Height() == height || matrix.IsEmpty(), "a line of another height");
-    Check(matrix.Width() == width, "Render and TextWidth disagree");
-    for (std::size_t k = 0; k < std::size_t(matrix.Width()) * std::size_t(matrix.Height()); ++k)
-        Check(matrix.Data()[k] == 0 || matrix.Data()[k] == lit, "a dot other than 0 and the lit value");
+    Check(matrix.height() == height || matrix.isEmpty(), "a line of another height");
+    Check(matrix.width() == width, "Render and TextWidth disagree");
+    for (std::size_t k = 0; k < std::size_t(matrix.width()) * std::size_t(matrix.height()); ++k)
+        Check(matrix.data()[k] == 0 || matrix.data()[k] == lit, "a dot other than 0 and the lit value");
 }
 
 }
@@ -51,10 +51,10 @@ void CheckLine(const TByteMatrix& matrix, int height, std::int64_t width, std::u
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     proportional.emplace(3, 2, 1, TDotFont::Pitch::Proportional);
-    proportional->AddGlyph(U'i', { "#", "#", "#" });
-    proportional->AddGlyph(U'M', { "#...#", "##.##", "#.#.#" });
-    proportional->AddGlyph(U'e', { "##", "#.", "##" });
-    proportional->SetFallback(U'e');
+    proportional->addGlyph(U'i', { "#", "#", "#" });
+    proportional->addGlyph(U'M', { "#...#", "##.##", "#.#.#" });
+    proportional->addGlyph(U'e', { "##", "#.", "##" });
+    proportional->setFallback(U'e');
 
     // The outline font needs Qt's font database, and so an application.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -62,17 +62,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char name[] = "render_fuzzer";
     static char* argv[] = { name, nullptr };
     new QGuiApplication(argc, argv);
-    try {
-        loaded.push_back(TDotFont::Load("/usr/share/fonts/X11/misc/unifont.pcf.gz"));
-        loaded.push_back(TDotFont::Load("/usr/share/fonts/X11/misc/6x13.pcf.gz"));
+    {
+        loaded.push_back(TDotFont::load("/usr/share/fonts/X11/misc/unifont.pcf.gz"));
+        loaded.push_back(TDotFont::load("/usr/share/fonts/X11/misc/6x13.pcf.gz"));
         const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         Check(id >= 0, "DejaVu Sans cannot be loaded");
         QFont dejavu(QFontDatabase::applicationFontFamilies(id).front());
         dejavu.setPixelSize(11);
-        loaded.push_back(TDotFont::FromFont(dejavu));
-    } catch (const EDotFontError& error) {
-        std::fprintf(stderr, "render_fuzzer: %s (scripts/install-deps installs the fonts)\n", error.what());
-        std::abort();
+        loaded.push_back(TDotFont::fromFont(dejavu));
+        for (const TDotFont& font : loaded) {
+            if (!font.isValid()) {
+                std::fprintf(stderr, "render_fuzzer: %s (scripts/install-deps installs the fonts)\n", qPrintable(font.errorString()));
+                std::abort();
+            }
+        }
     }
     return 0;
 }
@@ -82,35 +85,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(bytes), qsizetype(size));
     const qsizetype codes = text.toUcs4().size();
 
-    const TDotFont& standard = TDotFont::Standard();
+    const TDotFont& standard = TDotFont::standard();
     const std::uint8_t lit = size > 0 ? bytes[0] : 1;
-    const TByteMatrix matrix = standard.Render(text, lit);
-    Check(matrix.Height() == 7, "the standard font is 7 rows high");
-    Check(matrix.Width() % 6 == 0, "the standard font's cells are 6 columns wide");
-    Check(matrix.Width() == standard.TextWidth(text), "Render and TextWidth disagree");
-    Check(matrix.Width() <= 6 * 4 * codes, "a character gave more than four glyphs");
-    for (int r = 0; r < matrix.Height(); ++r) {
-        for (int c = 0; c < matrix.Width(); ++c) {
-            const std::uint8_t dot = matrix.At(c, r);
+    const TByteMatrix matrix = standard.render(text, lit);
+    Check(matrix.height() == 7, "the standard font is 7 rows high");
+    Check(matrix.width() % 6 == 0, "the standard font's cells are 6 columns wide");
+    Check(matrix.width() == standard.textWidth(text), "Render and TextWidth disagree");
+    Check(matrix.width() <= 6 * 4 * codes, "a character gave more than four glyphs");
+    for (int r = 0; r < matrix.height(); ++r) {
+        for (int c = 0; c < matrix.width(); ++c) {
+            const std::uint8_t dot = matrix.at(c, r);
             Check(dot == 0 || dot == lit, "a dot other than 0 and the lit value");
             if (r == 0 || r == 6 || c % 6 == 5)
                 Check(dot == 0, "a lit dot on a cell's border");
         }
     }
 
-    const TByteMatrix narrow = proportional->Render(text);
-    Check(narrow.Height() == 3, "the proportional font is 3 rows high");
-    Check(narrow.Width() == proportional->TextWidth(text), "proportional Render and TextWidth disagree");
+    const TByteMatrix narrow = proportional->render(text);
+    Check(narrow.height() == 3, "the proportional font is 3 rows high");
+    Check(narrow.width() == proportional->textWidth(text), "proportional Render and TextWidth disagree");
 
     TDotFont font = loaded[lit % loaded.size()];
-    font.SetSpacing(lit % 3);
-    CheckLine(font.Render(text, lit), font.Height(), font.TextWidth(text), lit);
-    const TByteMatrix turned = font.RenderTurned(text, lit % 2 ? TDotFont::Turn::Clockwise : TDotFont::Turn::CounterClockwise, lit);
-    Check(turned.IsEmpty() || (turned.Width() == font.Height() && turned.Height() == font.TextWidth(text)),
+    font.setSpacing(lit % 3);
+    CheckLine(font.render(text, lit), font.height(), font.textWidth(text), lit);
+    const TByteMatrix turned = font.renderTurned(text, lit % 2 ? TDotFont::Turn::Clockwise : TDotFont::Turn::CounterClockwise, lit);
+    Check(turned.isEmpty() || (turned.width() == font.height() && turned.height() == font.textWidth(text)),
           "a turned line of another size");
-    const TByteMatrix stacked = font.RenderStacked(text, lit);
-    const std::int64_t step = font.Height() + font.Spacing();
-    Check(stacked.IsEmpty() || (stacked.Height() % step == 0 && stacked.Height() <= 4 * step * codes),
+    const TByteMatrix stacked = font.renderStacked(text, lit);
+    const std::int64_t step = font.height() + font.spacing();
+    Check(stacked.isEmpty() || (stacked.height() % step == 0 && stacked.height() <= 4 * step * codes),
           "a stack of another height");
     return 0;
 }

@@ -66,11 +66,11 @@ const TDotAnimation& SmallAnimation()
                 QImage image(5, 3, QImage::Format_RGB32);
                 image.fill(Qt::black);
                 image.setPixel(frame, frame % 3, qRgb(255, 255, 255));
-                gif.AddFrame(image, 20 + 30 * frame);
+                gif.addFrame(image, 20 + 30 * frame);
             }
-            gif.Close();
+            gif.close();
         }
-        return TDotAnimation::Load(path, { Qt::black, Qt::white });
+        return TDotAnimation::load(path, { Qt::black, Qt::white });
     }();
     return animation;
 }
@@ -82,41 +82,41 @@ void Dress(TSignMessage& m, FuzzedDataProvider& data)
         const int count = data.ConsumeIntegralInRange(0, 4);
         for (int i = 0; i < count; ++i) {
             TTextSpan span;
-            span.Text = QString::fromUtf8(data.ConsumeRandomLengthString(8).c_str());
-            span.Value = data.ConsumeIntegral<std::uint8_t>();
-            span.Blink = data.ConsumeBool();
+            span.text = QString::fromUtf8(data.ConsumeRandomLengthString(8).c_str());
+            span.value = data.ConsumeIntegral<std::uint8_t>();
+            span.blink = data.ConsumeBool();
             spans.append(span);
         }
-        m.SetSpans(spans);
+        m.setSpans(spans);
     }
-    m.SetBlink(data.ConsumeIntegralInRange(-1, 300));
-    m.SetSpeed(data.ConsumeBool() ? data.ConsumeFloatingPoint<double>() : data.ConsumeFloatingPointInRange(0.0, 500.0));
+    m.setBlink(data.ConsumeIntegralInRange(-1, 300));
+    m.setSpeed(data.ConsumeBool() ? data.ConsumeFloatingPoint<double>() : data.ConsumeFloatingPointInRange(0.0, 500.0));
     if (data.ConsumeBool()) {
         QImage icon(data.ConsumeIntegralInRange(1, 20), data.ConsumeIntegralInRange(1, 20), QImage::Format_ARGB32);
         icon.fill(QColor::fromRgba(data.ConsumeIntegral<std::uint32_t>()));
-        m.SetIcon(icon);
+        m.setIcon(icon);
     }
     if (data.ConsumeIntegralInRange(0, 3) == 0)
-        m.SetAnimation(SmallAnimation());
+        m.setAnimation(SmallAnimation());
 }
 
 TSignMessage MessageFrom(FuzzedDataProvider& data)
 {
     TSignMessage m;
-    m.SetText(QString::fromUtf8(data.ConsumeRandomLengthString(24).c_str()));
-    m.SetEntry(TSignEffect::At(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
-    m.SetExit(TSignEffect::At(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
-    m.SetPause(data.ConsumeIntegralInRange(-5, 400));
-    m.SetInterval(data.ConsumeIntegralInRange(0, 120));
-    m.SetRepeat(data.ConsumeIntegralInRange(0, 3));
-    m.SetValue(data.ConsumeIntegral<std::uint8_t>());
-    m.SetAlignment(Qt::Alignment(data.ConsumeIntegral<std::uint8_t>()));
+    m.setText(QString::fromUtf8(data.ConsumeRandomLengthString(24).c_str()));
+    m.setEntry(TSignEffect::At(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
+    m.setExit(TSignEffect::At(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
+    m.setPause(data.ConsumeIntegralInRange(-5, 400));
+    m.setInterval(data.ConsumeIntegralInRange(0, 120));
+    m.setRepeat(data.ConsumeIntegralInRange(0, 3));
+    m.setValue(data.ConsumeIntegral<std::uint8_t>());
+    m.setAlignment(Qt::Alignment(data.ConsumeIntegral<std::uint8_t>()));
     if (data.ConsumeBool()) {
         TByteMatrix picture(data.ConsumeIntegralInRange(0, 90), data.ConsumeIntegralInRange(0, 12));
-        for (int r = 0; r < picture.Height(); ++r)
-            for (int c = 0; c < picture.Width(); ++c)
-                picture.Set(c, r, std::uint8_t((c + r) % 3));
-        m.SetMatrix(std::move(picture));
+        for (int r = 0; r < picture.height(); ++r)
+            for (int c = 0; c < picture.width(); ++c)
+                picture.set(c, r, std::uint8_t((c + r) % 3));
+        m.setMatrix(std::move(picture));
     }
     if (data.remaining_bytes() > 0)
         Dress(m, data);
@@ -130,12 +130,12 @@ void DrawOneFrame(FuzzedDataProvider& data)
     const QRect zone(data.ConsumeIntegralInRange(-80, 80), data.ConsumeIntegralInRange(-14, 14),
         data.ConsumeIntegralInRange(1, 80), data.ConsumeIntegralInRange(1, 14));
     TByteMatrix face(zone.width(), zone.height());
-    for (int r = 0; r < face.Height(); ++r)
-        for (int c = 0; c < face.Width(); ++c)
-            face.Set(c, r, std::uint8_t(1 + (c * 7 + r) % 5));
+    for (int r = 0; r < face.height(); ++r)
+        for (int c = 0; c < face.width(); ++c)
+            face.set(c, r, std::uint8_t(1 + (c * 7 + r) % 5));
     constexpr std::uint8_t Untouched = 0xAA;
     TByteMatrix board(cols, rows);
-    std::memset(board.Data(), Untouched, std::size_t(cols) * std::size_t(rows));
+    std::memset(board.data(), Untouched, std::size_t(cols) * std::size_t(rows));
     TSignEffectFrame frame;
     frame.Face = &face;
     frame.Board = &board;
@@ -147,7 +147,7 @@ void DrawOneFrame(FuzzedDataProvider& data)
     SignEffects::Draw(kind, phase, frame);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            if (!zone.contains(c, r) && board.At(c, r) != Untouched)
+            if (!zone.contains(c, r) && board.at(c, r) != Untouched)
                 Fail("an effect changed a spot outside its zone");
         }
     }
@@ -161,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const int cols = data.ConsumeIntegralInRange(1, 80);
     const int rows = data.ConsumeIntegralInRange(1, 16);
     TSign sign(std::make_unique<Board>(cols, rows));
-    sign.SetSeed(data.ConsumeIntegral<std::uint32_t>());
+    sign.setSeed(data.ConsumeIntegral<std::uint32_t>());
     qint64 now = 0;
-    sign.SetClock([&now] { return now; });
+    sign.setClock([&now] { return now; });
 
     QList<QRect> zones;
     const int zoneCount = data.ConsumeIntegralInRange(0, 4);
@@ -171,50 +171,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         zones.append(QRect(data.ConsumeIntegralInRange(-2, cols), data.ConsumeIntegralInRange(-2, rows),
             data.ConsumeIntegralInRange(-1, cols), data.ConsumeIntegralInRange(-1, rows)));
     }
-    try {
-        sign.SetZones(zones);
-    } catch (const ESignError& error) {
-        if (error.Zones().isEmpty())
-            Fail("a refusal that names no zone");
-        if (!sign.Zones().isEmpty())
-            Fail("a refused set of zones was kept");
-    }
+    if (!sign.setZones(zones) && !sign.zones().isEmpty())
+        Fail("a refused set of zones was kept");
     // Which bytes some zone covers; a zone that leaves the board is cut
     // where the board ends.
-    std::vector<bool> covered(std::size_t(cols) * std::size_t(rows), sign.Zones().isEmpty());
-    for (const QRect& zone : sign.Zones())
+    std::vector<bool> covered(std::size_t(cols) * std::size_t(rows), sign.zones().isEmpty());
+    for (const QRect& zone : sign.zones())
         for (int r = std::max(zone.top(), 0); r <= std::min(zone.bottom(), rows - 1); ++r)
             for (int c = std::max(zone.left(), 0); c <= std::min(zone.right(), cols - 1); ++c)
                 covered[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = true;
 
-    for (int z = 0; z < sign.ZoneCount(); ++z) {
-        sign.SetLooping(z, data.ConsumeBool());
+    for (int z = 0; z < sign.zoneCount(); ++z) {
+        sign.setLooping(z, data.ConsumeBool());
         const int messages = data.ConsumeIntegralInRange(0, 3);
         for (int i = 0; i < messages; ++i)
-            sign.Queue(z, MessageFrom(data));
+            sign.queue(z, MessageFrom(data));
     }
 
     std::vector<std::uint8_t> before;
     const int steps = data.ConsumeIntegralInRange(0, 1500);
     for (int step = 0; step < steps; ++step) {
         if (data.remaining_bytes() > 0 && data.ConsumeIntegralInRange(0, 40) == 0) {
-            const int zone = data.ConsumeIntegralInRange(0, sign.ZoneCount() - 1);
+            const int zone = data.ConsumeIntegralInRange(0, sign.zoneCount() - 1);
             switch (data.ConsumeIntegralInRange(0, 3)) {
-            case 0: sign.Clear(zone); break;
-            case 1: sign.Queue(zone, MessageFrom(data)); break;
-            case 2: sign.SetReduceMotion(!sign.ReduceMotion()); break;
-            default: sign.Restart(); break;
+            case 0: sign.clear(zone); break;
+            case 1: sign.queue(zone, MessageFrom(data)); break;
+            case 2: sign.setReduceMotion(!sign.reduceMotion()); break;
+            default: sign.restart(); break;
             }
         }
-        const TByteMatrix& board = sign.Board();
-        if (board.Width() != cols || board.Height() != rows)
+        const TByteMatrix& board = sign.board();
+        if (board.width() != cols || board.height() != rows)
             Fail("the board's matrix is not the board's size");
-        before.assign(board.Data(), board.Data() + std::size_t(cols) * std::size_t(rows));
+        before.assign(board.data(), board.data() + std::size_t(cols) * std::size_t(rows));
         // Frames late, early and at the same moment.
         now += (step * 7919) % 97 - 5;
-        sign.Step();
+        sign.step();
         for (std::size_t i = 0; i < before.size(); ++i) {
-            if (!covered[i] && board.Data()[i] != before[i])
+            if (!covered[i] && board.data()[i] != before[i])
                 Fail("a step changed a byte that no zone covers");
         }
     }

@@ -39,7 +39,7 @@ void TPanneau::Announce(TPanelChange change)
         // Both, as a static text's name and value are this one text.
         QAccessibleEvent name(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&name);
-        QAccessibleValueChangeEvent value(this, AccessibleText());
+        QAccessibleValueChangeEvent value(this, accessibleText());
         QAccessible::updateAccessibility(&value);
     }
     EmitValueChanged(*this, change);
@@ -90,16 +90,20 @@ void TPanneau::ScrollData(std::uint8_t direction)
     RepaintPart(SpotsRect());
 }
 
-void TPanneau::step(TPanneau::ScrollDirection direction)
+bool TPanneau::step(TPanneau::ScrollDirection direction)
 {
     try {
         ScrollData(direction);
+        return true;
     } catch (const std::exception& error) {
         const QString message = QString::fromUtf8(error.what());
         qWarning("TPanneau: a scroll step failed: %s", qUtf8Printable(message));
-        emit scrollFailed(message);
+        emit errorOccurred(message);
+        return false;
     }
 }
+
+PANNEAU_PANEL_FACE_DEFINITIONS(TPanneau, TPanelState::)
 
 void TPanneau::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -109,8 +113,8 @@ void TPanneau::mouseReleaseEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (event->button() != Qt::LeftButton || !rect().contains(at))
         return;
-    if (const std::optional<QPoint> spot = SpotAt(at)) {
-        const int value = SpotValue(spot->x(), spot->y());
+    if (const std::optional<QPoint> spot = spotAt(at)) {
+        const int value = spotValue(spot->x(), spot->y());
         SafeDispatch([&] { emit spotClicked(spot->x(), spot->y(), value); });
     }
 }

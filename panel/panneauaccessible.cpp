@@ -14,9 +14,9 @@ QString TPanneauAccessible::text(QAccessible::Text kind) const
     const auto* panel = static_cast<const TPanneau*>(widget());
     switch (kind) {
     case QAccessible::Name:
-        return panel->accessibleName().isEmpty() ? panel->AccessibleText() : panel->accessibleName();
+        return panel->accessibleName().isEmpty() ? panel->accessibleText() : panel->accessibleName();
     case QAccessible::Value:
-        return panel->AccessibleText();
+        return panel->accessibleText();
     case QAccessible::Description:
         return panel->accessibleDescription().isEmpty() ? QStringLiteral("Dot-matrix sign") : panel->accessibleDescription();
     default:

@@ -64,7 +64,7 @@ void TPanneauTarget::Present()
 QList<QColor> TPanneauTarget::Palette() const
 {
     const TPanneau* panel = Panel();
-    return panel ? panel->ValuePalette() : QList<QColor>();
+    return panel ? panel->valuePalette() : QList<QColor>();
 }
 
 int TPanneauTarget::VisibleCols() const
@@ -82,7 +82,7 @@ int TPanneauTarget::VisibleRows() const
 void TPanneauTarget::ShowText(const QString& text) noexcept
 {
     if (TPanneau* panel = Panel())
-        SafeDispatch([&] { panel->SetShownText(text); });
+        SafeDispatch([&] { panel->setShownText(text); });
 }
 
 bool TPanneauTarget::eventFilter(QObject* watched, QEvent* event)

@@ -72,8 +72,8 @@ void TDotMatrixItemPrivate::UpdateAccessible(AccessibleUpdate update)
     // stays until the item has a text of its own to tell.
     if (attached->property("role").toInt() == QAccessible::NoRole)
         attached->setProperty("role", QVariant::fromValue(QAccessible::StaticText));
-    if (update == AccessibleUpdate::TextChanged || !AccessibleText().isEmpty())
-        attached->setProperty("name", AccessibleText());
+    if (update == AccessibleUpdate::TextChanged || !accessibleText().isEmpty())
+        attached->setProperty("name", accessibleText());
     if (attached->property("description").toString().isEmpty())
         attached->setProperty("description", QStringLiteral("Dot-matrix sign"));
 }
@@ -116,50 +116,58 @@ void TDotMatrixItemPrivate::Announce(TPanelChange change)
     if (change == TPanelChange::Data)
         emit Item.matrixChanged();
     if ((change == TPanelChange::ColCount || change == TPanelChange::RowCount) && Marquee)
-        Marquee->TargetResized();
+        Marquee->targetResized();
 }
 
 void TDotMatrixItemPrivate::Bind(std::uint8_t* data, std::int32_t width, std::int32_t height, TByteMatrix kept, Source source)
 {
     if (source == Source::Owner && Marquee)
-        Marquee->Stop();
+        Marquee->stop();
     // The matrix kept before goes only when this call ends, no longer
     // bound; the new one is in place before the change is announced.
     std::swap(Kept, kept);
     BindData(data, width, height);
 }
 
-void TDotMatrixItem::SetData(std::uint8_t* data, std::int32_t width, std::int32_t height)
+void TDotMatrixItem::setData(std::uint8_t* data, std::int32_t width, std::int32_t height)
 {
     d->ClearText();
     d->Bind(data, width, height, TByteMatrix(), TDotMatrixItemPrivate::Source::Owner);
 }
 
-void TDotMatrixItem::SetMatrix(TByteMatrix matrix)
+void TDotMatrixItem::setMatrix(TByteMatrix matrix)
 {
     d->ClearText();
-    std::uint8_t* data = matrix.Data();
-    const std::int32_t width = matrix.Width();
-    const std::int32_t height = matrix.Height();
+    std::uint8_t* data = matrix.data();
+    const std::int32_t width = matrix.width();
+    const std::int32_t height = matrix.height();
     d->Bind(data, width, height, std::move(matrix), TDotMatrixItemPrivate::Source::Owner);
 }
 
-QString TDotMatrixItem::Text() const
+QString TDotMatrixItem::text() const
 {
     return d->Text;
 }
 
-void TDotMatrixItem::SetText(const QString& value)
+void TDotMatrixItem::setText(const QString& value)
 {
     if (d->Text == value)
         return;
-    TByteMatrix rendered = d->Font.Render(value);
+    TByteMatrix rendered;
+    try {
+        rendered = d->Font.render(value);
+    } catch (const std::exception& error) {
+        const QString message = QStringLiteral("text: %1").arg(QString::fromUtf8(error.what()));
+        qmlWarning(this) << message;
+        emit errorOccurred(message);
+        return;
+    }
     d->Text = value;
-    std::uint8_t* data = rendered.Data();
-    const std::int32_t width = rendered.Width();
-    const std::int32_t height = rendered.Height();
+    std::uint8_t* data = rendered.data();
+    const std::int32_t width = rendered.width();
+    const std::int32_t height = rendered.height();
     d->Bind(data, width, height, std::move(rendered), TDotMatrixItemPrivate::Source::Owner);
-    d->SetShownText(d->Text);
+    d->setShownText(d->Text);
     emit textChanged(d->Text);
 }
 
@@ -168,34 +176,34 @@ void TDotMatrixItemPrivate::ClearText()
     if (Text.isEmpty())
         return;
     Text.clear();
-    SetShownText(Text);
+    setShownText(Text);
     emit Item.textChanged(Text);
 }
 
-const TDotFont& TDotMatrixItem::Font() const
+const TDotFont& TDotMatrixItem::font() const
 {
     return d->Font;
 }
 
-void TDotMatrixItem::SetFont(const TDotFont& font)
+void TDotMatrixItem::setFont(const TDotFont& font)
 {
     if (d->Font == font)
         return;
     d->Font = font;
     if (d->Marquee)
-        d->Marquee->SetFont(d->Font);
+        d->Marquee->setFont(d->Font);
     if (!d->Text.isEmpty()) {
         // The same text again, in the new font.
         const QString text = std::exchange(d->Text, QString());
-        SetText(text);
+        setText(text);
     }
 }
 
-TMarquee* TDotMatrixItem::Marquee()
+TMarquee* TDotMatrixItem::marquee()
 {
     if (!d->Marquee) {
         d->Marquee = std::make_unique<TMarquee>(std::make_unique<TDotMatrixTarget>(*this));
-        d->Marquee->SetFont(d->Font);
+        d->Marquee->setFont(d->Font);
     }
     return d->Marquee.get();
 }
@@ -219,9 +227,9 @@ void TDotMatrixItem::setBytes(const QVariant& bytes, int width, int height)
     }
     try {
         TByteMatrix matrix(width, height);
-        if (matrix.Data())
-            std::memcpy(matrix.Data(), given.constData(), std::size_t(width) * std::size_t(height));
-        SetMatrix(std::move(matrix));
+        if (matrix.data())
+            std::memcpy(matrix.data(), given.constData(), std::size_t(width) * std::size_t(height));
+        setMatrix(std::move(matrix));
     } catch (const std::exception& error) {
         qmlWarning(this) << "setBytes: " << error.what();
     }
@@ -239,23 +247,8 @@ void TDotMatrixItem::setFontSource(const QUrl& value)
     d->FontSource = value;
     emit fontSourceChanged(d->FontSource);
     if (value.isEmpty())
-        return SetFont(TDotFont::Standard());
-    SetFont(LoadQmlFontFile(this, value, "fontSource").value_or(TDotFont::Standard()));
-}
-
-void TDotMatrixItem::setText(const QString& value)
-{
-    try {
-        SetText(value);
-    } catch (const std::exception& error) {
-        qmlWarning(this) << "text: " << error.what();
-    }
-}
-
-void TDotMatrixItem::ScrollData(std::uint8_t direction)
-{
-    if (d->RotateData(direction))
-        d->DrawSpots();
+        return setFont(TDotFont::standard());
+    setFont(LoadQmlFontFile(this, value, "fontSource").value_or(TDotFont::standard()));
 }
 
 void TDotMatrixItem::step(int direction)
@@ -275,7 +268,7 @@ void TDotMatrixItem::setSpotShapeNumber(int value)
         qmlWarning(this) << "spotShape: " << value << " is no shape (DotMatrix.Square, Round or RoundedSquare)";
         return;
     }
-    SetSpotShape(Panneau::SpotShape(value));
+    setSpotShape(Panneau::SpotShape(value));
 }
 
 QString TDotMatrixItem::toString() const
@@ -283,16 +276,20 @@ QString TDotMatrixItem::toString() const
     return QmlObjectName(this, "DotMatrix");
 }
 
-void TDotMatrixItem::step(Panneau::ScrollDirection direction)
+bool TDotMatrixItem::step(Panneau::ScrollDirection direction)
 {
     try {
-        ScrollData(direction);
+        if (d->RotateData(std::uint8_t(direction)))
+            d->DrawSpots();
+        return true;
     } catch (const std::exception& error) {
         const QString message = QStringLiteral("step: %1").arg(QString::fromUtf8(error.what()));
         if (QQmlEngine* engine = qmlEngine(this))
             engine->throwError(message);
         else
             qmlWarning(this) << message;
+        emit errorOccurred(message);
+        return false;
     }
 }
 
@@ -395,62 +392,22 @@ QSGNode* TDotMatrixItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 }
 
 // The panel's values and rules are the state's; these only reach it.
-int TDotMatrixItem::ColCount() const { return d->ColCount(); }
-int TDotMatrixItem::RowCount() const { return d->RowCount(); }
-int TDotMatrixItem::ColWidth() const { return d->ColWidth(); }
-int TDotMatrixItem::RowHeight() const { return d->RowHeight(); }
-int TDotMatrixItem::OffsetX() const { return d->OffsetX(); }
-int TDotMatrixItem::OffsetY() const { return d->OffsetY(); }
-TColor TDotMatrixItem::BackGroundColor() const { return d->BackGroundColor(); }
-TColor TDotMatrixItem::GridColor() const { return d->GridColor(); }
-TColor TDotMatrixItem::SpotColor() const { return d->SpotColor(); }
-Panneau::SpotShape TDotMatrixItem::SpotShape() const { return d->SpotShape(); }
-TColor TDotMatrixItem::UnlitColor() const { return d->UnlitColor(); }
-bool TDotMatrixItem::Glow() const { return d->Glow(); }
-int TDotMatrixItem::Brightness() const { return d->Brightness(); }
+PANNEAU_PANEL_FACE_DEFINITIONS(TDotMatrixItem, d->)
 
-void TDotMatrixItem::SetColCount(int value) { d->SetColCount(value); }
-void TDotMatrixItem::SetRowCount(int value) { d->SetRowCount(value); }
-void TDotMatrixItem::SetColWidth(int value) { d->SetColWidth(value); }
-void TDotMatrixItem::SetRowHeight(int value) { d->SetRowHeight(value); }
-void TDotMatrixItem::SetOffsetX(int value) { d->SetOffsetX(value); }
-void TDotMatrixItem::SetOffsetY(int value) { d->SetOffsetY(value); }
-void TDotMatrixItem::SetBackGroundColor(TColor value) { d->SetBackGroundColor(value); }
-void TDotMatrixItem::SetGridColor(TColor value) { d->SetGridColor(value); }
-void TDotMatrixItem::SetSpotColor(TColor value) { d->SetSpotColor(value); }
-void TDotMatrixItem::SetSpotShape(Panneau::SpotShape value) { d->SetSpotShape(value); }
-void TDotMatrixItem::SetUnlitColor(TColor value) { d->SetUnlitColor(value); }
-void TDotMatrixItem::SetGlow(bool value) { d->SetGlow(value); }
-void TDotMatrixItem::SetBrightness(int value) { d->SetBrightness(value); }
-
-QString TDotMatrixItem::AccessibleText() const { return d->AccessibleText(); }
-void TDotMatrixItem::SetAccessibleText(const QString& value) { d->SetAccessibleText(value); }
-void TDotMatrixItem::SetShownText(const QString& value) { d->SetShownText(value); }
-
-TColor TDotMatrixItem::ValueColor(int value) const { return d->ValueColor(value); }
-bool TDotMatrixItem::HasValueColor(int value) const { return d->HasValueColor(value); }
-void TDotMatrixItem::SetValueColor(int value, TColor color) { d->SetValueColor(value, color); }
-void TDotMatrixItem::ClearValueColor(int value) { d->ClearValueColor(value); }
-void TDotMatrixItem::ClearValueColors() { d->ClearValueColors(); }
-QList<QColor> TDotMatrixItem::ValuePalette() const { return d->ValuePalette(); }
-
-std::uint8_t* TDotMatrixItem::Data() const { return d->Data(); }
-std::int32_t TDotMatrixItem::DataWidth() const { return d->DataWidth(); }
-std::int32_t TDotMatrixItem::DataHeight() const { return d->DataHeight(); }
-std::int32_t TDotMatrixItem::LastDataCol() const { return d->LastDataCol(); }
-std::int32_t TDotMatrixItem::LastDataRow() const { return d->LastDataRow(); }
-std::int32_t TDotMatrixItem::LastVisibleCol() const { return d->LastVisibleCol(); }
-std::int32_t TDotMatrixItem::LastVisibleRow() const { return d->LastVisibleRow(); }
-
-std::optional<QPoint> TDotMatrixItem::SpotAt(const QPoint& pixel) const { return d->SpotAt(pixel); }
-int TDotMatrixItem::SpotValue(int col, int row) const { return d->SpotValue(col, row); }
+std::uint8_t* TDotMatrixItem::data() const { return d->Data(); }
+std::int32_t TDotMatrixItem::dataWidth() const { return d->DataWidth(); }
+std::int32_t TDotMatrixItem::dataHeight() const { return d->DataHeight(); }
+std::int32_t TDotMatrixItem::lastDataCol() const { return d->LastDataCol(); }
+std::int32_t TDotMatrixItem::lastDataRow() const { return d->LastDataRow(); }
+std::int32_t TDotMatrixItem::lastVisibleCol() const { return d->LastVisibleCol(); }
+std::int32_t TDotMatrixItem::lastVisibleRow() const { return d->LastVisibleRow(); }
 
 TDotMatrixItem::operator const TPanelState&() const
 {
     return *d;
 }
 
-QImage PanelImage::Of(const TDotMatrixItem& item)
+QImage PanelImage::of(const TDotMatrixItem& item)
 {
-    return Of(static_cast<const TPanelState&>(item));
+    return PanelImage::of(static_cast<const TPanelState&>(item));
 }

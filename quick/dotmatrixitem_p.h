@@ -52,7 +52,7 @@ public:
     // points into it then.
     TByteMatrix Kept;
     QString Text;
-    TDotFont Font { TDotFont::Standard() };
+    TDotFont Font { TDotFont::standard() };
     QUrl FontSource;
     // The item's picture, drawn by the panel's renderer and shown by the
     // scene graph: in full when something but the data changed, the spots

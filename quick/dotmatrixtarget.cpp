@@ -38,7 +38,7 @@ void TDotMatrixTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::i
     if (!FItem)
         return;
     // Unbinding leaves alone a matrix that someone else bound since.
-    if (!data && FItem->Data() != FBound)
+    if (!data && FItem->data() != FBound)
         return;
     FItem->d->ClearText();
     FItem->d->Bind(data, width, height, TByteMatrix(), TDotMatrixItemPrivate::Source::Marquee);
@@ -47,17 +47,19 @@ void TDotMatrixTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::i
 
 void TDotMatrixTarget::Step(Panneau::ScrollDirection direction)
 {
-    if (FItem)
-        FItem->ScrollData(direction);
+    // The item's own step, which lets a failure through to the driver that
+    // reports it.
+    if (FItem && FItem->d->RotateData(std::uint8_t(direction)))
+        FItem->d->DrawSpots();
 }
 
 void TDotMatrixTarget::StepBy(Panneau::ScrollDirection direction, std::int32_t count)
 {
-    if (!FItem || !FItem->Data() || count <= 0)
+    if (!FItem || !FItem->data() || count <= 0)
         return;
     // Drawn once for all the steps, as one frame.
     for (std::int32_t i = 0; i < count; ++i)
-        RotateMatrix(FItem->Data(), FItem->DataWidth(), FItem->DataHeight(), direction);
+        RotateMatrix(FItem->data(), FItem->dataWidth(), FItem->dataHeight(), direction);
     FItem->d->DrawSpots();
 }
 
@@ -69,21 +71,21 @@ void TDotMatrixTarget::Present()
 
 QList<QColor> TDotMatrixTarget::Palette() const
 {
-    return FItem ? FItem->ValuePalette() : QList<QColor>();
+    return FItem ? FItem->valuePalette() : QList<QColor>();
 }
 
 int TDotMatrixTarget::VisibleCols() const
 {
-    return FItem ? FItem->ColCount() : 0;
+    return FItem ? FItem->colCount() : 0;
 }
 
 int TDotMatrixTarget::VisibleRows() const
 {
-    return FItem ? FItem->RowCount() : 0;
+    return FItem ? FItem->rowCount() : 0;
 }
 
 void TDotMatrixTarget::ShowText(const QString& text) noexcept
 {
     if (FItem)
-        SafeDispatch([&] { FItem->SetShownText(text); });
+        SafeDispatch([&] { FItem->setShownText(text); });
 }

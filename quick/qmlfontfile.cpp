@@ -18,10 +18,10 @@ QString QmlSourceFile(const QObject* owner, const QUrl& source)
 std::optional<TDotFont> LoadQmlFontFile(const QObject* owner, const QUrl& source, const char* property)
 {
     const QString file = QmlSourceFile(owner, source);
-    try {
-        return TDotFont::Load(file);
-    } catch (const std::exception& error) {
-        qmlWarning(owner) << property << ": " << error.what();
-        return std::nullopt;
-    }
+    QString error;
+    TDotFont font = TDotFont::load(file, &error);
+    if (font.isValid())
+        return font;
+    qmlWarning(owner) << property << ": " << error;
+    return std::nullopt;
 }

@@ -54,7 +54,7 @@ void TSignMessageType::setEntry(TSignEffect::Effect value)
 {
     if (!IsEffect(value, "entry") || value == entry())
         return;
-    FMessage.SetEntry(value);
+    FMessage.setEntry(value);
     emit changed();
 }
 
@@ -62,7 +62,7 @@ void TSignMessageType::setExit(TSignEffect::Effect value)
 {
     if (!IsEffect(value, "exit") || value == exit())
         return;
-    FMessage.SetExit(value);
+    FMessage.setExit(value);
     emit changed();
 }
 
@@ -70,7 +70,7 @@ void TSignMessageType::setPause(int value)
 {
     if (!InRange(value, "pause", 0) || value == pause())
         return;
-    FMessage.SetPause(value);
+    FMessage.setPause(value);
     emit changed();
 }
 
@@ -78,7 +78,7 @@ void TSignMessageType::setInterval(int value)
 {
     if (!InRange(value, "interval", 1) || value == interval())
         return;
-    FMessage.SetInterval(value);
+    FMessage.setInterval(value);
     emit changed();
 }
 
@@ -86,7 +86,7 @@ void TSignMessageType::setRepeat(int value)
 {
     if (!InRange(value, "repeat", 1) || value == repeat())
         return;
-    FMessage.SetRepeat(value);
+    FMessage.setRepeat(value);
     emit changed();
 }
 
@@ -94,7 +94,7 @@ void TSignMessageType::setValue(int value)
 {
     if (!InRange(value, "value", 1, 255) || value == this->value())
         return;
-    FMessage.SetValue(std::uint8_t(value));
+    FMessage.setValue(value);
     emit changed();
 }
 
@@ -102,7 +102,7 @@ void TSignMessageType::setAlignment(Qt::Alignment value)
 {
     if (value == alignment())
         return;
-    FMessage.SetAlignment(value);
+    FMessage.setAlignment(value);
     emit changed();
 }
 
@@ -124,9 +124,9 @@ QVariantList TSignMessageType::spans() const
 {
     QVariantList list;
     for (const TTextSpan& span : FSpans) {
-        list.append(QVariantMap { { QStringLiteral("text"), span.Text },
-                                  { QStringLiteral("value"), span.Value == 0 ? value() : int(span.Value) },
-                                  { QStringLiteral("blink"), span.Blink } });
+        list.append(QVariantMap { { QStringLiteral("text"), span.text },
+                                  { QStringLiteral("value"), span.value == 0 ? value() : int(span.value) },
+                                  { QStringLiteral("blink"), span.blink } });
     }
     return list;
 }
@@ -149,7 +149,7 @@ std::optional<TTextSpan> ReadSpan(const QVariant& entry, QString& error)
                 error = QStringLiteral("text must be a string");
                 return std::nullopt;
             }
-            span.Text = field.toString();
+            span.text = field.toString();
         } else if (it.key() == QLatin1String("value")) {
             bool number = false;
             const double value = field.toDouble(&number);
@@ -159,13 +159,13 @@ std::optional<TTextSpan> ReadSpan(const QVariant& entry, QString& error)
                 error = QStringLiteral("value must be a whole number from 1 to 255");
                 return std::nullopt;
             }
-            span.Value = std::uint8_t(value);
+            span.value = std::uint8_t(value);
         } else if (it.key() == QLatin1String("blink")) {
             if (field.typeId() != QMetaType::Bool) {
                 error = QStringLiteral("blink must be true or false");
                 return std::nullopt;
             }
-            span.Blink = field.toBool();
+            span.blink = field.toBool();
         } else {
             error = QStringLiteral("has \"%1\", which is none of text, value, blink").arg(it.key());
             return std::nullopt;
@@ -202,7 +202,7 @@ void TSignMessageType::setBlink(int periodMs)
 {
     if (!InRange(periodMs, "blink", 0) || periodMs == blink())
         return;
-    FMessage.SetBlink(periodMs);
+    FMessage.setBlink(periodMs);
     emit changed();
 }
 
@@ -214,7 +214,7 @@ void TSignMessageType::setSpeed(double spotsPerSecond)
     }
     if (spotsPerSecond == speed())
         return;
-    FMessage.SetSpeed(spotsPerSecond);
+    FMessage.setSpeed(spotsPerSecond);
     emit changed();
 }
 
@@ -251,14 +251,14 @@ void TSignMessageType::setAnimationSource(const QUrl& value)
 TSignMessage TSignMessageType::Message(const TDotFont& boardFont, const QList<QColor>& palette) const
 {
     TSignMessage message = FMessage;
-    message.SetFont(FFont ? *FFont : boardFont);
+    message.setFont(FFont ? *FFont : boardFont);
     if (FSpans.isEmpty()) {
-        message.SetText(FText);
-        message.SetTextSource([self = QPointer<const TSignMessageType>(this)] { return self ? self->text() : QString(); });
+        message.setText(FText);
+        message.setTextSource([self = QPointer<const TSignMessageType>(this)] { return self ? self->text() : QString(); });
     } else {
-        message.SetSpans(FSpans);
+        message.setSpans(FSpans);
     }
-    message.SetIcon(FIcon);
+    message.setIcon(FIcon);
     if (!FAnimationFile.isEmpty() && !palette.isEmpty()) {
         // Read once per palette: the sign takes its messages anew at each
         // change of any of them, and a GIF's frames are many.
@@ -268,7 +268,7 @@ TSignMessage TSignMessageType::Message(const TDotFont& boardFont, const QList<QC
             if (!FAnimation.isValid())
                 qmlWarning(this) << "animationSource: " << FAnimation.errorString();
         }
-        message.SetAnimation(FAnimation);
+        message.setAnimation(FAnimation);
     }
     return message;
 }

@@ -61,19 +61,19 @@ public:
     // A value that the message would ignore (a number that is no effect,
     // such as a direction, DotMatrix.ScrollLeft; a pause below 0...) is
     // refused with a warning that names the property.
-    TSignEffect::Effect entry() const { return FMessage.Entry(); }
+    TSignEffect::Effect entry() const { return FMessage.entry(); }
     void setEntry(TSignEffect::Effect value);
-    TSignEffect::Effect exit() const { return FMessage.Exit(); }
+    TSignEffect::Effect exit() const { return FMessage.exit(); }
     void setExit(TSignEffect::Effect value);
-    int pause() const { return FMessage.Pause(); }
+    int pause() const { return FMessage.pause(); }
     void setPause(int value);
-    int interval() const { return FMessage.Interval(); }
+    int interval() const { return FMessage.interval(); }
     void setInterval(int value);
-    int repeat() const { return FMessage.Repeat(); }
+    int repeat() const { return FMessage.repeat(); }
     void setRepeat(int value);
-    int value() const { return FMessage.Value(); }
+    int value() const { return FMessage.value(); }
     void setValue(int value);
-    Qt::Alignment alignment() const { return FMessage.Alignment(); }
+    Qt::Alignment alignment() const { return FMessage.alignment(); }
     void setAlignment(Qt::Alignment value);
     // A font file, relative to the QML file that sets it; empty, or a file
     // that cannot be read (with a warning): the board's font.
@@ -86,9 +86,9 @@ public:
     // the line is `text`.
     QVariantList spans() const;
     void setSpans(const QVariantList& value);
-    int blink() const { return FMessage.Blink(); }
+    int blink() const { return FMessage.blink(); }
     void setBlink(int periodMs);
-    double speed() const { return FMessage.Speed(); }
+    double speed() const { return FMessage.speed(); }
     void setSpeed(double spotsPerSecond);
     // A picture (any format Qt reads) that stands at the zone's start, read
     // when set; one that cannot be read warns and the message shows

@@ -42,7 +42,7 @@ void TSignType::setReduceMotion(bool value)
         return;
     FReduceMotion = value;
     if (FSign)
-        FSign->SetReduceMotion(value);
+        FSign->setReduceMotion(value);
     emit reduceMotionChanged(value);
 }
 
@@ -56,7 +56,7 @@ void TSignType::componentComplete()
     // which runs after this: animations, read against them, are read again
     // then. Signs without one keep the frames they made.
     QMetaObject::invokeMethod(this, [this] {
-        if (FBoard && FBoard->ValuePalette() != FPalette && HasAnimation())
+        if (FBoard && FBoard->valuePalette() != FPalette && HasAnimation())
             ScheduleRebuild();
     }, Qt::QueuedConnection);
 }
@@ -90,7 +90,7 @@ void TSignType::MakeSign()
     if (FSign || !FBoard)
         return;
     FSign = std::make_unique<TSign>(std::make_unique<TDotMatrixTarget>(*FBoard));
-    FSign->SetReduceMotion(FReduceMotion);
+    FSign->setReduceMotion(FReduceMotion);
     connect(FSign.get(), &TSign::messageDone, this, &TSignType::messageDone);
     connect(FSign.get(), &TSign::playlistEnded, this, &TSignType::playlistEnded);
     connect(FSign.get(), &TSign::textShown, this, &TSignType::textShown);
@@ -98,8 +98,8 @@ void TSignType::MakeSign()
     // The sign stops itself when a frame fails.
     connect(FSign.get(), &TSign::runningChanged, this, &TSignType::setRunning);
     TSign* sign = FSign.get();
-    connect(FBoard, &TDotMatrixItem::colCountChanged, sign, &TSign::TargetResized);
-    connect(FBoard, &TDotMatrixItem::rowCountChanged, sign, &TSign::TargetResized);
+    connect(FBoard, &TDotMatrixItem::colCountChanged, sign, &TSign::targetResized);
+    connect(FBoard, &TDotMatrixItem::rowCountChanged, sign, &TSign::targetResized);
     // Messages are written in the board's font unless they name their own.
     connect(FBoard, &TDotMatrixItem::fontSourceChanged, sign, [this] { ScheduleRebuild(); });
 }
@@ -119,23 +119,19 @@ void TSignType::Rebuild()
         rects.append(zone->Rect());
     if (rects.size() == 1 && rects.front().isEmpty())
         rects.clear();
-    try {
-        FSign->SetZones(rects);
-    } catch (const ESignError& error) {
-        const QString message = QString::fromUtf8(error.what());
-        qmlWarning(this) << "Sign: " << message;
-        emit errorOccurred(message);
+    // A refusal is the sign's warning and errorOccurred(), which this
+    // type sends on.
+    if (!FSign->setZones(rects))
         return;
-    }
-    const TDotFont& boardFont = FBoard ? FBoard->Font() : TDotFont::Standard();
-    FPalette = FBoard ? FBoard->ValuePalette() : QList<QColor>();
-    for (int z = 0; z < FSign->ZoneCount() && z < FZones.size(); ++z) {
-        FSign->Clear(z);
-        FSign->SetLooping(z, FZones[z]->looping());
+    const TDotFont& boardFont = FBoard ? FBoard->font() : TDotFont::standard();
+    FPalette = FBoard ? FBoard->valuePalette() : QList<QColor>();
+    for (int z = 0; z < FSign->zoneCount() && z < FZones.size(); ++z) {
+        FSign->clear(z);
+        FSign->setLooping(z, FZones[z]->looping());
         for (const TSignMessageType* message : FZones[z]->Messages())
-            FSign->Queue(z, message->Message(boardFont, FPalette));
+            FSign->queue(z, message->Message(boardFont, FPalette));
     }
-    FSign->Restart();
+    FSign->restart();
     FSign->setRunning(FRunning);
 }
 
@@ -144,18 +140,18 @@ void TSignType::step()
     if (FRebuildQueued)
         Rebuild();
     if (FSign)
-        FSign->Step();
+        FSign->step();
 }
 
 void TSignType::restart()
 {
     if (FSign)
-        FSign->Restart();
+        FSign->restart();
 }
 
 QString TSignType::currentText(int zone) const
 {
-    return FSign ? FSign->CurrentText(zone) : QString();
+    return FSign ? FSign->currentText(zone) : QString();
 }
 
 QQmlListProperty<TSignZoneType> TSignType::zones()

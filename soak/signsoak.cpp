@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     panel->SetRowCount(7);
     panel->SetColWidth(4);
     panel->SetRowHeight(4);
-    panel->SetValueColor(2, 0x00A5FF);
+    panel->setValueColor(2, Panneau::ColorToQColor(0x00A5FF));
     window.resize(panel->Width(), panel->Height());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
@@ -56,33 +56,33 @@ int main(int argc, char** argv)
     }
 
     TSign sign(panel);
-    sign.SetZones({ QRect(0, 0, 30, 7), QRect(30, 0, 12, 7), QRect(42, 0, 16, 7) });
+    sign.setZones({ QRect(0, 0, 30, 7), QRect(30, 0, 12, 7), QRect(42, 0, 16, 7) });
     long frame = 0;
     for (int kind = 0; kind < TSignEffect::Count; ++kind) {
         TSignMessage m;
-        m.SetText(kind % 2 ? "PLATFORM 2 TO THE COAST" : "ON TIME");
-        m.SetEntry(TSignEffect::At(kind));
-        m.SetExit(TSignEffect::At((kind + 7) % TSignEffect::Count));
-        m.SetPause(100);
-        m.SetValue(std::uint8_t(1 + kind % 2));
-        sign.Queue(0, m);
-        m.SetText(QString::number(kind));
-        m.SetEntry(TSignEffect::At((kind + 3) % TSignEffect::Count));
-        sign.Queue(2, m);
+        m.setText(kind % 2 ? "PLATFORM 2 TO THE COAST" : "ON TIME");
+        m.setEntry(TSignEffect::At(kind));
+        m.setExit(TSignEffect::At((kind + 7) % TSignEffect::Count));
+        m.setPause(100);
+        m.setValue(std::uint8_t(1 + kind % 2));
+        sign.queue(0, m);
+        m.setText(QString::number(kind));
+        m.setEntry(TSignEffect::At((kind + 3) % TSignEffect::Count));
+        sign.queue(2, m);
     }
     TSignMessage clock;
-    clock.SetTextSource([&frame] { return QString::number(frame / 20); });
-    clock.SetPause(3000);
-    clock.SetEntry(TSignEffect::Dissolve);
-    sign.Queue(1, clock);
+    clock.setTextSource([&frame] { return QString::number(frame / 20); });
+    clock.setPause(3000);
+    clock.setEntry(TSignEffect::Dissolve);
+    sign.queue(1, clock);
 
     long baseline = 0, highest = 0;
     for (frame = 1; frame <= frames; ++frame) {
-        sign.Step();
+        sign.step();
         if (frame % EventsEvery == 0)
             QCoreApplication::processEvents();
         if (frame % ChangeEvery == 0)
-            sign.SetReduceMotion(!sign.ReduceMotion());
+            sign.setReduceMotion(!sign.reduceMotion());
         if (frame < Baseline || frame % 1000 != 0)
             continue;
         const long resident = ResidentKiB();

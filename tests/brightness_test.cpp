@@ -130,8 +130,8 @@ TEST(Brightness, WidgetDimsAndComesBackToTheSamePixels)
     panel->SetColCount(int(bytes.size()));
     panel->SetRowCount(1);
     panel->SetSpotColor(Lit);
-    panel->SetUnlitColor(Unlit);
-    panel->SetValueColor(2, Amber);
+    panel->setUnlitColor(Panneau::ColorToQColor(Unlit));
+    panel->setValueColor(2, Panneau::ColorToQColor(Amber));
     panel->SetData(bytes.data(), int(bytes.size()), 1);
     host.Settle();
     const QRect area = panel->geometry();
@@ -154,10 +154,10 @@ TEST(Brightness, WidgetDimsAndComesBackToTheSamePixels)
     EXPECT_EQ(spotPixel(half, 1), qRgb(128, 100, 1) & 0xFFFFFFu);
     EXPECT_EQ(spotPixel(half, 2), qRgb(128, 96, 0) & 0xFFFFFFu);
     // Recordings and previews show the board as dimmed as it stands.
-    EXPECT_EQ(spotPixel(PanelImage::Of(*panel), 1), qRgb(128, 100, 1) & 0xFFFFFFu);
+    EXPECT_EQ(spotPixel(PanelImage::of(*panel), 1), qRgb(128, 100, 1) & 0xFFFFFFu);
     EXPECT_EQ(panel->SpotColor(), Lit);
-    EXPECT_EQ(panel->UnlitColor(), Unlit);
-    EXPECT_EQ(panel->ValueColor(2), Amber);
+    EXPECT_EQ(panel->unlitColor(), ColorToQColor(Unlit));
+    EXPECT_EQ(panel->valueColor(2), ColorToQColor(Amber));
 
     panel->setBrightness(100);
     host.Settle();

@@ -138,8 +138,8 @@ TEST(DesignerPlugin, PropertyEditorShowsThePanelsValuesOnceUnderTheirQtNames)
             shown << sheet->propertyName(i);
     }
     EXPECT_EQ(shown, QStringList({ "colCount", "rowCount", "colWidth", "rowHeight", "offsetX", "offsetY",
-                                   "backGroundColor", "gridColor", "spotColor", "spotShape", "unlitColor", "glow",
-                                   "brightness", "accessibleText" }));
+                                   "backGroundColor", "gridColor", "spotColor", "unlitColor", "glow",
+                                   "brightness", "accessibleText", "spotShape" }));
 
     const PropertyCase cases[] = {
         { "colCount", 5, 58 },

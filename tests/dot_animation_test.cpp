@@ -2,6 +2,8 @@
 // were written, the frames composed as viewers compose them, and broken or
 // hostile files refused with their names.
 
+#include "kept_warnings.h"
+
 #include <panneau/dotanimation.h>
 #include <panneau/gifwriter.h>
 
@@ -16,8 +18,6 @@
 
 #include <string>
 #include <vector>
-
-using namespace Panneau;
 
 namespace {
 
@@ -40,10 +40,10 @@ QImage Picture(const std::vector<std::string>& rows)
 std::vector<std::string> Letters(const TByteMatrix& spots)
 {
     std::vector<std::string> rows;
-    for (int y = 0; y < spots.Height(); ++y) {
+    for (int y = 0; y < spots.height(); ++y) {
         std::string row;
-        for (int x = 0; x < spots.Width(); ++x)
-            row += ".RG?"[std::min<int>(spots.At(x, y), 3)];
+        for (int x = 0; x < spots.width(); ++x)
+            row += ".RG?"[std::min<int>(spots.at(x, y), 3)];
         rows.push_back(row);
     }
     return rows;
@@ -131,31 +131,38 @@ TEST(DotAnimation, TwoFramesWrittenAsAGifComeBackAsTheirSpotsAndDelays)
     const QString path = dir.filePath("two.gif");
     {
         TGifWriter gif(path);
-        gif.AddFrame(Picture(first), 120);
-        gif.AddFrame(Picture(second), 300);
-        gif.Close();
+        gif.addFrame(Picture(first), 120);
+        gif.addFrame(Picture(second), 300);
+        gif.close();
     }
-    const TDotAnimation animation = TDotAnimation::Load(path, Palette);
-    EXPECT_EQ(animation.Width(), 8);
-    EXPECT_EQ(animation.Height(), 3);
-    ASSERT_EQ(animation.Frames().size(), 2u);
-    EXPECT_EQ(Letters(animation.Frames()[0].Spots), first);
-    EXPECT_EQ(Letters(animation.Frames()[1].Spots), second);
-    EXPECT_EQ(animation.Frames()[0].DelayMs, 120);
-    EXPECT_EQ(animation.Frames()[1].DelayMs, 300);
-    EXPECT_EQ(animation.DurationMs(), 420);
+    const TDotAnimation animation = TDotAnimation::load(path, Palette);
+    EXPECT_EQ(animation.width(), 8);
+    EXPECT_EQ(animation.height(), 3);
+    ASSERT_EQ(animation.frames().size(), 2u);
+    EXPECT_EQ(Letters(animation.frames()[0].spots), first);
+    EXPECT_EQ(Letters(animation.frames()[1].spots), second);
+    EXPECT_EQ(animation.frames()[0].delayMs, 120);
+    EXPECT_EQ(animation.frames()[1].delayMs, 300);
+    EXPECT_EQ(animation.durationMs(), 420);
 
-    // The same from the bytes, and through the Qt spelling.
+    // The same from the bytes, and read by brightness.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const TDotAnimation fromBytes = TDotAnimation::FromData(bytes, "two", Palette);
-    ASSERT_EQ(fromBytes.Frames().size(), 2u);
-    EXPECT_EQ(fromBytes.Frames()[1].Spots, animation.Frames()[1].Spots);
-    const TDotAnimation viaQt = TDotAnimation::load(path, Palette);
-    EXPECT_TRUE(viaQt.isValid());
-    EXPECT_TRUE(viaQt.errorString().isEmpty());
-    EXPECT_EQ(viaQt.Frames().size(), 2u);
+    const TDotAnimation fromBytes = TDotAnimation::fromData(bytes, "two", Palette);
+    ASSERT_EQ(fromBytes.frames().size(), 2u);
+    EXPECT_EQ(fromBytes.frames()[1].spots, animation.frames()[1].spots);
+    QString error = QStringLiteral("left from before");
+    const TDotAnimation byBrightness = TDotAnimation::load(path, &error);
+    EXPECT_TRUE(byBrightness.isValid());
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    ASSERT_EQ(byBrightness.frames().size(), 2u);
+    for (const TDotAnimation::TFrame& frame : byBrightness.frames()) {
+        const TByteMatrix& spots = frame.spots;
+        ASSERT_EQ(spots.width(), animation.width());
+        for (std::int32_t k = 0; k < spots.width() * spots.height(); ++k)
+            EXPECT_LE(spots.data()[k], 1) << k;
+    }
 }
 
 struct ComposeCase
@@ -186,15 +193,15 @@ TEST(DotAnimation, FramesAreComposedAsTheirDisposalsAndTransparencyAsk)
             { { 0, 0, 4, 1, { 1, 1, 1, 1 }, DISPOSE_DO_NOT, 0 },
               { 1, 0, 2, 1, c.SecondPixels, c.SecondDisposal, 5, c.SecondTransparent },
               { 3, 0, 1, 1, { 2 }, DISPOSE_DO_NOT, 1 } });
-        const TDotAnimation animation = TDotAnimation::FromData(gif, "composed", Palette);
-        ASSERT_EQ(animation.Frames().size(), 3u);
-        EXPECT_EQ(Letters(animation.Frames()[0].Spots), std::vector<std::string> { "RRRR" });
-        EXPECT_EQ(Letters(animation.Frames()[1].Spots), std::vector<std::string> { c.SecondShows });
-        EXPECT_EQ(Letters(animation.Frames()[2].Spots), std::vector<std::string> { c.ThirdShows });
+        const TDotAnimation animation = TDotAnimation::fromData(gif, "composed", Palette);
+        ASSERT_EQ(animation.frames().size(), 3u);
+        EXPECT_EQ(Letters(animation.frames()[0].spots), std::vector<std::string> { "RRRR" });
+        EXPECT_EQ(Letters(animation.frames()[1].spots), std::vector<std::string> { c.SecondShows });
+        EXPECT_EQ(Letters(animation.frames()[2].spots), std::vector<std::string> { c.ThirdShows });
         // Delays of 0 and 1 hundredth stand for the short delay.
-        EXPECT_EQ(animation.Frames()[0].DelayMs, TDotAnimation::ShortDelayMs);
-        EXPECT_EQ(animation.Frames()[1].DelayMs, 50);
-        EXPECT_EQ(animation.Frames()[2].DelayMs, TDotAnimation::ShortDelayMs);
+        EXPECT_EQ(animation.frames()[0].delayMs, TDotAnimation::ShortDelayMs);
+        EXPECT_EQ(animation.frames()[1].delayMs, 50);
+        EXPECT_EQ(animation.frames()[2].delayMs, TDotAnimation::ShortDelayMs);
     }
 }
 
@@ -202,10 +209,10 @@ TEST(DotAnimation, InterlacedRowsComeBackInTheirPlaces)
 {
     const std::vector<GifPixelType> pixels = { 1, 0, 2, 2, 0, 1, 1, 2, 0, 2 };
     const QByteArray gif = RawGif(1, 10, { { 0, 0, 1, 10, pixels, DISPOSE_DO_NOT, 10, NO_TRANSPARENT_COLOR, true } });
-    const TDotAnimation animation = TDotAnimation::FromData(gif, "interlaced", Palette);
-    ASSERT_EQ(animation.Frames().size(), 1u);
+    const TDotAnimation animation = TDotAnimation::fromData(gif, "interlaced", Palette);
+    ASSERT_EQ(animation.frames().size(), 1u);
     for (int y = 0; y < 10; ++y)
-        EXPECT_EQ(animation.Frames()[0].Spots.At(0, y), pixels[std::size_t(y)]) << "row " << y;
+        EXPECT_EQ(animation.frames()[0].spots.at(0, y), pixels[std::size_t(y)]) << "row " << y;
 }
 
 struct RefusedCase
@@ -223,9 +230,9 @@ TEST(DotAnimation, BrokenAndHostileFilesAreRefusedWithTheirNames)
     const QString written = dir.filePath("whole.gif");
     {
         TGifWriter gif(written);
-        gif.AddFrame(Picture({ "R.R.", ".G.G" }), 100);
-        gif.AddFrame(Picture({ ".R.R", "G.G." }), 100);
-        gif.Close();
+        gif.addFrame(Picture({ "R.R.", ".G.G" }), 100);
+        gif.addFrame(Picture({ ".R.R", "G.G." }), 100);
+        gif.close();
     }
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -250,18 +257,20 @@ TEST(DotAnimation, BrokenAndHostileFilesAreRefusedWithTheirNames)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(c.Bytes);
         out.close();
-        try {
-            TDotAnimation::Load(path, Palette);
-            ADD_FAILURE() << "accepted";
-        } catch (const EDotAnimationError& error) {
-            EXPECT_EQ(error.File(), path);
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind(path.toStdString() + ": ", 0), 0u) << message;
-            EXPECT_NE(message.find(c.Cause), std::string::npos) << message;
+        QString error;
+        QStringList warned;
+        {
+            KeptWarnings warnings;
+            EXPECT_FALSE(TDotAnimation::load(path, Palette, &error).isValid());
+            warned = KeptWarnings::Lines();
         }
+        EXPECT_TRUE(error.startsWith(path + ": ")) << qPrintable(error);
+        EXPECT_TRUE(error.contains(c.Cause)) << qPrintable(error);
+        ASSERT_EQ(warned.size(), 1);
+        EXPECT_TRUE(warned[0].contains(error)) << qPrintable(warned[0]);
         const TDotAnimation viaQt = TDotAnimation::fromData(c.Bytes, "board.gif", Palette);
         EXPECT_FALSE(viaQt.isValid());
-        EXPECT_TRUE(viaQt.Frames().empty());
+        EXPECT_TRUE(viaQt.frames().empty());
         EXPECT_TRUE(viaQt.errorString().startsWith("board.gif: ")) << viaQt.errorString().toStdString();
     }
 

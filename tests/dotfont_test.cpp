@@ -34,11 +34,11 @@ TEST(StandardFont, SpaceAndCapitalsAreTheBannerFontsGlyphs)
 {
     for (int g = 0; g < GlyphCount; ++g) {
         const char32_t code = g == 0 ? U' ' : char32_t('A' + g - 1);
-        const TByteMatrix matrix = TDotFont::Standard().Render(Text(code));
-        ASSERT_EQ(matrix.Width(), GlyphWidth) << char(code);
-        ASSERT_EQ(matrix.Height(), GlyphHeight) << char(code);
+        const TByteMatrix matrix = TDotFont::standard().render(Text(code));
+        ASSERT_EQ(matrix.width(), GlyphWidth) << char(code);
+        ASSERT_EQ(matrix.height(), GlyphHeight) << char(code);
         const std::vector<std::uint8_t> expected(DotFont.begin() + g * GlyphSize, DotFont.begin() + (g + 1) * GlyphSize);
-        EXPECT_EQ(std::vector<std::uint8_t>(matrix.Data(), matrix.Data() + GlyphSize), expected) << char(code);
+        EXPECT_EQ(std::vector<std::uint8_t>(matrix.data(), matrix.data() + GlyphSize), expected) << char(code);
     }
 }
 
@@ -48,15 +48,15 @@ TEST(StandardFont, RendersCapitalsAsTheBannerBuilderDoes)
         std::uint8_t* data = nullptr;
         std::int32_t width = 0, height = 0;
         BuildBanner(text, data, width, height);
-        const TByteMatrix matrix = TDotFont::Standard().Render(QString::fromStdString(text));
-        EXPECT_EQ(matrix.Width(), width) << text;
-        EXPECT_EQ(matrix.Height(), height) << text;
+        const TByteMatrix matrix = TDotFont::standard().render(QString::fromStdString(text));
+        EXPECT_EQ(matrix.width(), width) << text;
+        EXPECT_EQ(matrix.height(), height) << text;
         if (data)
-            EXPECT_EQ(std::vector<std::uint8_t>(matrix.Data(), matrix.Data() + std::size_t(width) * height),
+            EXPECT_EQ(std::vector<std::uint8_t>(matrix.data(), matrix.data() + std::size_t(width) * height),
                       std::vector<std::uint8_t>(data, data + std::size_t(width) * height))
                 << text;
         else
-            EXPECT_EQ(matrix.Data(), nullptr);
+            EXPECT_EQ(matrix.data(), nullptr);
         HeapRelease(data);
     }
 }
@@ -109,7 +109,7 @@ const std::vector<GlyphCase>& DigitsAndSymbols()
 TEST(StandardFont, EveryDigitAndSymbolMatchesItsPicture)
 {
     for (const GlyphCase& c : DigitsAndSymbols())
-        EXPECT_EQ(PictureOf(TDotFont::Standard().Render(Text(c.code))), Cell(c.shape)) << char(c.code);
+        EXPECT_EQ(PictureOf(TDotFont::standard().render(Text(c.code))), Cell(c.shape)) << char(c.code);
 }
 
 TEST(StandardFont, HasAGlyphForTheSpaceCapitalsDigitsAndSymbolsOnly)
@@ -120,10 +120,10 @@ TEST(StandardFont, HasAGlyphForTheSpaceCapitalsDigitsAndSymbolsOnly)
         expected.insert(c);
     for (const GlyphCase& c : DigitsAndSymbols())
         expected.insert(c.code);
-    const std::vector<char32_t> codes = TDotFont::Standard().Characters();
+    const std::vector<char32_t> codes = TDotFont::standard().characters();
     EXPECT_EQ(std::set<char32_t>(codes.begin(), codes.end()), expected);
-    EXPECT_EQ(TDotFont::Standard().Height(), 7);
-    EXPECT_EQ(TDotFont::Standard().Width() + TDotFont::Standard().Spacing(), 6);
+    EXPECT_EQ(TDotFont::standard().height(), 7);
+    EXPECT_EQ(TDotFont::standard().width() + TDotFont::standard().spacing(), 6);
 }
 
 struct FallbackCase
@@ -141,9 +141,9 @@ class StandardFallback : public ::testing::TestWithParam<FallbackCase>
 
 TEST_P(StandardFallback, ShowsTheTextAsItsStandIn)
 {
-    const TDotFont& font = TDotFont::Standard();
-    EXPECT_EQ(PictureOf(font.Render(GetParam().text)), PictureOf(font.Render(GetParam().shownAs)));
-    EXPECT_EQ(font.TextWidth(GetParam().text), font.Render(GetParam().shownAs).Width());
+    const TDotFont& font = TDotFont::standard();
+    EXPECT_EQ(PictureOf(font.render(GetParam().text)), PictureOf(font.render(GetParam().shownAs)));
+    EXPECT_EQ(font.textWidth(GetParam().text), font.render(GetParam().shownAs).width());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, StandardFallback, ::testing::Values(
@@ -177,55 +177,55 @@ INSTANTIATE_TEST_SUITE_P(Rules, StandardFallback, ::testing::Values(
 TDotFont SmallFont(TDotFont::Pitch pitch = TDotFont::Pitch::Fixed)
 {
     TDotFont font(3, 3, 1, pitch);
-    font.AddGlyph(U'A', { "###", "#.#", "#.#" });
-    font.AddGlyph(U'a', { "...", "##.", "###" });
-    font.AddGlyph(U'E', { "###", "##.", "###" });
-    font.AddGlyph(U'?', { "##.", ".#.", ".#." });
+    font.addGlyph(U'A', { "###", "#.#", "#.#" });
+    font.addGlyph(U'a', { "...", "##.", "###" });
+    font.addGlyph(U'E', { "###", "##.", "###" });
+    font.addGlyph(U'?', { "##.", ".#.", ".#." });
     return font;
 }
 
 TEST(DotFont, ACharactersOwnGlyphComesBeforeEveryStandIn)
 {
     const TDotFont font = SmallFont();
-    EXPECT_EQ(PictureOf(font.Render("a")), (Picture { "....", "##..", "###." }));
-    EXPECT_EQ(PictureOf(font.Render(QString::fromUtf8("á"))), PictureOf(font.Render("a")));
-    EXPECT_EQ(PictureOf(font.Render("e")), PictureOf(font.Render("E")));
+    EXPECT_EQ(PictureOf(font.render("a")), (Picture { "....", "##..", "###." }));
+    EXPECT_EQ(PictureOf(font.render(QString::fromUtf8("á"))), PictureOf(font.render("a")));
+    EXPECT_EQ(PictureOf(font.render("e")), PictureOf(font.render("E")));
 }
 
 TEST(DotFont, FallbackIsBlankUnlessSetToAGlyph)
 {
     TDotFont font = SmallFont();
-    EXPECT_EQ(PictureOf(font.Render("x")), (Picture { "....", "....", "...." }));
-    font.SetFallback(U'?');
-    EXPECT_EQ(PictureOf(font.Render("x")), PictureOf(font.Render("?")));
+    EXPECT_EQ(PictureOf(font.render("x")), (Picture { "....", "....", "...." }));
+    font.setFallback(U'?');
+    EXPECT_EQ(PictureOf(font.render("x")), PictureOf(font.render("?")));
     // A fallback that names a character with no glyph is a blank again.
-    font.SetFallback(U'Z');
-    EXPECT_EQ(PictureOf(font.Render("x")), (Picture { "....", "....", "...." }));
+    font.setFallback(U'Z');
+    EXPECT_EQ(PictureOf(font.render("x")), (Picture { "....", "....", "...." }));
 }
 
 TEST(DotFont, ProportionalGlyphsKeepTheirOwnWidths)
 {
     TDotFont font(2, 2, 1, TDotFont::Pitch::Proportional);
-    font.AddGlyph(U'i', { "#", "#" });
-    font.AddGlyph(U'm', { "###", "#.#" });
-    EXPECT_EQ(PictureOf(font.Render("mi")), (Picture { "###.#.", "#.#.#." }));
+    font.addGlyph(U'i', { "#", "#" });
+    font.addGlyph(U'm', { "###", "#.#" });
+    EXPECT_EQ(PictureOf(font.render("mi")), (Picture { "###.#.", "#.#.#." }));
     // A character without glyph is a blank of the font's width.
-    EXPECT_EQ(PictureOf(font.Render("i?i")), (Picture { "#....#.", "#....#." }));
-    EXPECT_EQ(font.TextWidth("i?i"), 7);
+    EXPECT_EQ(PictureOf(font.render("i?i")), (Picture { "#....#.", "#....#." }));
+    EXPECT_EQ(font.textWidth("i?i"), 7);
 }
 
 TEST(DotFont, RenderSetsLitDotsToTheGivenValue)
 {
-    const TByteMatrix matrix = SmallFont().Render("A", 7);
+    const TByteMatrix matrix = SmallFont().render("A", 7);
     EXPECT_EQ(PictureOf(matrix), (Picture { "777.", "7.7.", "7.7." }));
 }
 
 TEST(DotFont, EmptyTextKeepsTheFontsHeightWithNoBytes)
 {
-    const TByteMatrix matrix = TDotFont::Standard().Render("");
-    EXPECT_EQ(matrix.Width(), 0);
-    EXPECT_EQ(matrix.Height(), 7);
-    EXPECT_EQ(matrix.Data(), nullptr);
+    const TByteMatrix matrix = TDotFont::standard().render("");
+    EXPECT_EQ(matrix.width(), 0);
+    EXPECT_EQ(matrix.height(), 7);
+    EXPECT_EQ(matrix.data(), nullptr);
 }
 
 TEST(DotFont, BadPicturesAreRefused)
@@ -242,13 +242,13 @@ TEST(DotFont, BadPicturesAreRefused)
     for (const Case& c : cases) {
         TDotFont font = SmallFont();
         try {
-            font.AddGlyph(U'B', c.rows);
+            font.addGlyph(U'B', c.rows);
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const EDotFontError& error) {
             EXPECT_NE(std::string(error.what()).find(c.cause), std::string::npos) << c.name << ": " << error.what();
             EXPECT_EQ(error.Line(), 0) << c.name;
         }
-        EXPECT_FALSE(font.HasGlyph(U'B')) << c.name;
+        EXPECT_FALSE(font.hasGlyph(U'B')) << c.name;
     }
     EXPECT_THROW(TDotFont(0, 5), EDotFontError);
     EXPECT_THROW(TDotFont(7, 256), EDotFontError);

@@ -26,13 +26,12 @@ namespace {
 
 // An effect is no direction: the two share names (ScrollLeft) but not
 // values, and in C++ neither converts to the other, nor to the byte that
-// ScrollData also takes.
+// the widget's ScrollData also takes.
 template <class Host, class Arg, class = void>
 struct Scrolls : std::false_type {};
 template <class Host, class Arg>
 struct Scrolls<Host, Arg, std::void_t<decltype(std::declval<Host&>().ScrollData(std::declval<Arg>()))>> : std::true_type {};
-static_assert(Scrolls<TDotMatrixItem, Panneau::ScrollDirection>::value);
-static_assert(!Scrolls<TDotMatrixItem, TSignEffect::Kind>::value);
+static_assert(Scrolls<TPanneau, Panneau::ScrollDirection>::value);
 static_assert(!Scrolls<TPanneau, TSignEffect::Kind>::value);
 static_assert(!std::is_convertible_v<TSignEffect::Kind, int>);
 template <class Arg, class = void>
@@ -59,23 +58,23 @@ TEST(DotMatrixItem, NewItemStartsAsTheWidgetDoes)
 {
     const TDotMatrixItem item;
     const TPanneau widget(nullptr);
-    EXPECT_EQ(item.ColCount(), widget.ColCount());
-    EXPECT_EQ(item.RowCount(), widget.RowCount());
-    EXPECT_EQ(item.ColWidth(), widget.ColWidth());
-    EXPECT_EQ(item.RowHeight(), widget.RowHeight());
-    EXPECT_EQ(item.OffsetX(), widget.OffsetX());
-    EXPECT_EQ(item.OffsetY(), widget.OffsetY());
-    EXPECT_EQ(item.BackGroundColor(), widget.BackGroundColor());
-    EXPECT_EQ(item.GridColor(), widget.GridColor());
-    EXPECT_EQ(item.SpotColor(), widget.SpotColor());
-    EXPECT_EQ(item.Data(), nullptr);
+    EXPECT_EQ(item.colCount(), widget.ColCount());
+    EXPECT_EQ(item.rowCount(), widget.RowCount());
+    EXPECT_EQ(item.colWidth(), widget.ColWidth());
+    EXPECT_EQ(item.rowHeight(), widget.RowHeight());
+    EXPECT_EQ(item.offsetX(), widget.OffsetX());
+    EXPECT_EQ(item.offsetY(), widget.OffsetY());
+    EXPECT_EQ(item.backGroundColor(), widget.backGroundColor());
+    EXPECT_EQ(item.gridColor(), widget.gridColor());
+    EXPECT_EQ(item.spotColor(), widget.spotColor());
+    EXPECT_EQ(item.data(), nullptr);
     EXPECT_EQ(SizeOf(item), QSize(widget.Width(), widget.Height()));
     EXPECT_EQ(ImplicitSizeOf(item), QSize(16, 16));
 }
 
 namespace {
 
-// One property of the item, driven through its house setter, watched
+// One property of the item, driven through its C++ setter, watched
 // through its QML name.
 struct PropertyCase
 {
@@ -95,15 +94,15 @@ std::vector<PropertyCase> PropertyCases()
     // are ignored is the core's rule; here, that an ignored one reaches
     // neither the signal nor the size, and a taken one both.
     return {
-        { "colCount", "colCount", &TDotMatrixItem::SetColCount, { 5, 0 }, 58, { 175, 16 } },
-        { "rowCount", "rowCount", &TDotMatrixItem::SetRowCount, { 5, 0 }, 7, { 16, 22 } },
-        { "colWidth", "colWidth", &TDotMatrixItem::SetColWidth, { 2, 0 }, 4, { 26, 16 } },
-        { "rowHeight", "rowHeight", &TDotMatrixItem::SetRowHeight, { 2, 0 }, 4, { 16, 26 } },
-        { "offsetX", "offsetX", &TDotMatrixItem::SetOffsetX, { 0 }, -1, { 16, 16 } },
-        { "offsetY", "offsetY", &TDotMatrixItem::SetOffsetY, { 0 }, 3, { 16, 16 } },
-        { "backGroundColor", "backGroundColor", [](TDotMatrixItem& item, int value) { item.SetBackGroundColor(TColor(value)); }, { clGreen }, clRed, { 16, 16 } },
-        { "gridColor", "gridColor", [](TDotMatrixItem& item, int value) { item.SetGridColor(TColor(value)); }, { clBlack }, clWhite, { 16, 16 } },
-        { "spotColor", "spotColor", [](TDotMatrixItem& item, int value) { item.SetSpotColor(TColor(value)); }, { clLime }, clBlue, { 16, 16 } },
+        { "colCount", "colCount", &TDotMatrixItem::setColCount, { 5, 0 }, 58, { 175, 16 } },
+        { "rowCount", "rowCount", &TDotMatrixItem::setRowCount, { 5, 0 }, 7, { 16, 22 } },
+        { "colWidth", "colWidth", &TDotMatrixItem::setColWidth, { 2, 0 }, 4, { 26, 16 } },
+        { "rowHeight", "rowHeight", &TDotMatrixItem::setRowHeight, { 2, 0 }, 4, { 16, 26 } },
+        { "offsetX", "offsetX", &TDotMatrixItem::setOffsetX, { 0 }, -1, { 16, 16 } },
+        { "offsetY", "offsetY", &TDotMatrixItem::setOffsetY, { 0 }, 3, { 16, 16 } },
+        { "backGroundColor", "backGroundColor", [](TDotMatrixItem& item, int value) { item.setBackGroundColor(Panneau::ColorToQColor(TColor(value))); }, { clGreen }, clRed, { 16, 16 } },
+        { "gridColor", "gridColor", [](TDotMatrixItem& item, int value) { item.setGridColor(Panneau::ColorToQColor(TColor(value))); }, { clBlack }, clWhite, { 16, 16 } },
+        { "spotColor", "spotColor", [](TDotMatrixItem& item, int value) { item.setSpotColor(Panneau::ColorToQColor(TColor(value))); }, { clLime }, clBlue, { 16, 16 } },
     };
 }
 
@@ -141,7 +140,7 @@ TEST(DotMatrixItem, ColoursReadAndWriteAsQmlColours)
     TDotMatrixItem item;
     EXPECT_EQ(item.property("spotColor").value<QColor>(), QColor(0, 255, 0));
     ASSERT_TRUE(item.setProperty("backGroundColor", QColor(0x11, 0x22, 0x33)));
-    EXPECT_EQ(item.BackGroundColor(), RGBToColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(item.backGroundColor(), Panneau::ColorToQColor(RGBToColor(0x11, 0x22, 0x33)));
     // The panel's colours are opaque: alpha is dropped, so a colour that
     // differs in alpha only is the value already stored.
     QSignalSpy notified(&item, &TDotMatrixItem::backGroundColorChanged);
@@ -183,14 +182,14 @@ TEST_P(SizeSetFromOutside, SnapsBackBeforeTheNextFrame)
     const SnapCase& c = GetParam();
     QuickScene scene("panel_scene.qml");
     TDotMatrixItem* panel = scene.Panel();
-    panel->SetColWidth(4);
-    panel->SetRowHeight(4);
-    panel->SetColCount(58);
-    panel->SetRowCount(7);
+    panel->setColWidth(4);
+    panel->setRowHeight(4);
+    panel->setColCount(58);
+    panel->setRowCount(7);
     panel->setSize(QSizeF(c.width, c.height));
     scene.Frame();
-    EXPECT_EQ(panel->ColCount(), c.colCount);
-    EXPECT_EQ(panel->RowCount(), c.rowCount);
+    EXPECT_EQ(panel->colCount(), c.colCount);
+    EXPECT_EQ(panel->rowCount(), c.rowCount);
     EXPECT_EQ(SizeOf(*panel), c.size);
     EXPECT_EQ(ImplicitSizeOf(*panel), c.size);
 }
@@ -203,10 +202,10 @@ TEST(DotMatrixItem, ACountSetAfterAnOutsideSizeWinsAsOnTheWidget)
     QuickScene scene("panel_scene.qml");
     TDotMatrixItem* panel = scene.Panel();
     panel->setWidth(300);
-    panel->SetColCount(10);
+    panel->setColCount(10);
     EXPECT_EQ(SizeOf(*panel), QSize(31, 16));
     scene.Frame();
-    EXPECT_EQ(panel->ColCount(), 10);
+    EXPECT_EQ(panel->colCount(), 10);
     EXPECT_EQ(SizeOf(*panel), QSize(31, 16));
 }
 
@@ -274,27 +273,31 @@ class SameLook : public ::testing::TestWithParam<LookCase>
 {
 };
 
+// The widget binds by its own name, the item by Qt's.
+void Bind(TPanneau& panel, std::uint8_t* data, int width, int height) { panel.SetData(data, width, height); }
+void Bind(TDotMatrixItem& item, std::uint8_t* data, int width, int height) { item.setData(data, width, height); }
+
 template <class Panel>
 void Apply(Panel& panel, const LookCase& c, std::uint8_t* data)
 {
-    panel.SetColWidth(c.colWidth);
-    panel.SetRowHeight(c.rowHeight);
-    panel.SetColCount(c.colCount);
-    panel.SetRowCount(c.rowCount);
-    panel.SetOffsetX(c.offsetX);
-    panel.SetOffsetY(c.offsetY);
-    panel.SetBackGroundColor(c.backGround);
-    panel.SetGridColor(c.grid);
-    panel.SetSpotColor(c.spot);
+    panel.setColWidth(c.colWidth);
+    panel.setRowHeight(c.rowHeight);
+    panel.setColCount(c.colCount);
+    panel.setRowCount(c.rowCount);
+    panel.setOffsetX(c.offsetX);
+    panel.setOffsetY(c.offsetY);
+    panel.setBackGroundColor(Panneau::ColorToQColor(c.backGround));
+    panel.setGridColor(Panneau::ColorToQColor(c.grid));
+    panel.setSpotColor(Panneau::ColorToQColor(c.spot));
     for (int value = 1; c.valueColourEvery > 0 && value <= 255; value += c.valueColourEvery)
-        panel.SetValueColor(value, RGBToColor(value, 255 - value, value * 7));
+        panel.setValueColor(value, Panneau::ColorToQColor(RGBToColor(value, 255 - value, value * 7)));
     if (c.led) {
-        panel.SetSpotShape(Panneau::Round);
-        panel.SetUnlitColor(RGBToColor(70, 40, 0));
-        panel.SetGlow(true);
+        panel.setSpotShape(Panneau::Round);
+        panel.setUnlitColor(Panneau::ColorToQColor(RGBToColor(70, 40, 0)));
+        panel.setGlow(true);
     }
     if (c.dataWidth > 0)
-        panel.SetData(data, c.dataWidth, c.dataHeight);
+        Bind(panel, data, c.dataWidth, c.dataHeight);
 }
 
 // The first pixel where two areas differ, or an empty string.
@@ -338,7 +341,7 @@ TEST_P(SameLook, ItemAndWidgetShowTheSamePixels)
     scene.Frame();
     for (std::uint8_t code : c.scrolls) {
         widget->ScrollData(code);
-        item->ScrollData(code);
+        item->step(code);
     }
     host.Settle();
     scene.Frame();
@@ -382,15 +385,15 @@ TEST(DotMatrixItem, AScrollStepRedrawsTheSpotsAloneAndShowsInTheNextFrame)
     spy->setParent(scene.View().rootObject());
     spy->setParentItem(scene.View().rootObject());
     spy->setPosition(QPointF(100, 50));
-    spy->SetColCount(4);
-    spy->SetRowCount(1);
+    spy->setColCount(4);
+    spy->setRowCount(1);
     Bytes bytes = { 1, 0, 0, 0 };
-    spy->SetData(bytes.data(), 4, 1);
+    spy->setData(bytes.data(), 4, 1);
     scene.Frame();
     const int polishes = spy->Polishes;
     ASSERT_GT(polishes, 0);
 
-    spy->ScrollData(1);
+    spy->step(1);
     scene.Frame();
     EXPECT_EQ(spy->Polishes, polishes);
     const QImage screen = scene.Screen();
@@ -402,23 +405,23 @@ TEST(DotMatrixItem, AScrollStepRedrawsTheSpotsAloneAndShowsInTheNextFrame)
 TEST(DotMatrixItem, ShowsItsTextAsTheFontRendersIt)
 {
     TDotMatrixItem item;
-    item.SetText("PANNEAU 1.0");
-    const TByteMatrix expected = TDotFont::Standard().Render("PANNEAU 1.0");
-    ASSERT_EQ(item.DataWidth(), expected.Width());
-    ASSERT_EQ(item.DataHeight(), expected.Height());
-    EXPECT_TRUE(std::equal(expected.Data(), expected.Data() + expected.Width() * expected.Height(), item.Data()));
+    item.setText("PANNEAU 1.0");
+    const TByteMatrix expected = TDotFont::standard().render("PANNEAU 1.0");
+    ASSERT_EQ(item.dataWidth(), expected.width());
+    ASSERT_EQ(item.dataHeight(), expected.height());
+    EXPECT_TRUE(std::equal(expected.data(), expected.data() + expected.width() * expected.height(), item.data()));
 
     TDotFont tiny(2, 2);
-    tiny.AddGlyph(U'A', { "#.", ".#" });
-    item.SetFont(tiny);
-    EXPECT_EQ(item.Text(), "PANNEAU 1.0");
-    EXPECT_EQ(item.DataHeight(), 2);
+    tiny.addGlyph(U'A', { "#.", ".#" });
+    item.setFont(tiny);
+    EXPECT_EQ(item.text(), "PANNEAU 1.0");
+    EXPECT_EQ(item.dataHeight(), 2);
 
     // A matrix bound from C++ takes the place of the text.
     Bytes bytes(4);
-    item.SetData(bytes.data(), 2, 2);
-    EXPECT_EQ(item.Text(), "");
-    EXPECT_EQ(item.Data(), bytes.data());
+    item.setData(bytes.data(), 2, 2);
+    EXPECT_EQ(item.text(), "");
+    EXPECT_EQ(item.data(), bytes.data());
 }
 
 // A QML handler of matrixChanged may show something else at once; the
@@ -429,26 +432,26 @@ TEST(DotMatrixItem, AMatrixBoundFromAMatrixChangedHandlerStaysBound)
     bool replaced = false;
     QObject::connect(&item, &TDotMatrixItem::matrixChanged, [&] {
         if (!std::exchange(replaced, true))
-            item.SetText("B");
+            item.setText("B");
     });
-    item.SetText("A");
-    const TByteMatrix expected = TDotFont::Standard().Render("B");
-    EXPECT_EQ(item.Text(), "B");
-    ASSERT_EQ(item.DataWidth(), expected.Width());
-    ASSERT_EQ(item.DataHeight(), expected.Height());
+    item.setText("A");
+    const TByteMatrix expected = TDotFont::standard().render("B");
+    EXPECT_EQ(item.text(), "B");
+    ASSERT_EQ(item.dataWidth(), expected.width());
+    ASSERT_EQ(item.dataHeight(), expected.height());
     // Under the address sanitizer a freed matrix fails here.
-    EXPECT_TRUE(std::equal(expected.Data(), expected.Data() + expected.Width() * expected.Height(), item.Data()));
+    EXPECT_TRUE(std::equal(expected.data(), expected.data() + expected.width() * expected.height(), item.data()));
 }
 
 TEST(DotMatrixItem, NothingBoundScrollsNothing)
 {
     TDotMatrixItem item;
     Bytes bytes = { 1, 2, 3 };
-    item.ScrollData(0);
-    item.SetData(nullptr, 3, 1);
-    item.ScrollData(0);
-    item.SetData(bytes.data(), 3, 1);
-    item.ScrollData(0);
+    item.step(0);
+    item.setData(nullptr, 3, 1);
+    item.step(0);
+    item.setData(bytes.data(), 3, 1);
+    item.step(0);
     EXPECT_EQ(bytes, (Bytes { 2, 3, 1 }));
 }
 
@@ -489,9 +492,9 @@ TEST(SceneGraphNode, ShowsTheWholeItemAndTakesANewPictureOnlyAfterAChange)
     auto* spy = new NodeSpy;
     spy->setParent(scene.View().rootObject());
     spy->setParentItem(scene.View().rootObject());
-    spy->SetColCount(6);
+    spy->setColCount(6);
     Bytes bytes = { 1, 0, 0, 1, 0, 1 };
-    spy->SetData(bytes.data(), 6, 1);
+    spy->setData(bytes.data(), 6, 1);
     scene.Frame();
     ASSERT_NE(spy->Node, nullptr);
     const QRectF whole(0, 0, 19, 16);
@@ -511,7 +514,7 @@ TEST(SceneGraphNode, ShowsTheWholeItemAndTakesANewPictureOnlyAfterAChange)
     const int syncs = spy->Syncs;
     scene.Frame();
     EXPECT_EQ(Picture(spy->Node), first) << "a frame with nothing changed";
-    spy->ScrollData(0);
+    spy->step(0);
     scene.Frame();
     EXPECT_GT(spy->Syncs, syncs);
     if (!software) {
@@ -526,7 +529,7 @@ TEST(DotMatrixItem, SettersAreSlotsOfTheItem)
     QSpinBox width;
     QObject::connect(&width, &QSpinBox::valueChanged, &item, &TDotMatrixItem::setColWidth);
     width.setValue(6);
-    EXPECT_EQ(item.ColWidth(), 6);
+    EXPECT_EQ(item.colWidth(), 6);
     EXPECT_GE(item.metaObject()->indexOfSlot("setSpotColor(QColor)"), 0);
     EXPECT_GE(item.metaObject()->indexOfSlot("setRowCount(int)"), 0);
 }
@@ -540,22 +543,22 @@ TEST(DotMatrixItem, ItsPictureAndStateReadAsTheWidgetsDo)
     TDotMatrixItem item;
     TPanneau widget(nullptr);
     const auto setUp = [](auto& host, Bytes& bytes) {
-        host.SetColCount(3);
-        host.SetRowCount(2);
-        host.SetColWidth(3);
-        host.SetSpotColor(TColor(0x0000FF));
-        host.SetValueColor(2, TColor(0x00FF00));
-        host.SetOffsetX(1);
-        host.SetData(bytes.data(), 3, 2);
+        host.setColCount(3);
+        host.setRowCount(2);
+        host.setColWidth(3);
+        host.setSpotColor(Panneau::ColorToQColor(TColor(0x0000FF)));
+        host.setValueColor(2, Panneau::ColorToQColor(TColor(0x00FF00)));
+        host.setOffsetX(1);
+        Bind(host, bytes.data(), 3, 2);
     };
     setUp(item, itemBytes);
     setUp(widget, widgetBytes);
 
-    const QImage picture = PanelImage::Of(item);
-    EXPECT_EQ(picture, PanelImage::Of(widget));
-    EXPECT_EQ(picture, PanelImage::Of(static_cast<const TPanelState&>(item)));
+    const QImage picture = PanelImage::of(item);
+    EXPECT_EQ(picture, PanelImage::of(widget));
+    EXPECT_EQ(picture, PanelImage::of(static_cast<const TPanelState&>(item)));
     const TPanelState& state = static_cast<const TPanelState&>(item);
     EXPECT_EQ(state.OffsetX(), 1);
-    EXPECT_EQ(state.ValueColor(2), TColor(0x00FF00));
-    EXPECT_EQ(state.SpotValue(0, 0), 1);
+    EXPECT_EQ(state.valueColor(2), Panneau::ColorToQColor(TColor(0x00FF00)));
+    EXPECT_EQ(state.spotValue(0, 0), 1);
 }

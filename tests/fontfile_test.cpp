@@ -42,14 +42,14 @@ const char* const ProportionalFont =
 
 TEST(FontFile, ReadsSettingsAndGlyphs)
 {
-    const TDotFont font = TDotFont::Parse(ProportionalFont);
-    EXPECT_EQ(font.Height(), 3);
-    EXPECT_EQ(font.Width(), 2);
-    EXPECT_EQ(font.Spacing(), 1);
-    EXPECT_EQ(font.GetPitch(), TDotFont::Pitch::Proportional);
-    EXPECT_EQ(font.Fallback(), U'?');
-    EXPECT_EQ(font.Characters(), (std::vector<char32_t> { U'#', U'?', U'i', U'\u00E9' }));
-    EXPECT_EQ(PictureOf(font.Render(QString::fromUtf8("ié#x"))), (Picture {
+    const TDotFont font = TDotFont::parse(ProportionalFont);
+    EXPECT_EQ(font.height(), 3);
+    EXPECT_EQ(font.width(), 2);
+    EXPECT_EQ(font.spacing(), 1);
+    EXPECT_EQ(font.pitch(), TDotFont::Pitch::Proportional);
+    EXPECT_EQ(font.fallback(), U'?');
+    EXPECT_EQ(font.characters(), (std::vector<char32_t> { U'#', U'?', U'i', U'\u00E9' }));
+    EXPECT_EQ(PictureOf(font.render(QString::fromUtf8("ié#x"))), (Picture {
         "#..#..#.#.##.",
         "#.###.###..#.",
         "#.##..#.#.#..",
@@ -61,14 +61,11 @@ TEST(FontFile, LoadsAFileAndNamesAMissingOne)
     QTemporaryDir dir;
     const QString path = dir.filePath("tiny.dotfont");
     std::ofstream(path.toStdString()) << ProportionalFont;
-    EXPECT_EQ(TDotFont::Load(path).Characters().size(), 4u);
-    try {
-        TDotFont::Load(dir.filePath("missing.dotfont"));
-        ADD_FAILURE() << "a missing file was read";
-    } catch (const EDotFontError& error) {
-        EXPECT_EQ(error.Line(), 0);
-        EXPECT_NE(std::string(error.what()).find("missing.dotfont"), std::string::npos) << error.what();
-    }
+    EXPECT_EQ(TDotFont::load(path).characters().size(), 4u);
+    QString error;
+    EXPECT_FALSE(TDotFont::load(dir.filePath("missing.dotfont"), &error).isValid());
+    EXPECT_FALSE(error.startsWith("line ")) << qPrintable(error);
+    EXPECT_TRUE(error.contains("missing.dotfont")) << qPrintable(error);
 }
 
 struct ErrorCase
@@ -88,15 +85,10 @@ class FontFileError : public ::testing::TestWithParam<ErrorCase>
 TEST_P(FontFileError, IsRefusedWithItsLineAndCause)
 {
     const ErrorCase& c = GetParam();
-    try {
-        TDotFont::Parse(c.text);
-        FAIL() << "accepted";
-    } catch (const EDotFontError& error) {
-        EXPECT_EQ(error.Line(), c.line) << error.what();
-        const std::string expected = "line " + std::to_string(c.line) + ": ";
-        EXPECT_EQ(std::string(error.what()).rfind(expected, 0), 0u) << error.what();
-        EXPECT_NE(std::string(error.what()).find(c.cause), std::string::npos) << error.what();
-    }
+    QString error;
+    EXPECT_FALSE(TDotFont::parse(c.text, &error).isValid());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("line %1: ").arg(c.line))) << qPrintable(error);
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.cause))) << qPrintable(error);
 }
 
 const std::string Header = "dotfont 1\nheight 2\nwidth 2\n";  // lines 1 to 3

@@ -7,6 +7,7 @@
 #include <panneau/dotfont.h>
 #include <panneau/textdirection.h>
 #include "matrix_picture.h"
+#include "kept_warnings.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -102,14 +103,14 @@ TByteMatrix SideBySide(const TDotFont& font, std::u32string codes)
     std::vector<TByteMatrix> parts;
     std::int32_t width = 0;
     for (char32_t code : codes) {
-        parts.push_back(font.Render(QString::fromUcs4(&code, 1)));
-        width += parts.back().Width();
+        parts.push_back(font.render(QString::fromUcs4(&code, 1)));
+        width += parts.back().width();
     }
-    TByteMatrix line(width, font.Height());
+    TByteMatrix line(width, font.height());
     std::int32_t left = 0;
     for (const TByteMatrix& part : parts) {
-        line.Paste(part, left, 0);
-        left += part.Width();
+        line.paste(part, left, 0);
+        left += part.width();
     }
     return line;
 }
@@ -138,15 +139,15 @@ protected:
 
 TEST_F(FontFiles, ABdfFontsGlyphsStandOnItsBaselineWithTheirOffsetsAndAdvances)
 {
-    const TDotFont font = TDotFont::Load(Write("fixture.bdf", FixtureBdf));
-    EXPECT_EQ(font.Height(), 9);
-    EXPECT_EQ(font.Ascent(), 7);
-    EXPECT_EQ(font.GetPitch(), TDotFont::Pitch::Proportional);
+    const TDotFont font = TDotFont::load(Write("fixture.bdf", FixtureBdf));
+    EXPECT_EQ(font.height(), 9);
+    EXPECT_EQ(font.ascent(), 7);
+    EXPECT_EQ(font.pitch(), TDotFont::Pitch::Proportional);
     // The space is as wide as its DWIDTH says, not as its one-dot bitmap.
-    EXPECT_EQ(font.TextWidth(" "), 3);
+    EXPECT_EQ(font.textWidth(" "), 3);
     // A 7 rows high, x 3 rows high on the same baseline one column in, g
     // two rows below it; each glyph then moves the pen by its DWIDTH.
-    EXPECT_EQ(PictureOf(font.Render("Axg ")), (Picture {
+    EXPECT_EQ(PictureOf(font.render("Axg ")), (Picture {
         "..#................",
         ".#.#...............",
         "#...#..............",
@@ -159,10 +160,10 @@ TEST_F(FontFiles, ABdfFontsGlyphsStandOnItsBaselineWithTheirOffsetsAndAdvances)
     }));
     // A letter spacing puts blank columns after every glyph.
     TDotFont spaced = font;
-    spaced.SetSpacing(2);
-    EXPECT_EQ(spaced.TextWidth("Axg "), 19 + 4 * 2);
+    spaced.setSpacing(2);
+    EXPECT_EQ(spaced.textWidth("Axg "), 19 + 4 * 2);
     const std::string blank(14, '.');
-    EXPECT_EQ(PictureOf(spaced.Render("xx")), (Picture {
+    EXPECT_EQ(PictureOf(spaced.render("xx")), (Picture {
         blank, blank, blank, blank,
         ".#.#....#.#...",
         "..#......#....",
@@ -173,19 +174,19 @@ TEST_F(FontFiles, ABdfFontsGlyphsStandOnItsBaselineWithTheirOffsetsAndAdvances)
 
 TEST_F(FontFiles, AFixedFontStaysFixedAndAPcfFontShowsCjk)
 {
-    const TDotFont fixed = TDotFont::Load(MiscFixed);
-    EXPECT_EQ(fixed.GetPitch(), TDotFont::Pitch::Fixed);
-    EXPECT_EQ(fixed.Height(), 13);
-    EXPECT_EQ(fixed.TextWidth("iW.m"), 4 * 6);
+    const TDotFont fixed = TDotFont::load(MiscFixed);
+    EXPECT_EQ(fixed.pitch(), TDotFont::Pitch::Fixed);
+    EXPECT_EQ(fixed.height(), 13);
+    EXPECT_EQ(fixed.textWidth("iW.m"), 4 * 6);
     // It covers the scripts of examples/scripts: Cyrillic and Hebrew.
     for (const char32_t code : std::u32string(U"ОТКРЫТО·פתוח"))
-        EXPECT_TRUE(fixed.HasGlyph(code)) << unsigned(code);
+        EXPECT_TRUE(fixed.hasGlyph(code)) << unsigned(code);
 
     // Unifont's 中, from the gzip-compressed PCF file: 16 columns wide.
-    const TDotFont unifont = TDotFont::Load(Unifont);
-    EXPECT_EQ(unifont.Height(), 16);
-    ASSERT_TRUE(unifont.HasGlyph(U'中'));
-    EXPECT_EQ(PictureOf(unifont.Render(Text(U"中"))), (Picture {
+    const TDotFont unifont = TDotFont::load(Unifont);
+    EXPECT_EQ(unifont.height(), 16);
+    ASSERT_TRUE(unifont.hasGlyph(U'中'));
+    EXPECT_EQ(PictureOf(unifont.render(Text(U"中"))), (Picture {
         ".......#........",
         ".......#........",
         ".......#........",
@@ -207,8 +208,8 @@ TEST_F(FontFiles, AFixedFontStaysFixedAndAPcfFontShowsCjk)
     QProcess gunzip;
     gunzip.start("gzip", { "-dc", Unifont });
     ASSERT_TRUE(gunzip.waitForFinished(20000));
-    const TDotFont plain = TDotFont::Load(Write("unifont.pcf", gunzip.readAllStandardOutput()));
-    EXPECT_EQ(PictureOf(plain.Render(Text(U"中 Ωж"))), PictureOf(unifont.Render(Text(U"中 Ωж"))));
+    const TDotFont plain = TDotFont::load(Write("unifont.pcf", gunzip.readAllStandardOutput()));
+    EXPECT_EQ(PictureOf(plain.render(Text(U"中 Ωж"))), PictureOf(unifont.render(Text(U"中 Ωж"))));
 }
 
 struct RefusedCase
@@ -228,12 +229,19 @@ TEST_P(RefusedFonts, AreRefusedSayingWhy)
 {
     const RefusedCase& c = GetParam();
     const QString path = Write("font", c.bytes());
-    try {
-        TDotFont::Load(path);
-        FAIL() << "loaded";
-    } catch (const EDotFontError& error) {
-        EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    QString error;
+    QStringList warned;
+    {
+        KeptWarnings warnings;
+        const TDotFont font = TDotFont::load(path, &error);
+        EXPECT_FALSE(font.isValid());
+        EXPECT_EQ(font.errorString(), error);
+        EXPECT_TRUE(font.characters().empty());
+        warned = KeptWarnings::Lines();
     }
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << qPrintable(error);
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned[0].contains(error)) << qPrintable(warned[0]);
 }
 
 QByteArray RandomBytes()
@@ -271,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedFonts, ::testing::Values(
 class TextBeyondLatin : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { unifont = new TDotFont(TDotFont::Load(Unifont)); }
+    static void SetUpTestSuite() { unifont = new TDotFont(TDotFont::load(Unifont)); }
     static void TearDownTestSuite() { delete unifont; }
     static const TDotFont* unifont;
 };
@@ -302,7 +310,7 @@ TEST_F(TextBeyondLatin, HebrewIsShownInVisualOrderWithNumbersAndLatinWordsKeptIn
     };
     for (const VisualCase& c : cases) {
         EXPECT_EQ(IsRightToLeftText(Text(c.logical)), c.rightToLeft) << c.name;
-        EXPECT_EQ(PictureOf(unifont->Render(Text(c.logical))), PictureOf(SideBySide(*unifont, c.visual))) << c.name;
+        EXPECT_EQ(PictureOf(unifont->render(Text(c.logical))), PictureOf(SideBySide(*unifont, c.visual))) << c.name;
     }
 }
 
@@ -310,16 +318,16 @@ TEST_F(TextBeyondLatin, ArabicLettersTakeTheirJoinedFormsWhereTheFontHasThem)
 {
     // بيت: beh, yeh, teh; joined, shown from the right: teh final, yeh
     // medial, beh initial. Lam and alef make their ligature.
-    EXPECT_EQ(PictureOf(unifont->Render(Text(U"بيت"))), PictureOf(SideBySide(*unifont, U"\uFE96\uFEF4\uFE91")));
-    EXPECT_NE(unifont->Render(Text(U"بيت")), SideBySide(*unifont, U"تيب"));
-    EXPECT_EQ(PictureOf(unifont->Render(Text(U"لا"))), PictureOf(SideBySide(*unifont, U"\uFEFB")));
+    EXPECT_EQ(PictureOf(unifont->render(Text(U"بيت"))), PictureOf(SideBySide(*unifont, U"\uFE96\uFEF4\uFE91")));
+    EXPECT_NE(unifont->render(Text(U"بيت")), SideBySide(*unifont, U"تيب"));
+    EXPECT_EQ(PictureOf(unifont->render(Text(U"لا"))), PictureOf(SideBySide(*unifont, U"\uFEFB")));
     // A font without the presentation forms shows the letters as written,
     // still from right to left.
     TDotFont plain(3, 2, 0, TDotFont::Pitch::Proportional);
-    plain.AddGlyph(U'ب', { "#..", "#..", "###" });
-    plain.AddGlyph(U'ي', { ".#", ".#", "##" });
-    plain.AddGlyph(U'ت', { "#.#", "#.#", "###" });
-    EXPECT_EQ(PictureOf(plain.Render(Text(U"بيت"))), PictureOf(SideBySide(plain, U"تيب")));
+    plain.addGlyph(U'ب', { "#..", "#..", "###" });
+    plain.addGlyph(U'ي', { ".#", ".#", "##" });
+    plain.addGlyph(U'ت', { "#.#", "#.#", "###" });
+    EXPECT_EQ(PictureOf(plain.render(Text(U"بيت"))), PictureOf(SideBySide(plain, U"تيب")));
 }
 
 TEST_F(TextBeyondLatin, CharactersTheFontLacksFollowTheStandardFallbacks)
@@ -327,30 +335,30 @@ TEST_F(TextBeyondLatin, CharactersTheFontLacksFollowTheStandardFallbacks)
     // Unifont has no glyph beyond the Basic Multilingual Plane; an emoji
     // shows as the font's space, and é as itself.
     const TDotFont& font = *unifont;
-    EXPECT_EQ(font.Render(Text(U"😀")), font.Render(" "));
-    EXPECT_TRUE(font.HasGlyph(U'é'));
-    EXPECT_NE(font.Render(Text(U"é")), font.Render("e"));
+    EXPECT_EQ(font.render(Text(U"😀")), font.render(" "));
+    EXPECT_TRUE(font.hasGlyph(U'é'));
+    EXPECT_NE(font.render(Text(U"é")), font.render("e"));
 }
 
 TEST(VerticalText, StacksLettersAndTurnsWholeLines)
 {
     TDotFont font(3, 3, 1, TDotFont::Pitch::Proportional);
-    font.AddGlyph(U'L', { "#..", "#..", "###" });
-    font.AddGlyph(U'I', { "#", "#", "#" });
+    font.addGlyph(U'L', { "#..", "#..", "###" });
+    font.addGlyph(U'I', { "#", "#", "#" });
     // Stacked: each letter centred across the widest, a blank row after.
-    EXPECT_EQ(PictureOf(font.RenderStacked("LI")), (Picture {
+    EXPECT_EQ(PictureOf(font.renderStacked("LI")), (Picture {
         "#..", "#..", "###", "...",
         ".#.", ".#.", ".#.", "...",
     }));
     // Turned clockwise the line reads from the top, its top to the right;
     // the other way it reads from the bottom.
-    EXPECT_EQ(PictureOf(font.RenderTurned("LI", TDotFont::Turn::Clockwise)), (Picture {
+    EXPECT_EQ(PictureOf(font.renderTurned("LI", TDotFont::Turn::Clockwise)), (Picture {
         "###", "#..", "#..", "...", "###", "...",
     }));
-    EXPECT_EQ(PictureOf(font.RenderTurned("LI", TDotFont::Turn::CounterClockwise)), (Picture {
+    EXPECT_EQ(PictureOf(font.renderTurned("LI", TDotFont::Turn::CounterClockwise)), (Picture {
         "...", "###", "...", "..#", "..#", "###",
     }));
-    EXPECT_TRUE(font.RenderStacked("").IsEmpty());
+    EXPECT_TRUE(font.renderStacked("").isEmpty());
 }
 
 class OutlineFonts : public ::testing::Test
@@ -378,47 +386,47 @@ QString OutlineFonts::family;
 TEST_F(OutlineFonts, AreDrawnInWholeDotsWithTheirOwnAdvances)
 {
     for (const int pixels : { 8, 16 }) {
-        const TDotFont font = TDotFont::FromFont(At(pixels));
-        EXPECT_GE(font.Height(), pixels) << pixels;
-        EXPECT_EQ(font.GetPitch(), TDotFont::Pitch::Proportional);
-        const TByteMatrix line = font.Render("Hamburgefonstiv 0123 ÄÖ", 9);
+        const TDotFont font = TDotFont::fromFont(At(pixels));
+        EXPECT_GE(font.height(), pixels) << pixels;
+        EXPECT_EQ(font.pitch(), TDotFont::Pitch::Proportional);
+        const TByteMatrix line = font.render("Hamburgefonstiv 0123 ÄÖ", 9);
         int lit = 0;
-        for (int r = 0; r < line.Height(); ++r) {
-            for (int c = 0; c < line.Width(); ++c) {
-                ASSERT_TRUE(line.At(c, r) == 0 || line.At(c, r) == 9) << pixels << " px at " << c << "," << r;
-                lit += line.At(c, r) != 0;
+        for (int r = 0; r < line.height(); ++r) {
+            for (int c = 0; c < line.width(); ++c) {
+                ASSERT_TRUE(line.at(c, r) == 0 || line.at(c, r) == 9) << pixels << " px at " << c << "," << r;
+                lit += line.at(c, r) != 0;
             }
         }
-        EXPECT_GT(lit, line.Width()) << pixels;
+        EXPECT_GT(lit, line.width()) << pixels;
         // The stem of an l is whole dots from top to baseline, one column
         // or more, never a grey edge.
-        const Picture l = PictureOf(font.Render("l"));
-        EXPECT_NE(l[std::size_t(font.Ascent() - 1)].find('#'), std::string::npos) << pixels;
-        EXPECT_LT(font.TextWidth("i"), font.TextWidth("m")) << pixels;
+        const Picture l = PictureOf(font.render("l"));
+        EXPECT_NE(l[std::size_t(font.ascent() - 1)].find('#'), std::string::npos) << pixels;
+        EXPECT_LT(font.textWidth("i"), font.textWidth("m")) << pixels;
     }
 }
 
 TEST_F(OutlineFonts, MakesEachGlyphOnceAndKeepsIt)
 {
-    const TDotFont font = TDotFont::FromFont(At(12));
-    const std::size_t before = font.Characters().size();
-    const TByteMatrix first = font.Render("Wave");
-    EXPECT_EQ(font.Characters().size(), before + 4);
+    const TDotFont font = TDotFont::fromFont(At(12));
+    const std::size_t before = font.characters().size();
+    const TByteMatrix first = font.render("Wave");
+    EXPECT_EQ(font.characters().size(), before + 4);
     const TDotFont copy = font;
     EXPECT_EQ(copy, font);
-    EXPECT_EQ(copy.Render("Wave"), first);
-    EXPECT_EQ(font.Characters().size(), before + 4);
+    EXPECT_EQ(copy.render("Wave"), first);
+    EXPECT_EQ(font.characters().size(), before + 4);
 }
 
 TEST_F(OutlineFonts, TheSizeHelperGivesTheLargestSizeWhoseLinesFit)
 {
     for (const int rows : { 7, 8, 16, 32 }) {
-        const int size = TDotFont::PixelSizeForRows(At(10), rows);
+        const int size = TDotFont::pixelSizeForRows(At(10), rows);
         ASSERT_GT(size, 0) << rows;
-        EXPECT_LE(TDotFont::FromFont(At(size)).Height(), rows) << rows;
-        EXPECT_GT(TDotFont::FromFont(At(size + 1)).Height(), rows) << rows;
+        EXPECT_LE(TDotFont::fromFont(At(size)).height(), rows) << rows;
+        EXPECT_GT(TDotFont::fromFont(At(size + 1)).height(), rows) << rows;
     }
-    EXPECT_EQ(TDotFont::PixelSizeForRows(At(10), 0), 0);
+    EXPECT_EQ(TDotFont::pixelSizeForRows(At(10), 0), 0);
 }
 
 }

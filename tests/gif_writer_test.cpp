@@ -1,3 +1,5 @@
+#include "kept_warnings.h"
+
 #include <panneau/gifwriter.h>
 #include <panneau/panelimage.h>
 #include <panneau/panneau.h>
@@ -63,19 +65,19 @@ TEST(GifWriter, RecordsAPanelsFrames)
     panel.SetColCount(6);
     panel.SetRowCount(3);
     std::vector<std::uint8_t> dots { 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-    panel.SetValueColor(2, 0x00FFFF);
+    panel.setValueColor(2, Panneau::ColorToQColor(0x00FFFF));
     panel.SetData(dots.data(), 6, 3);
-    const QImage first = PanelImage::Of(panel);
+    const QImage first = PanelImage::of(panel);
     {
         TGifWriter gif(path);
-        gif.AddFrame(first, 5);
+        gif.addFrame(first, 5);
         panel.ScrollData(TPanneau::ScrollLeft);
-        gif.AddFrame(PanelImage::Of(panel), 120);
-        gif.AddFrame(PanelImage::Of(panel), 300);
+        gif.addFrame(PanelImage::of(panel), 120);
+        gif.addFrame(PanelImage::of(panel), 300);
         panel.ScrollData(TPanneau::ScrollDown);
-        gif.AddFrame(PanelImage::Of(panel), 1000);
-        EXPECT_EQ(gif.FrameCount(), 3);
-        gif.Close();
+        gif.addFrame(PanelImage::of(panel), 1000);
+        EXPECT_EQ(gif.frameCount(), 3);
+        gif.close();
     }
     const ReadBack back = Read(path);
     EXPECT_EQ(back.Frames, 3);
@@ -83,20 +85,47 @@ TEST(GifWriter, RecordsAPanelsFrames)
     EXPECT_EQ(back.First, first);
 }
 
+// A refusal is false, a warning and errorString(), never a throw.
 TEST(GifWriter, RefusesWhatItCannotWrite)
 {
     QTemporaryDir dir;
-    EXPECT_THROW(TGifWriter(dir.filePath("missing/folder/x.gif")), EGifError);
-    TGifWriter gif(dir.filePath("x.gif"));
     QImage small(4, 4, QImage::Format_RGB32);
     small.fill(Qt::red);
-    gif.AddFrame(small, 100);
     QImage other(5, 4, QImage::Format_RGB32);
     other.fill(Qt::blue);
-    EXPECT_THROW(gif.AddFrame(other, 100), EGifError);
-    EXPECT_THROW(gif.AddFrame(QImage(), 100), EGifError);
-    gif.Close();
-    EXPECT_THROW(gif.AddFrame(small, 100), EGifError);
+    KeptWarnings warnings;
+
+    TGifWriter missing(dir.filePath("missing/folder/x.gif"));
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_TRUE(missing.errorString().contains("cannot write")) << qPrintable(missing.errorString());
+    EXPECT_FALSE(missing.addFrame(small, 100));
+    EXPECT_FALSE(missing.close());
+
+    TGifWriter gif(dir.filePath("x.gif"));
+    EXPECT_TRUE(gif.isOpen());
+    EXPECT_TRUE(gif.addFrame(small, 100));
+    const struct
+    {
+        const char* Name;
+        QImage Frame;
+        const char* Says;
+    } refused[] = {
+        { "another size", other, "another size" },
+        { "empty", QImage(), "an empty frame" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Name);
+        KeptWarnings::Lines().clear();
+        EXPECT_FALSE(gif.addFrame(c.Frame, 100));
+        EXPECT_TRUE(gif.errorString().contains(c.Says)) << qPrintable(gif.errorString());
+        ASSERT_EQ(KeptWarnings::Lines().size(), 1);
+        EXPECT_TRUE(KeptWarnings::Lines()[0].startsWith("TGifWriter::addFrame: ")) << qPrintable(KeptWarnings::Lines()[0]);
+    }
+    EXPECT_TRUE(gif.close());
+    EXPECT_FALSE(gif.isOpen());
+    EXPECT_FALSE(gif.addFrame(small, 100));
+    EXPECT_TRUE(gif.errorString().contains("closed")) << qPrintable(gif.errorString());
+    EXPECT_EQ(Read(dir.filePath("x.gif")).Frames, 1);
 }
 
 // More colours than a frame's palette holds are reduced, not refused.
@@ -109,8 +138,8 @@ TEST(GifWriter, ReducesAFrameOfManyColours)
         for (int x = 0; x < 32; ++x)
             image.setPixel(x, y, qRgb(x * 8, y * 8, 128));
     TGifWriter gif(path);
-    gif.AddFrame(image, 40);
-    gif.Close();
+    gif.addFrame(image, 40);
+    gif.close();
     const ReadBack back = Read(path);
     EXPECT_EQ(back.Frames, 1);
     EXPECT_EQ(back.First.size(), QSize(32, 32));

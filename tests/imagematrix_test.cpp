@@ -12,7 +12,7 @@ namespace {
 
 std::vector<int> Bytes(const TByteMatrix& matrix)
 {
-    return std::vector<int>(matrix.Data(), matrix.Data() + std::size_t(matrix.Width()) * matrix.Height());
+    return std::vector<int>(matrix.data(), matrix.data() + std::size_t(matrix.width()) * matrix.height());
 }
 
 // A one-row image of the given pixels.
@@ -52,8 +52,8 @@ TEST(ImageMatrix, KeepsTheImagesRowsAndColumns)
     image.setPixelColor(2, 0, Qt::white);
     image.setPixelColor(0, 1, Qt::white);
     const TByteMatrix matrix = ImageToLitMatrix(image);
-    EXPECT_EQ(matrix.Width(), 3);
-    EXPECT_EQ(matrix.Height(), 2);
+    EXPECT_EQ(matrix.width(), 3);
+    EXPECT_EQ(matrix.height(), 2);
     EXPECT_EQ(Bytes(matrix), (std::vector<int> { 0, 0, 1, 1, 0, 0 }));
 }
 
@@ -72,8 +72,8 @@ TEST(ImageMatrix, LuminanceThresholdLightsBrightOrDarkPixels)
 
 TEST(ImageMatrix, NullImageAndBadPalettes)
 {
-    EXPECT_TRUE(ImageToLitMatrix(QImage()).IsEmpty());
-    EXPECT_TRUE(ImageToMatrix(QImage(), { Qt::black }).IsEmpty());
+    EXPECT_TRUE(ImageToLitMatrix(QImage()).isEmpty());
+    EXPECT_TRUE(ImageToMatrix(QImage(), { Qt::black }).isEmpty());
     EXPECT_THROW(ImageToMatrix(Row({ Qt::red }), {}), std::invalid_argument);
     EXPECT_THROW(ImageToMatrix(Row({ Qt::red }), QList<QColor>(257, Qt::red)), std::invalid_argument);
     // 256 colours still fit a byte: the last one is index 255.

@@ -37,9 +37,9 @@ Picture DigitsOf(const TByteMatrix& matrix)
 TByteMatrix MatrixOf(const Picture& picture)
 {
     TByteMatrix matrix(std::int32_t(picture.front().size()), std::int32_t(picture.size()));
-    for (int r = 0; r < matrix.Height(); ++r) {
-        for (int c = 0; c < matrix.Width(); ++c)
-            matrix.Set(c, r, picture[std::size_t(r)][std::size_t(c)] == '.' ? 0 : std::uint8_t(picture[std::size_t(r)][std::size_t(c)] - '0'));
+    for (int r = 0; r < matrix.height(); ++r) {
+        for (int c = 0; c < matrix.width(); ++c)
+            matrix.set(c, r, picture[std::size_t(r)][std::size_t(c)] == '.' ? 0 : std::uint8_t(picture[std::size_t(r)][std::size_t(c)] - '0'));
     }
     return matrix;
 }
@@ -148,8 +148,8 @@ public:
         FLog->Bound = data;
         TByteMatrix copy(width, height);
         if (data)
-            std::copy(data, data + std::size_t(width) * std::size_t(height), copy.Data());
-        FLastBytes.assign(copy.Data(), copy.Data() + std::size_t(copy.Width()) * copy.Height());
+            std::copy(data, data + std::size_t(width) * std::size_t(height), copy.data());
+        FLastBytes.assign(copy.data(), copy.data() + std::size_t(copy.width()) * copy.height());
         FLog->Bindings.push_back(DigitsOf(copy));
     }
 
@@ -190,12 +190,12 @@ TEST_F(MarqueeOnFake, BindsEachNewMatrixWholeBeforeLettingTheOldOneGo)
     ASSERT_EQ(log->Bindings.size(), 1u);
     EXPECT_EQ(log->Bindings[0], Picture(7, std::string(10, '.')));
 
-    marquee->Start();
+    marquee->start();
     for (const char* text : { "AB", "XYZ", "" }) {
-        marquee->SetText(text);
-        ASSERT_EQ(log->Bound, marquee->Matrix().Data()) << text;
+        marquee->setText(text);
+        ASSERT_EQ(log->Bound, marquee->matrix().data()) << text;
         // The bytes it had when bound are the whole new layout.
-        EXPECT_EQ(log->Bindings.back(), DigitsOf(marquee->Matrix())) << text;
+        EXPECT_EQ(log->Bindings.back(), DigitsOf(marquee->matrix())) << text;
     }
     EXPECT_EQ(log->Bindings.size(), 4u);
     EXPECT_FALSE(log->OldMatrixTouched);
@@ -203,27 +203,27 @@ TEST_F(MarqueeOnFake, BindsEachNewMatrixWholeBeforeLettingTheOldOneGo)
 
 TEST_F(MarqueeOnFake, SignalsEachWholePass)
 {
-    marquee->SetText("A");
+    marquee->setText("A");
     // One glyph of 6 columns and a gap as wide as the 10-column target.
-    ASSERT_EQ(marquee->PassLength(), 16);
+    ASSERT_EQ(marquee->passLength(), 16);
     QSignalSpy passes(marquee.get(), &TMarquee::passFinished);
     for (int i = 0; i < 15; ++i)
-        marquee->Tick();
+        marquee->tick();
     EXPECT_EQ(passes.count(), 0);
-    marquee->Tick();
+    marquee->tick();
     EXPECT_EQ(passes.count(), 1);
     for (int i = 0; i < 16; ++i)
-        marquee->Tick();
+        marquee->tick();
     EXPECT_EQ(passes.count(), 2);
     EXPECT_EQ(log->Steps, std::vector<std::uint8_t>(32, Left));
 }
 
 TEST_F(MarqueeOnFake, ATextThatFitsStandsStillWhereAligned)
 {
-    marquee->SetMotion(TMarquee::StillWhenFits);
-    marquee->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    marquee->SetText("I");
-    EXPECT_EQ(marquee->PassLength(), 0);
+    marquee->setMotion(TMarquee::StillWhenFits);
+    marquee->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    marquee->setText("I");
+    EXPECT_EQ(marquee->passLength(), 0);
     EXPECT_EQ(log->Bindings.back(), (Picture {
         "..........",
         ".....11111",
@@ -233,13 +233,13 @@ TEST_F(MarqueeOnFake, ATextThatFitsStandsStillWhereAligned)
         ".....11111",
         "..........",
     }));
-    marquee->Start();
-    marquee->Tick();
+    marquee->start();
+    marquee->tick();
     EXPECT_TRUE(log->Steps.empty());
     // Two letters and their space take 11 columns of the 10: they run.
-    marquee->SetText("IT");
-    EXPECT_EQ(marquee->PassLength(), 12 + 10);
-    marquee->Tick();
+    marquee->setText("IT");
+    EXPECT_EQ(marquee->passLength(), 12 + 10);
+    marquee->tick();
     EXPECT_EQ(log->Steps.size(), 1u);
 }
 
@@ -248,16 +248,16 @@ TEST_F(MarqueeOnFake, ATextThatFitsStandsStillWhereAligned)
 // next page after the pause; off again, it runs as before.
 TEST_F(MarqueeOnFake, ReducedMotionStandsTheTextAPageAtATime)
 {
-    marquee->SetText("IT");
+    marquee->setText("IT");
     const Picture running = log->Bindings.back();
-    const std::int32_t pass = marquee->PassLength();
+    const std::int32_t pass = marquee->passLength();
     QSignalSpy passes(marquee.get(), &TMarquee::passFinished);
-    marquee->SetReduceMotion(true);
-    marquee->SetPagePause(700);
-    marquee->Start();
+    marquee->setReduceMotion(true);
+    marquee->setPagePause(700);
+    marquee->start();
     // "IT" is 11 columns of ink on 10: two pages, the second one column.
-    EXPECT_EQ(marquee->PassLength(), 0);
-    ASSERT_EQ(marquee->PageCount(), 2);
+    EXPECT_EQ(marquee->passLength(), 0);
+    ASSERT_EQ(marquee->pageCount(), 2);
     EXPECT_EQ(log->Bindings.back(), (Picture {
         "..........",
         "11111.1111",
@@ -267,8 +267,8 @@ TEST_F(MarqueeOnFake, ReducedMotionStandsTheTextAPageAtATime)
         "11111...1.",
         "..........",
     }));
-    marquee->Tick();
-    EXPECT_EQ(marquee->Page(), 1);
+    marquee->tick();
+    EXPECT_EQ(marquee->page(), 1);
     EXPECT_EQ(log->Bindings.back(), (Picture {
         "..........",
         "1.........",
@@ -279,25 +279,25 @@ TEST_F(MarqueeOnFake, ReducedMotionStandsTheTextAPageAtATime)
         "..........",
     }));
     EXPECT_EQ(passes.count(), 0);
-    marquee->Tick();
-    EXPECT_EQ(marquee->Page(), 0);
+    marquee->tick();
+    EXPECT_EQ(marquee->page(), 0);
     EXPECT_EQ(passes.count(), 1);
     EXPECT_TRUE(log->Steps.empty());
 
     // A text that fits stands still, aligned as a still text is.
-    marquee->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    marquee->SetText("I");
-    EXPECT_EQ(marquee->PageCount(), 1);
+    marquee->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    marquee->setText("I");
+    EXPECT_EQ(marquee->pageCount(), 1);
     EXPECT_EQ(log->Bindings.back()[1], ".....11111");
-    marquee->Tick();
+    marquee->tick();
     EXPECT_TRUE(log->Steps.empty());
 
-    marquee->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    marquee->SetText("IT");
-    marquee->SetReduceMotion(false);
+    marquee->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    marquee->setText("IT");
+    marquee->setReduceMotion(false);
     EXPECT_EQ(log->Bindings.back(), running);
-    EXPECT_EQ(marquee->PassLength(), pass);
-    marquee->Tick();
+    EXPECT_EQ(marquee->passLength(), pass);
+    marquee->tick();
     EXPECT_EQ(log->Steps.size(), 1u);
 }
 
@@ -305,14 +305,14 @@ TEST_F(MarqueeOnFake, ReducedMotionStandsTheTextAPageAtATime)
 // step interval, and never sooner than a second, as a sign's pages do.
 TEST_F(MarqueeOnFake, PagesTurnAfterThePause)
 {
-    marquee->SetInterval(1);
-    marquee->SetReduceMotion(true);
-    marquee->SetPagePause(150);
-    marquee->SetText("IT");
+    marquee->setInterval(1);
+    marquee->setReduceMotion(true);
+    marquee->setPagePause(150);
+    marquee->setText("IT");
     QElapsedTimer clock;
     clock.start();
-    marquee->Start();
-    QTRY_COMPARE_WITH_TIMEOUT(marquee->Page(), 1, 3000);
+    marquee->start();
+    QTRY_COMPARE_WITH_TIMEOUT(marquee->page(), 1, 3000);
     EXPECT_GE(clock.elapsed(), 990);
     EXPECT_TRUE(log->Steps.empty());
 }
@@ -320,34 +320,34 @@ TEST_F(MarqueeOnFake, PagesTurnAfterThePause)
 // The target hears of each new message once, and of none on a step.
 TEST_F(MarqueeOnFake, TellsTheTargetItsTextOncePerMessage)
 {
-    marquee->SetText("AB");
-    marquee->Start();
+    marquee->setText("AB");
+    marquee->start();
     for (int i = 0; i < 20; ++i)
-        marquee->Tick();
-    marquee->SetText("XYZ");
-    marquee->SetGap(3);
+        marquee->tick();
+    marquee->setText("XYZ");
+    marquee->setGap(3);
     marquee.reset();
     EXPECT_EQ(log->Texts, (std::vector<QString> { "AB", "XYZ", "" }));
 }
 
 TEST_F(MarqueeOnFake, TurningBackKeepsTheTextTurningAcrossLaysItOutAgain)
 {
-    marquee->SetText("HI");
+    marquee->setText("HI");
     const std::size_t bindings = log->Bindings.size();
     QSignalSpy turned(marquee.get(), &TMarquee::directionChanged);
-    marquee->SetDirection(Right);
+    marquee->setDirection(Right);
     EXPECT_EQ(log->Bindings.size(), bindings);
-    marquee->SetDirection(Up);
+    marquee->setDirection(Up);
     EXPECT_EQ(log->Bindings.size(), bindings + 1);
     // Running up, a pass is the font's 7 rows and a gap of the target's 7.
-    EXPECT_EQ(marquee->PassLength(), 14);
-    marquee->SetDirection(Panneau::ScrollDirection(4));
+    EXPECT_EQ(marquee->passLength(), 14);
+    marquee->setDirection(Panneau::ScrollDirection(4));
     marquee->setDirection(Panneau::ScrollDirection(-1));
     marquee->setDirection(Panneau::ScrollDirection(258));
-    EXPECT_EQ(marquee->Direction(), Up);
+    EXPECT_EQ(marquee->direction(), Up);
     ASSERT_EQ(turned.count(), 2);
     EXPECT_EQ(turned[1][0].toInt(), Up);
-    marquee->Tick();
+    marquee->tick();
     EXPECT_EQ(log->Steps, std::vector<std::uint8_t> { Up });
 }
 
@@ -355,19 +355,19 @@ TEST_F(MarqueeOnFake, ARightToLeftTextRunsRightUntilADirectionIsSet)
 {
     QSignalSpy turned(marquee.get(), &TMarquee::directionChanged);
     // Hebrew with a number in it reads right to left, and so runs right.
-    marquee->SetText(QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD 2024"));
-    EXPECT_EQ(marquee->Direction(), Right);
+    marquee->setText(QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD 2024"));
+    EXPECT_EQ(marquee->direction(), Right);
     ASSERT_EQ(turned.count(), 1);
     EXPECT_EQ(turned[0][0].toInt(), Right);
-    marquee->Tick();
+    marquee->tick();
     EXPECT_EQ(log->Steps, std::vector<std::uint8_t> { Right });
     // A Latin text that begins a line of Hebrew reads left to right.
-    marquee->SetText(QString::fromUtf8("OPEN \u05E9\u05DC\u05D5\u05DD"));
-    EXPECT_EQ(marquee->Direction(), Left);
+    marquee->setText(QString::fromUtf8("OPEN \u05E9\u05DC\u05D5\u05DD"));
+    EXPECT_EQ(marquee->direction(), Left);
     // A direction once set, even the one it has, stays.
-    marquee->SetDirection(Left);
-    marquee->SetText(QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD"));
-    EXPECT_EQ(marquee->Direction(), Left);
+    marquee->setDirection(Left);
+    marquee->setText(QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD"));
+    EXPECT_EQ(marquee->direction(), Left);
     EXPECT_EQ(turned.count(), 2);
 }
 
@@ -408,12 +408,12 @@ TEST_F(MarqueeOnFake, SettersSignalOnceAndIgnoreEqualOrInvalidValues)
 class MarqueeOnAClock : public MarqueeOnFake
 {
 protected:
-    MarqueeOnAClock() { marquee->SetClock([this] { return now; }); }
+    MarqueeOnAClock() { marquee->setClock([this] { return now; }); }
 
     void TickAt(qint64 ms)
     {
         now = ms;
-        marquee->Tick();
+        marquee->tick();
     }
 
     qint64 now { 0 };
@@ -444,10 +444,10 @@ class MarqueeSpeed : public MarqueeOnAClock, public ::testing::WithParamInterfac
 // many ticks came in between, each tick one frame on the board.
 TEST_P(MarqueeSpeed, RunsAsFarAsTheTimeCallsFor)
 {
-    marquee->SetText("HELLO WORLD");
-    ASSERT_GT(marquee->PassLength(), 50);
-    marquee->SetSpeed(100);
-    marquee->Start();
+    marquee->setText("HELLO WORLD");
+    ASSERT_GT(marquee->passLength(), 50);
+    marquee->setSpeed(100);
+    marquee->start();
     for (const qint64 t : GetParam().ticks)
         TickAt(t);
     EXPECT_EQ(log->Steps, std::vector<std::uint8_t>(50, Left));
@@ -464,13 +464,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarqueeSpeed, ::testing::Values(
 
 TEST_F(MarqueeOnAClock, WithoutASpeedEachTickIsOneStep)
 {
-    marquee->SetText("HELLO WORLD");
-    marquee->SetSpeed(100);
-    marquee->SetSpeed(0);
+    marquee->setText("HELLO WORLD");
+    marquee->setSpeed(100);
+    marquee->setSpeed(0);
     for (const double none : { std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() })
-        marquee->SetSpeed(none);
-    EXPECT_EQ(marquee->Speed(), 0);
-    marquee->Start();
+        marquee->setSpeed(none);
+    EXPECT_EQ(marquee->speed(), 0);
+    marquee->start();
     for (const qint64 t : { 500, 510, 2000 })
         TickAt(t);
     EXPECT_EQ(log->Steps, std::vector<std::uint8_t>(3, Left));
@@ -481,11 +481,11 @@ TEST_F(MarqueeOnAClock, WithoutASpeedEachTickIsOneStep)
 // the board turns only by what is left beyond the whole passes.
 TEST_F(MarqueeOnAClock, SignalsEachPassATickCrosses)
 {
-    marquee->SetText("A");
-    ASSERT_EQ(marquee->PassLength(), 16);
+    marquee->setText("A");
+    ASSERT_EQ(marquee->passLength(), 16);
     QSignalSpy passes(marquee.get(), &TMarquee::passFinished);
-    marquee->SetSpeed(100);
-    marquee->Start();
+    marquee->setSpeed(100);
+    marquee->start();
     const struct
     {
         qint64 at;
@@ -501,53 +501,53 @@ TEST_F(MarqueeOnAClock, SignalsEachPassATickCrosses)
         EXPECT_EQ(passes.count(), tick.passes) << tick.at;
     }
     // 1605 steps from step 2: a hundred passes, and 5 steps turned.
-    marquee->SetSpeed(1605);
+    marquee->setSpeed(1605);
     TickAt(1500);
     EXPECT_EQ(passes.count(), 103);
     EXPECT_EQ(log->Frames, (std::vector<std::int32_t> { 15, 2, 1, 5 }));
     // A speed far past reading signals a thousand passes, not 10^11.
-    marquee->SetSpeed(1.6e12);
+    marquee->setSpeed(1.6e12);
     TickAt(2500);
     EXPECT_EQ(passes.count(), 1103);
     // A pass signalled to a handler that starts a new text ends the count:
     // the passes after it were the old text's.
-    marquee->SetSpeed(100);
-    QObject::connect(marquee.get(), &TMarquee::passFinished, marquee.get(), [this] { marquee->SetText("B"); });
+    marquee->setSpeed(100);
+    QObject::connect(marquee.get(), &TMarquee::passFinished, marquee.get(), [this] { marquee->setText("B"); });
     TickAt(3000);
     EXPECT_EQ(passes.count(), 1104);
 }
 
 // Stopped time does not count, nor the time run at another speed or
-// before a new pass or clock; SetClock(nullptr) brings back the steady
+// before a new pass or clock; setClock(nullptr) brings back the steady
 // clock.
 TEST_F(MarqueeOnAClock, CountsTheTimeFromTheLatestRestart)
 {
-    marquee->SetText("HELLO WORLD");
-    marquee->SetSpeed(100);
-    marquee->Start();
+    marquee->setText("HELLO WORLD");
+    marquee->setSpeed(100);
+    marquee->start();
     TickAt(200);
-    marquee->Stop();
+    marquee->stop();
     now = 5000;
-    marquee->Start();
+    marquee->start();
     TickAt(5100);
     EXPECT_EQ(log->Steps.size(), 30u);
-    marquee->SetSpeed(10);
+    marquee->setSpeed(10);
     TickAt(6100);
     EXPECT_EQ(log->Steps.size(), 40u);
-    marquee->SetDirection(Right);
+    marquee->setDirection(Right);
     TickAt(6200);
-    marquee->SetClock([] { return qint64(1) << 40; });
-    marquee->Tick();
+    marquee->setClock([] { return qint64(1) << 40; });
+    marquee->tick();
     std::vector<std::uint8_t> expected(40, Left);
     expected.push_back(Right);
     EXPECT_EQ(log->Steps, expected);
 
-    marquee->SetSpeed(1000);
-    marquee->SetClock(nullptr);
-    marquee->Tick();
+    marquee->setSpeed(1000);
+    marquee->setClock(nullptr);
+    marquee->tick();
     const std::size_t before = log->Steps.size();
     QTest::qWait(50);
-    marquee->Tick();
+    marquee->tick();
     EXPECT_GE(log->Steps.size() - before, 40u);
 }
 
@@ -555,41 +555,41 @@ TEST_F(MarqueeOnAClock, CountsTheTimeFromTheLatestRestart)
 // runs at the speed from then on.
 TEST_F(MarqueeOnAClock, ReducedMotionPaysNoHeedToTheSpeed)
 {
-    marquee->SetSpeed(100);
-    marquee->SetReduceMotion(true);
-    marquee->SetText("IT");
-    ASSERT_EQ(marquee->PageCount(), 2);
-    EXPECT_EQ(marquee->PassLength(), 0);
-    marquee->Start();
+    marquee->setSpeed(100);
+    marquee->setReduceMotion(true);
+    marquee->setText("IT");
+    ASSERT_EQ(marquee->pageCount(), 2);
+    EXPECT_EQ(marquee->passLength(), 0);
+    marquee->start();
     TickAt(5000);
-    EXPECT_EQ(marquee->Page(), 1);
+    EXPECT_EQ(marquee->page(), 1);
     TickAt(60000);
-    EXPECT_EQ(marquee->Page(), 0);
+    EXPECT_EQ(marquee->page(), 0);
     // A text that fits stands, however long it is shown.
-    marquee->SetText("I");
+    marquee->setText("I");
     TickAt(120000);
-    marquee->SetText("IT");
+    marquee->setText("IT");
     EXPECT_TRUE(log->Steps.empty());
 
-    marquee->SetReduceMotion(false);
+    marquee->setReduceMotion(false);
     // 50 steps on a pass of 22: 6 into the third.
-    ASSERT_EQ(marquee->PassLength(), 22);
+    ASSERT_EQ(marquee->passLength(), 22);
     TickAt(120500);
     EXPECT_EQ(log->Frames, std::vector<std::int32_t> { 6 });
 }
 
 TEST_F(MarqueeOnFake, AFailingTickStopsAndIsReportedNotThrown)
 {
-    marquee->SetText("A");
-    marquee->SetInterval(1);
+    marquee->setText("A");
+    marquee->setInterval(1);
     log->FailSteps = true;
     QSignalSpy errors(marquee.get(), &TMarquee::errorOccurred);
     QSignalSpy running(marquee.get(), &TMarquee::runningChanged);
-    marquee->Start();
+    marquee->start();
     // The failure comes from a timer tick in Qt's event loop.
     ASSERT_TRUE(errors.wait(1000));
     EXPECT_EQ(errors[0][0].toString(), "Out of memory");
-    EXPECT_FALSE(marquee->IsRunning());
+    EXPECT_FALSE(marquee->isRunning());
     ASSERT_EQ(running.count(), 2);
     EXPECT_FALSE(running[1][0].toBool());
     QTest::qWait(20);
@@ -598,26 +598,26 @@ TEST_F(MarqueeOnFake, AFailingTickStopsAndIsReportedNotThrown)
 
 TEST_F(MarqueeOnFake, AFailingChangeKeepsWhatIsShown)
 {
-    marquee->SetText("A");
+    marquee->setText("A");
     const std::uint8_t* shown = log->Bound;
     QSignalSpy errors(marquee.get(), &TMarquee::errorOccurred);
     QSignalSpy gaps(marquee.get(), &TMarquee::gapChanged);
-    marquee->SetGap(INT_MAX);
+    marquee->setGap(INT_MAX);
     EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(gaps.count(), 0);
-    EXPECT_EQ(marquee->Gap(), TMarquee::FullWidthGap);
+    EXPECT_EQ(marquee->gap(), TMarquee::FullWidthGap);
     EXPECT_EQ(log->Bound, shown);
-    EXPECT_EQ(marquee->Matrix().Data(), shown);
+    EXPECT_EQ(marquee->matrix().data(), shown);
 }
 
 TEST_F(MarqueeOnFake, ANewFontLaysTheTextOutAgain)
 {
-    marquee->SetMotion(TMarquee::StillWhenFits);
-    marquee->SetText("ab");
+    marquee->setMotion(TMarquee::StillWhenFits);
+    marquee->setText("ab");
     TDotFont font(2, 2, 1);
-    font.AddGlyph(U'A', { "##", "#." });
-    font.AddGlyph(U'B', { ".#", "##" });
-    marquee->SetFont(font);
+    font.addGlyph(U'A', { "##", "#." });
+    font.addGlyph(U'B', { ".#", "##" });
+    marquee->setFont(font);
     // Two rows of font, centred in the target's seven.
     EXPECT_EQ(log->Bindings.back(), (Picture {
         "..........",
@@ -629,28 +629,28 @@ TEST_F(MarqueeOnFake, ANewFontLaysTheTextOutAgain)
         "..........",
     }));
     const std::size_t bindings = log->Bindings.size();
-    marquee->SetFont(font);
+    marquee->setFont(font);
     EXPECT_EQ(log->Bindings.size(), bindings);
-    EXPECT_TRUE(marquee->Font() == font);
+    EXPECT_TRUE(marquee->font() == font);
 }
 
 TEST_F(MarqueeOnFake, FollowsTheTargetsSize)
 {
-    marquee->SetText("A");
+    marquee->setText("A");
     log->Cols = 20;
-    marquee->TargetResized();
-    EXPECT_EQ(marquee->Matrix().Width(), 6 + 20);
+    marquee->targetResized();
+    EXPECT_EQ(marquee->matrix().width(), 6 + 20);
     EXPECT_EQ(log->Bindings.back().front().size(), 26u);
     // A tick notices a change that nobody told of, and lays out first.
     log->Rows = 9;
-    marquee->Tick();
-    EXPECT_EQ(marquee->Matrix().Height(), 9);
+    marquee->tick();
+    EXPECT_EQ(marquee->matrix().height(), 9);
     EXPECT_TRUE(log->Steps.empty());
 }
 
 TEST_F(MarqueeOnFake, UnbindsWhenDestroyed)
 {
-    marquee->SetText("A");
+    marquee->setText("A");
     marquee.reset();
     EXPECT_EQ(log->Bound, nullptr);
     EXPECT_EQ(log->Bindings.back(), Picture {});
@@ -709,22 +709,22 @@ protected:
 TEST_F(MarqueeOnPanel, RunsPassAfterPassOnTheScreen)
 {
     auto* marquee = new TMarquee(panel);
-    marquee->SetText("HI");
-    marquee->SetInterval(1);
+    marquee->setText("HI");
+    marquee->setInterval(1);
     QSignalSpy passes(marquee, &TMarquee::passFinished);
-    marquee->Start();
+    marquee->start();
     // 12 columns of text and a 12-column gap make a pass of 24 ticks.
-    ASSERT_EQ(marquee->PassLength(), 24);
+    ASSERT_EQ(marquee->passLength(), 24);
     for (int i = 0; i < 2 && passes.count() < 2; ++i)
         passes.wait(2000);
     EXPECT_GE(passes.count(), 2);
-    marquee->Stop();
-    EXPECT_EQ(panel->Data(), marquee->Matrix().Data());
+    marquee->stop();
+    EXPECT_EQ(panel->Data(), marquee->matrix().data());
     EXPECT_EQ(panel->DataWidth(), 24);
     // Stopped where it was: the screen shows the matrix as it now stands.
     // Spots drawn by the ticks and the presentations must settle first.
     panel->Invalidate();
-    EXPECT_EQ(Spots(), Shown(marquee->Matrix()));
+    EXPECT_EQ(Spots(), Shown(marquee->matrix()));
 }
 
 // Assistive technology reads the running text as the panel's name, told
@@ -739,20 +739,20 @@ TEST_F(MarqueeOnPanel, TellsAssistiveTechnologyTheRunningText)
 
     auto* marquee = new TMarquee(panel);
     QSignalSpy changes(panel.data(), &TPanneau::accessibleTextChanged);
-    marquee->SetText("HELLO");
+    marquee->setText("HELLO");
     EXPECT_EQ(accessible->text(QAccessible::Name), "HELLO");
-    marquee->Start();
+    marquee->start();
     for (int i = 0; i < 30; ++i)
-        marquee->Tick();
+        marquee->tick();
     EXPECT_EQ(changes.count(), 1);
-    marquee->SetText("BYE");
+    marquee->setText("BYE");
     EXPECT_EQ(accessible->text(QAccessible::Name), "BYE");
     EXPECT_EQ(accessible->text(QAccessible::Value), "BYE");
     EXPECT_EQ(changes.count(), 2);
 
     panel->setAccessibleText("Platform 4: the 10:15 to Lyon");
     EXPECT_EQ(accessible->text(QAccessible::Name), "Platform 4: the 10:15 to Lyon");
-    marquee->SetText("LATE");
+    marquee->setText("LATE");
     EXPECT_EQ(accessible->text(QAccessible::Name), "Platform 4: the 10:15 to Lyon");
     EXPECT_EQ(changes.count(), 3);
     panel->setAccessibleText(QString());
@@ -766,17 +766,17 @@ TEST_F(MarqueeOnPanel, ATickAtSpeedShowsAllItsSteps)
 {
     auto* marquee = new TMarquee(panel);
     qint64 now = 0;
-    marquee->SetClock([&now] { return now; });
-    marquee->SetText("HI");
-    TByteMatrix expected = marquee->Matrix();
+    marquee->setClock([&now] { return now; });
+    marquee->setText("HI");
+    TByteMatrix expected = marquee->matrix();
     for (int i = 0; i < 7; ++i)
-        RotateMatrix(expected.Data(), expected.Width(), expected.Height(), Left);
-    marquee->SetSpeed(100);
+        RotateMatrix(expected.data(), expected.width(), expected.height(), Left);
+    marquee->setSpeed(100);
     // Drawn before the tick: the text still beyond the right edge.
     EXPECT_EQ(Spots(), Picture(7, std::string(12, '.')));
     now = 70;
-    marquee->Tick();
-    EXPECT_EQ(DigitsOf(marquee->Matrix()), DigitsOf(expected));
+    marquee->tick();
+    EXPECT_EQ(DigitsOf(marquee->matrix()), DigitsOf(expected));
     EXPECT_EQ(Spots(), Shown(expected));
     delete marquee;
 }
@@ -784,10 +784,10 @@ TEST_F(MarqueeOnPanel, ATickAtSpeedShowsAllItsSteps)
 TEST_F(MarqueeOnPanel, AStillTextIsDrawnWhereItIsAligned)
 {
     auto* marquee = new TMarquee(panel);
-    marquee->SetMotion(TMarquee::StillWhenFits);
-    marquee->SetAlignment(Qt::AlignHCenter);
-    marquee->SetText("T");
-    marquee->Start();
+    marquee->setMotion(TMarquee::StillWhenFits);
+    marquee->setAlignment(Qt::AlignHCenter);
+    marquee->setText("T");
+    marquee->start();
     EXPECT_EQ(Spots(), (Picture {
         "............",
         "...#####....",
@@ -802,20 +802,20 @@ TEST_F(MarqueeOnPanel, AStillTextIsDrawnWhereItIsAligned)
 TEST_F(MarqueeOnPanel, ANewTextWhileRunningStartsItsFirstPass)
 {
     auto* marquee = new TMarquee(panel);
-    marquee->SetText("OLD TEXT");
-    marquee->Start();
+    marquee->setText("OLD TEXT");
+    marquee->start();
     for (int i = 0; i < 30; ++i)
-        marquee->Tick();
+        marquee->tick();
     QSignalSpy passes(marquee, &TMarquee::passFinished);
-    marquee->SetText("NEW");
-    EXPECT_TRUE(marquee->IsRunning());
-    EXPECT_EQ(panel->Data(), marquee->Matrix().Data());
+    marquee->setText("NEW");
+    EXPECT_TRUE(marquee->isRunning());
+    EXPECT_EQ(panel->Data(), marquee->matrix().data());
     EXPECT_EQ(panel->DataWidth(), 18 + 12);
     // It enters from the right: the panel is blank, and one tick brings in
     // the N's first column.
     EXPECT_EQ(Spots(), Picture(7, std::string(12, '.')));
-    marquee->Stop();
-    marquee->Tick();
+    marquee->stop();
+    marquee->tick();
     EXPECT_EQ(Spots(), (Picture {
         "............",
         "...........#",
@@ -826,29 +826,29 @@ TEST_F(MarqueeOnPanel, ANewTextWhileRunningStartsItsFirstPass)
         "............",
     }));
     for (int i = 1; i < 30; ++i)
-        marquee->Tick();
+        marquee->tick();
     EXPECT_EQ(passes.count(), 1);
 }
 
 TEST_F(MarqueeOnPanel, FollowsThePanelsColumns)
 {
     auto* marquee = new TMarquee(panel);
-    marquee->SetText("A");
+    marquee->setText("A");
     panel->SetColCount(20);
-    EXPECT_EQ(marquee->Matrix().Width(), 6 + 20);
+    EXPECT_EQ(marquee->matrix().width(), 6 + 20);
     EXPECT_EQ(panel->DataWidth(), 26);
-    EXPECT_EQ(panel->Data(), marquee->Matrix().Data());
+    EXPECT_EQ(panel->Data(), marquee->matrix().data());
 }
 
 TEST_F(MarqueeOnPanel, UnbindsOnlyItsOwnMatrixWhenDestroyed)
 {
     auto* marquee = new TMarquee(panel);
-    marquee->SetText("A");
+    marquee->setText("A");
     delete marquee;
     EXPECT_EQ(panel->Data(), nullptr);
 
     marquee = new TMarquee(panel);
-    marquee->SetText("B");
+    marquee->setText("B");
     std::uint8_t mine[12 * 7] = {};
     panel->SetData(mine, 12, 7);
     delete marquee;
@@ -861,19 +861,19 @@ TEST_F(MarqueeOnPanel, SurvivesItsPanel)
     // Owned by the panel: destroyed with it, while the panel's QWidget part
     // is still being torn down.
     QPointer<TMarquee> owned = new TMarquee(panel);
-    owned->SetText("A");
-    owned->Start();
+    owned->setText("A");
+    owned->start();
 
     // Owned elsewhere: outlives the panel and ticks on nothing.
     TMarquee outliving(panel, nullptr);
-    outliving.SetText("B");
-    outliving.Start();
+    outliving.setText("B");
+    outliving.start();
     delete panel;
     EXPECT_TRUE(owned.isNull());
-    EXPECT_FALSE(outliving.IsRunning());
-    outliving.Tick();
-    outliving.SetText("C");
-    EXPECT_TRUE(outliving.Matrix().IsEmpty());
+    EXPECT_FALSE(outliving.isRunning());
+    outliving.tick();
+    outliving.setText("C");
+    EXPECT_TRUE(outliving.matrix().isEmpty());
 }
 
 // A sign that outlives its board stops, saying so once, and a frame made
@@ -882,15 +882,15 @@ TEST_F(MarqueeOnPanel, ASignWhoseBoardWentIsNotRunning)
 {
     TSign sign(panel.data());
     TSignMessage message;
-    message.SetText("SIGN");
-    sign.Queue(0, message);
-    sign.Start();
+    message.setText("SIGN");
+    sign.queue(0, message);
+    sign.start();
     QSignalSpy stopped(&sign, &TSign::runningChanged);
     delete panel;
-    EXPECT_FALSE(sign.IsRunning());
+    EXPECT_FALSE(sign.isRunning());
     EXPECT_EQ(stopped.count(), 1);
-    sign.Step();
-    EXPECT_FALSE(sign.IsRunning());
+    sign.step();
+    EXPECT_FALSE(sign.isRunning());
 }
 
 }
@@ -902,34 +902,34 @@ TEST_F(MarqueeOnPanel, OneDriverAtATimeAndOnlyStartingTakesTheBoard)
 {
     TSign sign(panel.data());
     TSignMessage message;
-    message.SetText("SIGN");
-    sign.Queue(0, message);
-    sign.Start();
-    const std::uint8_t* const signBoard = sign.Board().Data();
+    message.setText("SIGN");
+    sign.queue(0, message);
+    sign.start();
+    const std::uint8_t* const signBoard = sign.board().data();
     ASSERT_EQ(panel->Data(), signBoard);
 
     auto* marquee = new TMarquee(panel);
-    marquee->SetText("HI");
+    marquee->setText("HI");
     EXPECT_EQ(panel->Data(), signBoard);
-    EXPECT_TRUE(sign.IsRunning());
+    EXPECT_TRUE(sign.isRunning());
 
     {
         KeptWarnings warnings;
-        marquee->Start();
+        marquee->start();
         EXPECT_EQ(KeptWarnings::Lines().size(), 1) << qPrintable(KeptWarnings::Lines().join('\n'));
     }
-    EXPECT_FALSE(sign.IsRunning());
-    EXPECT_EQ(panel->Data(), marquee->Matrix().Data());
+    EXPECT_FALSE(sign.isRunning());
+    EXPECT_EQ(panel->Data(), marquee->matrix().data());
 
     {
         KeptWarnings warnings;
-        sign.Start();
+        sign.start();
         ASSERT_EQ(KeptWarnings::Lines().size(), 1);
         EXPECT_TRUE(KeptWarnings::Lines()[0].startsWith("TMarquee:")) << qPrintable(KeptWarnings::Lines()[0]);
     }
-    EXPECT_FALSE(marquee->IsRunning());
-    EXPECT_EQ(panel->Data(), sign.Board().Data());
+    EXPECT_FALSE(marquee->isRunning());
+    EXPECT_EQ(panel->Data(), sign.board().data());
     // The marquee that yielded leaves the sign's matrix bound when it goes.
     delete marquee;
-    EXPECT_EQ(panel->Data(), sign.Board().Data());
+    EXPECT_EQ(panel->Data(), sign.board().data());
 }

@@ -12,10 +12,10 @@ using Picture = std::vector<std::string>;
 inline Picture PictureOf(const TByteMatrix& matrix, char one = '#')
 {
     Picture rows;
-    for (int r = 0; r < matrix.Height(); ++r) {
+    for (int r = 0; r < matrix.height(); ++r) {
         std::string row;
-        for (int c = 0; c < matrix.Width(); ++c) {
-            const int value = matrix.At(c, r);
+        for (int c = 0; c < matrix.width(); ++c) {
+            const int value = matrix.at(c, r);
             row += value == 0 ? '.' : value == 1 ? one : char('0' + value % 10);
         }
         rows.push_back(row);

@@ -37,8 +37,8 @@ public slots:
 TEST(OneCore, AnErrorInAHandlerThatTheLibraryCallsReachesTheProgramsHandler)
 {
     TDotMatrixItem item;
-    item.SetColCount(20);
-    item.SetRowCount(7);
+    item.setColCount(20);
+    item.setRowCount(7);
     QObject* marquee = item.property("marquee").value<QObject*>();
     ASSERT_TRUE(marquee);
     ThrowWhenStopped thrower;
@@ -50,13 +50,13 @@ TEST(OneCore, AnErrorInAHandlerThatTheLibraryCallsReachesTheProgramsHandler)
     TSign sign(&item);
     {
         KeptWarnings warnings;
-        sign.Start();
+        sign.start();
     }
     SetExceptionHandler(previous);
 
     EXPECT_EQ(reported.join('\n').toStdString(), "a handler of the marquee failed");
     EXPECT_FALSE(marquee->property("running").toBool());
-    EXPECT_TRUE(sign.IsRunning());
+    EXPECT_TRUE(sign.isRunning());
 }
 
 #include "one_core_test.moc"

@@ -239,7 +239,7 @@ TEST(PanelQtFace, ScrollDataTakesADirection)
 
         std::array<std::uint8_t, 9> bySlot = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
         panel->SetData(bySlot.data(), 3, 3);
-        QSignalSpy failures(panel, &TPanneau::scrollFailed);
+        QSignalSpy failures(panel, &TPanneau::errorOccurred);
         QMetaObject::invokeMethod(panel, "step", Q_ARG(TPanneau::ScrollDirection, c.Direction));
         EXPECT_EQ(bySlot, c.After);
         EXPECT_EQ(failures.count(), 0);
@@ -282,7 +282,7 @@ TEST(PanelQtFace, StepReportsWhatScrollDataRaises)
         host.Settle();
         std::array<std::uint8_t, 4> dots = { 1, 2, 3, 4 };
         panel->SetData(dots.data(), 2, 2);
-        QSignalSpy failures(panel, &TPanneau::scrollFailed);
+        QSignalSpy failures(panel, &TPanneau::errorOccurred);
         Warnings.clear();
 
         const QtMessageHandler previous = qInstallMessageHandler(KeepWarnings);
@@ -325,7 +325,7 @@ TEST(PanelQtFace, SettersAreSlotsOfThePanel)
     QCheckBox glow;
     QObject::connect(&glow, &QCheckBox::toggled, panel, &TPanneau::setGlow);
     glow.setChecked(true);
-    EXPECT_TRUE(panel->Glow());
+    EXPECT_TRUE(panel->glow());
     const QMetaObject* meta = panel->metaObject();
     for (const char* slot : { "setColCount(int)", "setSpotColor(QColor)", "setBrightness(int)", "setAccessibleText(QString)" })
         EXPECT_GE(meta->indexOfSlot(slot), 0) << slot;

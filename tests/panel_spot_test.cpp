@@ -80,19 +80,19 @@ TEST_F(SpotPanel, ClickOnASpotSignalsItAndTheByteItShows)
 
 TEST_F(SpotPanel, SpotValueFollowsTheOffsets)
 {
-    EXPECT_EQ(panel->SpotAt(QPoint(6, 6)), QPoint(1, 1));
-    EXPECT_EQ(panel->SpotAt(QPoint(10, 6)), std::nullopt);
+    EXPECT_EQ(panel->spotAt(QPoint(6, 6)), QPoint(1, 1));
+    EXPECT_EQ(panel->spotAt(QPoint(10, 6)), std::nullopt);
     panel->SetOffsetX(1);
     panel->SetOffsetY(-1);
     // Spot (0, 1) shows data (row 0, column 1); row 0 of the panel lies
     // above the matrix, and column 4 past its end.
-    EXPECT_EQ(panel->SpotValue(0, 1), 11);
-    EXPECT_EQ(panel->SpotValue(3, 2), 19);
-    EXPECT_EQ(panel->SpotValue(0, 0), -1);
-    EXPECT_EQ(panel->SpotValue(4, 1), -1);
-    EXPECT_EQ(panel->SpotValue(-1, 1), -1);
+    EXPECT_EQ(panel->spotValue(0, 1), 11);
+    EXPECT_EQ(panel->spotValue(3, 2), 19);
+    EXPECT_EQ(panel->spotValue(0, 0), -1);
+    EXPECT_EQ(panel->spotValue(4, 1), -1);
+    EXPECT_EQ(panel->spotValue(-1, 1), -1);
     panel->SetData(nullptr, 5, 3);
-    EXPECT_EQ(panel->SpotValue(0, 1), -1);
+    EXPECT_EQ(panel->spotValue(0, 1), -1);
 }
 
 }

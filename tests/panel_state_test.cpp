@@ -113,10 +113,10 @@ TEST(PanelState, EqualAndUnusableValuesAreIgnoredWithoutAWord)
     host.SetBackGroundColor(clGreen);
     host.SetGridColor(clBlack);
     host.SetSpotColor(clLime);
-    host.SetValueColor(0, clRed);
-    host.SetValueColor(256, clRed);
-    host.ClearValueColor(7);
-    host.ClearValueColors();
+    host.setValueColor(0, Panneau::ColorToQColor(clRed));
+    host.setValueColor(256, Panneau::ColorToQColor(clRed));
+    host.clearValueColor(7);
+    host.clearValueColors();
     EXPECT_TRUE(host.Calls.empty()) << ::testing::PrintToString(host.Calls);
     EXPECT_EQ(host.Width, 291);
     EXPECT_EQ(host.Height, 36);
@@ -136,7 +136,7 @@ TEST(PanelState, EachChangeAsksTheHostForWhatItNeedsThenAnnouncesItOnce)
         { "BackGroundColor", [](FakeHost& h) { h.SetBackGroundColor(clRed); }, { "redraw", Announced(Change::BackGroundColor) } },
         { "GridColor", [](FakeHost& h) { h.SetGridColor(clWhite); }, { "redraw", Announced(Change::GridColor) } },
         { "SpotColor", [](FakeHost& h) { h.SetSpotColor(clBlue); }, { "redraw", Announced(Change::SpotColor) } },
-        { "ValueColor", [](FakeHost& h) { h.SetValueColor(2, clRed); }, { "redraw", Announced(Change::ValueColors) } },
+        { "ValueColor", [](FakeHost& h) { h.setValueColor(2, Panneau::ColorToQColor(clRed)); }, { "redraw", Announced(Change::ValueColors) } },
         // Binding is announced even when it binds the same matrix again:
         // the owner may have rewritten the bytes.
         { "Data", [&](FakeHost& h) { h.BindData(&byte, 1, 1); }, { "redraw", Announced(Change::Data) } },
@@ -233,11 +233,11 @@ TEST(PanelState, TheQtFaceReadsAndWritesTheSameValues)
     EXPECT_EQ(host.SpotColor(), RGBToColor(0x11, 0x22, 0x33));
     EXPECT_EQ(host.spotColor(), QColor(0x11, 0x22, 0x33));
     host.setValueColor(3, QColor(Qt::red));
-    EXPECT_EQ(host.ValueColor(3), clRed);
+    EXPECT_EQ(host.valueColor(3), ColorToQColor(clRed));
     EXPECT_EQ(host.valueColor(4), host.spotColor());
     EXPECT_EQ(host.valueColor(0), host.backGroundColor());
     host.clearValueColor(3);
-    EXPECT_FALSE(host.HasValueColor(3));
+    EXPECT_FALSE(host.hasValueColor(3));
     // A bare number would mean one colour to Qt and another to the panel.
     EXPECT_TRUE(TakesAsSpotColor<QColor>::value);
     EXPECT_TRUE(TakesAsSpotColor<Qt::GlobalColor>::value);

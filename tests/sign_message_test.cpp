@@ -43,15 +43,15 @@ struct ClockedSign
 {
     ClockedSign(int cols, int rows) : Sign(std::make_unique<FakeBoard>(cols, rows))
     {
-        Sign.SetClock([this] { return Now; });
-        Sign.SetLooping(0, false);
+        Sign.setClock([this] { return Now; });
+        Sign.setLooping(0, false);
     }
     void StepAt(qint64 ms)
     {
         Now = ms;
-        Sign.Step();
+        Sign.step();
     }
-    Picture Shown() const { return PictureOf(Sign.Board(), '1'); }
+    Picture Shown() const { return PictureOf(Sign.board(), '1'); }
 
     qint64 Now { 0 };
     TSign Sign;
@@ -60,19 +60,19 @@ struct ClockedSign
 TSignMessage Standing(const QString& text = QString())
 {
     TSignMessage m;
-    m.SetText(text);
-    m.SetEntry(K::Print);
-    m.SetExit(K::Print);
-    m.SetPause(100000);
+    m.setText(text);
+    m.setEntry(K::Print);
+    m.setExit(K::Print);
+    m.setPause(100000);
     return m;
 }
 
 // The text drawn as one line in value 1, placed at `col` of a board.
-Picture TextAt(const QString& text, int col, int cols, int rows, const TDotFont& font = TDotFont::Standard())
+Picture TextAt(const QString& text, int col, int cols, int rows, const TDotFont& font = TDotFont::standard())
 {
     TByteMatrix board(cols, rows);
-    const TByteMatrix line = font.Render(text);
-    board.Paste(line, col, (rows - line.Height()) / 2);
+    const TByteMatrix line = font.render(text);
+    board.paste(line, col, (rows - line.height()) / 2);
     return PictureOf(board, '1');
 }
 
@@ -98,22 +98,22 @@ class Spans : public ::testing::TestWithParam<SpanCase>
 TEST_P(Spans, LightTheirValuesInOneLine)
 {
     const SpanCase& c = GetParam();
-    const TDotFont font = c.RightToLeft ? TDotFont::FromFont(QFont("DejaVu Sans", 7)) : TDotFont::Standard();
-    const TByteMatrix whole = font.Render(c.First + c.Second);
-    const int cols = whole.Width() + 2;
-    ClockedSign s(cols, whole.Height());
+    const TDotFont font = c.RightToLeft ? TDotFont::fromFont(QFont("DejaVu Sans", 7)) : TDotFont::standard();
+    const TByteMatrix whole = font.render(c.First + c.Second);
+    const int cols = whole.width() + 2;
+    ClockedSign s(cols, whole.height());
     TSignMessage m = Standing();
-    m.SetFont(font);
-    m.SetSpans({ { c.First, 3, false }, { c.Second, 5, false } });
-    EXPECT_EQ(m.Text(), c.First + c.Second);
-    s.Sign.Queue(0, m);
+    m.setFont(font);
+    m.setSpans({ { c.First, 3, false }, { c.Second, 5, false } });
+    EXPECT_EQ(m.text(), c.First + c.Second);
+    s.Sign.queue(0, m);
     s.StepAt(0);
 
     int firstLeft = cols, firstRight = -1, secondLeft = cols, secondRight = -1;
-    for (int r = 0; r < whole.Height(); ++r) {
+    for (int r = 0; r < whole.height(); ++r) {
         for (int col = 0; col < cols; ++col) {
-            const int value = s.Sign.Board().At(col, r);
-            const int drawn = col < whole.Width() ? whole.At(col, r) : 0;
+            const int value = s.Sign.board().at(col, r);
+            const int drawn = col < whole.width() ? whole.at(col, r) : 0;
             ASSERT_EQ(value != 0, drawn != 0) << "spot " << col << "," << r;
             if (value == 3) {
                 firstLeft = std::min(firstLeft, col);
@@ -143,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, Spans,
 int CountOf(const TByteMatrix& board, int value)
 {
     int count = 0;
-    for (int r = 0; r < board.Height(); ++r)
-        for (int c = 0; c < board.Width(); ++c)
-            count += board.At(c, r) == value;
+    for (int r = 0; r < board.height(); ++r)
+        for (int c = 0; c < board.width(); ++c)
+            count += board.at(c, r) == value;
     return count;
 }
 
@@ -156,12 +156,12 @@ TEST(Blink, ASpanBlinksAloneAtItsPeriodAndTheWholeMessageWithout)
 {
     ClockedSign s(30, 7);
     TSignMessage m = Standing();
-    m.SetSpans({ { "AB", 1, false }, { "C", 2, true } });
-    m.SetBlink(400);
-    s.Sign.Queue(0, m);
+    m.setSpans({ { "AB", 1, false }, { "C", 2, true } });
+    m.setBlink(400);
+    s.Sign.queue(0, m);
     s.StepAt(0);
-    const int steady = CountOf(s.Sign.Board(), 1);
-    const int blinking = CountOf(s.Sign.Board(), 2);
+    const int steady = CountOf(s.Sign.board(), 1);
+    const int blinking = CountOf(s.Sign.board(), 2);
     ASSERT_GT(steady, 0);
     ASSERT_GT(blinking, 0);
     struct Moment
@@ -172,14 +172,14 @@ TEST(Blink, ASpanBlinksAloneAtItsPeriodAndTheWholeMessageWithout)
     for (const Moment& at : { Moment { 150, true }, Moment { 250, false }, Moment { 399, false }, Moment { 400, true },
                               Moment { 650, false }, Moment { 1210, true } }) {
         s.StepAt(at.Ms);
-        EXPECT_EQ(CountOf(s.Sign.Board(), 1), steady) << at.Ms << " ms";
-        EXPECT_EQ(CountOf(s.Sign.Board(), 2), at.On ? blinking : 0) << at.Ms << " ms";
+        EXPECT_EQ(CountOf(s.Sign.board(), 1), steady) << at.Ms << " ms";
+        EXPECT_EQ(CountOf(s.Sign.board(), 2), at.On ? blinking : 0) << at.Ms << " ms";
     }
 
     ClockedSign whole(30, 7);
     TSignMessage plain = Standing("AB");
-    plain.SetBlink(400);
-    whole.Sign.Queue(0, plain);
+    plain.setBlink(400);
+    whole.Sign.queue(0, plain);
     whole.StepAt(0);
     const Picture lit = whole.Shown();
     whole.StepAt(250);
@@ -188,11 +188,11 @@ TEST(Blink, ASpanBlinksAloneAtItsPeriodAndTheWholeMessageWithout)
     EXPECT_EQ(whole.Shown(), lit);
 
     ClockedSign still(30, 7);
-    still.Sign.SetReduceMotion(true);
-    still.Sign.Queue(0, m);
+    still.Sign.setReduceMotion(true);
+    still.Sign.queue(0, m);
     still.StepAt(0);
     still.StepAt(250);
-    EXPECT_EQ(CountOf(still.Sign.Board(), 2), blinking);
+    EXPECT_EQ(CountOf(still.Sign.board(), 2), blinking);
 }
 
 // A message that leaves while its text is off leaves whole.
@@ -200,11 +200,11 @@ TEST(Blink, AMessageLeavesWhole)
 {
     ClockedSign s(20, 7);
     TSignMessage m = Standing("AB");
-    m.SetBlink(400);
-    m.SetExit(K::ScrollLeft);
-    m.SetPause(250);
-    m.SetInterval(250);
-    s.Sign.Queue(0, m);
+    m.setBlink(400);
+    m.setExit(K::ScrollLeft);
+    m.setPause(250);
+    m.setInterval(250);
+    s.Sign.queue(0, m);
     s.StepAt(0);
     s.StepAt(250);  // the pause ends off
     ASSERT_EQ(s.Shown(), PictureOf(TByteMatrix(20, 7), '1'));
@@ -239,9 +239,9 @@ TEST_P(Speed, MovesWithTheClockNotTheFrames)
     const QString text = "A TEXT FAR WIDER THAN ITS ZONE";
     ClockedSign s(20, 7);
     TSignMessage m = Standing(text);
-    m.SetEntry(c.Entry);
-    m.SetSpeed(100);
-    s.Sign.Queue(0, m);
+    m.setEntry(c.Entry);
+    m.setSpeed(100);
+    s.Sign.queue(0, m);
     for (int frame = 0; frame <= c.Frames; ++frame)
         s.StepAt(500LL * frame / c.Frames);
     EXPECT_EQ(s.Shown(), TextAt(text, c.Column, 20, 7));
@@ -259,7 +259,7 @@ TEST(Speed, NoneMovesASpotAFrame)
 {
     const QString text = "A TEXT FAR WIDER THAN ITS ZONE";
     ClockedSign s(20, 7);
-    s.Sign.Queue(0, Standing(text));
+    s.Sign.queue(0, Standing(text));
     s.StepAt(0);
     for (int frame = 1; frame <= 3; ++frame)
         s.StepAt(10000 * frame);
@@ -280,8 +280,8 @@ TEST(Icon, StandsWhileItsTextRuns)
     const QString text = "A TEXT WIDER THAN ITS ZONE";
     ClockedSign s(20, 7);
     TSignMessage m = Standing(text);
-    m.SetIcon(Square(3));
-    s.Sign.Queue(0, m);
+    m.setIcon(Square(3));
+    s.Sign.queue(0, m);
     for (int frame = 0; frame < 6; ++frame) {
         s.StepAt(frame);
         Picture expected = TextAt(text, 4 - frame, 20, 7);
@@ -290,21 +290,21 @@ TEST(Icon, StandsWhileItsTextRuns)
         ASSERT_EQ(s.Shown(), expected) << "frame " << frame;
     }
 
-    const TDotFont font = TDotFont::FromFont(QFont("DejaVu Sans", 7));
+    const TDotFont font = TDotFont::fromFont(QFont("DejaVu Sans", 7));
     const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd");
-    const TByteMatrix line = font.Render(hebrew);
-    ClockedSign rtl(line.Width() + 10, line.Height());
+    const TByteMatrix line = font.render(hebrew);
+    ClockedSign rtl(line.width() + 10, line.height());
     TSignMessage r = Standing(hebrew);
-    r.SetFont(font);
-    r.SetIcon(Square(3));
-    rtl.Sign.Queue(0, r);
+    r.setFont(font);
+    r.setIcon(Square(3));
+    rtl.Sign.queue(0, r);
     rtl.StepAt(0);
-    const TByteMatrix& board = rtl.Sign.Board();
-    const int right = board.Width() - 1;
-    EXPECT_EQ(board.At(right, line.Height() / 2), 1);
-    EXPECT_EQ(board.At(right - 2, line.Height() / 2), 1);
-    for (int row = 0; row < board.Height(); ++row)
-        EXPECT_EQ(board.At(right - 3, row), 0) << "the gap, row " << row;
+    const TByteMatrix& board = rtl.Sign.board();
+    const int right = board.width() - 1;
+    EXPECT_EQ(board.at(right, line.height() / 2), 1);
+    EXPECT_EQ(board.at(right - 2, line.height() / 2), 1);
+    for (int row = 0; row < board.height(); ++row)
+        EXPECT_EQ(board.at(right - 3, row), 0) << "the gap, row " << row;
 }
 
 // A two-frame GIF shows each frame for its own delay, between its entry
@@ -321,18 +321,18 @@ TEST(Animation, ShowsEachFrameForItsDelay)
     right.setPixel(3, 1, qRgb(255, 0, 0));
     {
         TGifWriter gif(path);
-        gif.AddFrame(left, 100);
-        gif.AddFrame(right, 200);
-        gif.Close();
+        gif.addFrame(left, 100);
+        gif.addFrame(right, 200);
+        gif.close();
     }
-    const TDotAnimation animation = TDotAnimation::Load(path, { Qt::black, Qt::red });
-    ASSERT_EQ(animation.Frames().size(), 2u);
+    const TDotAnimation animation = TDotAnimation::load(path, { Qt::black, Qt::red });
+    ASSERT_EQ(animation.frames().size(), 2u);
 
     ClockedSign s(4, 2);
     TSignMessage m = Standing();
-    m.SetAnimation(animation);
-    m.SetPause(0);
-    s.Sign.Queue(0, m);
+    m.setAnimation(animation);
+    m.setPause(0);
+    s.Sign.queue(0, m);
     QSignalSpy done(&s.Sign, &TSign::messageDone);
     const Picture first { "1...", "...." };
     const Picture second { "....", "...1" };

@@ -55,10 +55,10 @@ private:
 TByteMatrix MatrixOf(const Picture& picture)
 {
     TByteMatrix matrix(std::int32_t(picture.front().size()), std::int32_t(picture.size()));
-    for (int r = 0; r < matrix.Height(); ++r) {
-        for (int c = 0; c < matrix.Width(); ++c) {
+    for (int r = 0; r < matrix.height(); ++r) {
+        for (int c = 0; c < matrix.width(); ++c) {
             const char ch = picture[std::size_t(r)][std::size_t(c)];
-            matrix.Set(c, r, ch == '.' ? 0 : std::uint8_t(ch - '0'));
+            matrix.set(c, r, ch == '.' ? 0 : std::uint8_t(ch - '0'));
         }
     }
     return matrix;
@@ -70,7 +70,7 @@ Picture ZoneOf(const TByteMatrix& board, const QRect& zone)
     TByteMatrix part(zone.width(), zone.height());
     for (int r = 0; r < zone.height(); ++r)
         for (int c = 0; c < zone.width(); ++c)
-            part.Set(c, r, board.At(zone.x() + c, zone.y() + r));
+            part.set(c, r, board.at(zone.x() + c, zone.y() + r));
     return PictureOf(part, '1');
 }
 
@@ -78,7 +78,7 @@ bool IsBlank(const TByteMatrix& board, const QRect& zone)
 {
     for (int r = zone.top(); r <= zone.bottom(); ++r)
         for (int c = zone.left(); c <= zone.right(); ++c)
-            if (board.At(c, r) != 0)
+            if (board.at(c, r) != 0)
                 return false;
     return true;
 }
@@ -133,7 +133,7 @@ TEST_P(Effect, DrawsItsFramesInsideTheZone)
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 8; ++col)
                 if (!EffectZone.contains(col, r)) {
-                    ASSERT_EQ(board.At(col, r), 9) << "frame " << k << " wrote (" << col << ", " << r << ")";
+                    ASSERT_EQ(board.at(col, r), 9) << "frame " << k << " wrote (" << col << ", " << r << ")";
                 }
     }
 }
@@ -172,7 +172,7 @@ TEST(Dissolve, BringsInItsSpotsEvenlyOnAWideZone)
     const QRect zone(0, 0, 40, 7);
     const int n = SignEffects::Frames(K::Dissolve, zone.width(), zone.height());
     TByteMatrix face(zone.width(), zone.height());
-    std::fill(face.Data(), face.Data() + 40 * 7, std::uint8_t(1));
+    std::fill(face.data(), face.data() + 40 * 7, std::uint8_t(1));
     const int total = 40 * 7;
     int lit = 0;
     for (int k = 0; k <= n; ++k) {
@@ -184,7 +184,7 @@ TEST(Dissolve, BringsInItsSpotsEvenlyOnAWideZone)
         f.Frame = k;
         f.Seed = 3;
         SignEffects::Draw(K::Dissolve, K::Entry, f);
-        const int count = int(std::count(board.Data(), board.Data() + total, std::uint8_t(1)));
+        const int count = int(std::count(board.data(), board.data() + total, std::uint8_t(1)));
         EXPECT_GE(count, lit) << "frame " << k;
         EXPECT_NEAR(count, double(total) * k / n, 0.15 * total) << "frame " << k;
         lit = count;
@@ -224,7 +224,7 @@ std::vector<int> RowFrame(K::Kind kind, int width, int frame)
 {
     TByteMatrix face(width, 1);
     for (int c = 0; c < width; ++c)
-        face.Set(c, 0, std::uint8_t(c + 1));
+        face.set(c, 0, std::uint8_t(c + 1));
     TByteMatrix board(width, 1);
     TSignEffectFrame f;
     f.Face = &face;
@@ -232,7 +232,7 @@ std::vector<int> RowFrame(K::Kind kind, int width, int frame)
     f.Zone = QRect(0, 0, width, 1);
     f.Frame = frame;
     SignEffects::Draw(kind, K::Entry, f);
-    return std::vector<int>(board.Data(), board.Data() + width);
+    return std::vector<int>(board.data(), board.data() + width);
 }
 
 // Odd and even widths, narrower and wider than a slat: entering, the
@@ -335,10 +335,10 @@ TEST(Effects, SliceLandsEveryColumnInTurn)
 TSignMessage Message(const QString& text, K::Kind entry = K::Print, int pause = 0, K::Kind exit = K::Print)
 {
     TSignMessage m;
-    m.SetText(text);
-    m.SetEntry(entry);
-    m.SetPause(pause);
-    m.SetExit(exit);
+    m.setText(text);
+    m.setEntry(entry);
+    m.setPause(pause);
+    m.setExit(exit);
     return m;
 }
 
@@ -346,7 +346,6 @@ struct ZoneCase
 {
     const char* Name;
     QList<QRect> Zones;
-    QList<int> Faulty;
     const char* Says;
 };
 
@@ -360,34 +359,29 @@ TEST_P(RefusedZones, NameTheZonesAndKeepThoseInForce)
 {
     const ZoneCase& c = GetParam();
     TSign sign(std::make_unique<FakeBoard>(20, 7));
+    QStringList errors;
+    QObject::connect(&sign, &TSign::errorOccurred, [&](const QString& message) { errors << message; });
     const QList<QRect> before { QRect(0, 0, 10, 7), QRect(10, 0, 10, 7) };
-    sign.SetZones(before);
-    try {
-        sign.SetZones(c.Zones);
-        FAIL() << "accepted";
-    } catch (const ESignError& error) {
-        EXPECT_EQ(error.Zones(), c.Faulty);
-        EXPECT_NE(std::string(error.what()).find(c.Says), std::string::npos) << error.what();
+    ASSERT_TRUE(sign.setZones(before));
+    {
+        KeptWarnings warnings;
+        EXPECT_FALSE(sign.setZones(c.Zones));
     }
-    EXPECT_EQ(sign.Zones(), before);
-    EXPECT_EQ(sign.ZoneCount(), 2);
+    ASSERT_EQ(KeptWarnings::Lines().size(), 1);
+    EXPECT_TRUE(KeptWarnings::Lines()[0].contains(c.Says)) << qPrintable(KeptWarnings::Lines()[0]);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(c.Says)) << qPrintable(errors[0]);
+    EXPECT_EQ(sign.zones(), before);
+    EXPECT_EQ(sign.zoneCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedZones, ::testing::Values(
-    ZoneCase { "overlap", { QRect(0, 0, 10, 7), QRect(5, 5, 10, 2) }, { 0, 1 }, "zone 0 (0,0 10x7) and zone 1 (5,5 10x2) overlap" },
-    ZoneCase { "third overlaps first", { QRect(0, 0, 5, 7), QRect(5, 0, 5, 7), QRect(4, 6, 1, 1) }, { 0, 2 }, "overlap" },
-    ZoneCase { "empty", { QRect(0, 0, 0, 7) }, { 0 }, "is empty" }));
+    ZoneCase { "overlap", { QRect(0, 0, 10, 7), QRect(5, 5, 10, 2) }, "zone 0 (0,0 10x7) and zone 1 (5,5 10x2) overlap" },
+    ZoneCase { "third overlaps first", { QRect(0, 0, 5, 7), QRect(5, 0, 5, 7), QRect(4, 6, 1, 1) }, "zone 0 (0,0 5x7) and zone 2 (4,6 1x1) overlap" },
+    ZoneCase { "empty", { QRect(0, 0, 0, 7) }, "zone 0 (0,0 0x7) is empty" }));
 
-TEST(Sign, QueueOnAMissingZoneIsRefused)
-{
-    TSign sign(std::make_unique<FakeBoard>(20, 7));
-    EXPECT_THROW(sign.Queue(1, Message("A")), ESignError);
-    EXPECT_THROW(sign.Clear(-1), ESignError);
-}
-
-// The Qt spelling never throws into Qt code: a refusal is a warning and
-// errorOccurred(), and nothing changes.
-TEST(Sign, QtSpellingRefusesWithoutThrowing)
+// A refusal is false, a warning and errorOccurred(), and nothing changes.
+TEST(Sign, RefusesWithoutThrowing)
 {
     TSign sign(std::make_unique<FakeBoard>(20, 7));
     QStringList errors;
@@ -396,17 +390,19 @@ TEST(Sign, QtSpellingRefusesWithoutThrowing)
     sign.setZones(before);
         {
         KeptWarnings warnings;
-        sign.setZones({ QRect(0, 0, 10, 7), QRect(5, 0, 10, 7) });
-        sign.queue(2, Message("A"));
-        sign.clear(-1);
+        EXPECT_FALSE(sign.setZones({ QRect(0, 0, 10, 7), QRect(5, 0, 10, 7) }));
+        EXPECT_FALSE(sign.queue(2, Message("A")));
+        EXPECT_FALSE(sign.clear(-1));
+        EXPECT_FALSE(sign.setLooping(3, false));
     }
     const QStringList& warned = KeptWarnings::Lines();
-    ASSERT_EQ(warned.size(), 3) << qPrintable(warned.join('\n'));
+    ASSERT_EQ(warned.size(), 4) << qPrintable(warned.join('\n'));
     EXPECT_TRUE(warned[0].startsWith("TSign::setZones refused: ") && warned[0].contains("overlap")) << qPrintable(warned[0]);
     EXPECT_TRUE(warned[1].startsWith("TSign::queue refused: there is no zone 2")) << qPrintable(warned[1]);
     EXPECT_TRUE(warned[2].startsWith("TSign::clear refused: ")) << qPrintable(warned[2]);
     EXPECT_EQ(sign.zones(), before);
-    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(warned[3].startsWith("TSign::setLooping refused: there is no zone 3")) << qPrintable(warned[3]);
+    ASSERT_EQ(errors.size(), 4);
     EXPECT_TRUE(errors[1].contains("there is no zone 2")) << qPrintable(errors[1]);
     EXPECT_TRUE(sign.messages(2).isEmpty());
     EXPECT_FALSE(sign.looping(5));
@@ -433,8 +429,8 @@ TEST(Sign, ARefusedQueueFromASlotLeavesTheLoopRunning)
     EXPECT_TRUE(KeptWarnings::Lines()[0].startsWith("TSign::queue refused: there is no zone 3"));
 }
 
-// A message is a value: out of range, its Qt spelling takes the nearest
-// valid value and warns.
+// A message is a value: out of range, its setters take the nearest valid
+// value and warn.
 TEST(Sign, MessageTakesTheNearestValidValue)
 {
     TSignMessage m;
@@ -447,12 +443,12 @@ TEST(Sign, MessageTakesTheNearestValidValue)
         m.setValue(2);
     }
     EXPECT_EQ(KeptWarnings::Lines().size(), 4);
-    EXPECT_EQ(m.Pause(), 0);
-    EXPECT_EQ(m.Interval(), 1);
-    EXPECT_EQ(m.Repeat(), 1);
-    EXPECT_EQ(m.Value(), 2);
+    EXPECT_EQ(m.pause(), 0);
+    EXPECT_EQ(m.interval(), 1);
+    EXPECT_EQ(m.repeat(), 1);
+    EXPECT_EQ(m.value(), 2);
     m.setValue(0);
-    EXPECT_EQ(m.Value(), 1);
+    EXPECT_EQ(m.value(), 1);
 }
 
 // A board whose size its program sets after the sign's zones.
@@ -485,19 +481,19 @@ TEST(Sign, ZonesMayBeSetBeforeTheBoardIsSized)
     QStringList errors;
     QObject::connect(&sign, &TSign::errorOccurred, [&](const QString& message) { errors << message; });
     const QList<QRect> zones { QRect(0, 0, 40, 7), QRect(40, 0, 18, 7) };
-    sign.SetZones(zones);
-    sign.Queue(1, Message("AB", K::Print, 0, K::Print));
+    sign.setZones(zones);
+    sign.queue(1, Message("AB", K::Print, 0, K::Print));
     board.Resize(58, 7);
-    sign.Step();
+    sign.step();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
-    EXPECT_FALSE(IsBlank(sign.Board(), zones[1]));
+    EXPECT_FALSE(IsBlank(sign.board(), zones[1]));
 
     // Shrunk: both zones named in one report, and only once.
         {
         KeptWarnings warnings;
         board.Resize(30, 7);
-        sign.Step();
-        sign.Step();
+        sign.step();
+        sign.step();
     }
     EXPECT_EQ(KeptWarnings::Lines().size(), 1);
     ASSERT_EQ(errors.size(), 1);
@@ -506,7 +502,7 @@ TEST(Sign, ZonesMayBeSetBeforeTheBoardIsSized)
 
     // One zone alone is named in the singular.
     board.Resize(50, 7);
-    sign.Step();
+    sign.step();
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[1].endsWith("zone 1 (40,0 18x7) leaves the board of 50x7 spots and is cut where it ends"))
         << qPrintable(errors[1]);
@@ -520,20 +516,20 @@ TEST(Sign, ZonesWriteOnlyTheirOwnSpots)
     const QList<QRect> zones { QRect(0, 0, 12, 7), QRect(13, 0, 12, 7) };
     TSign alone(std::make_unique<FakeBoard>(26, 7));
     TSign both(std::make_unique<FakeBoard>(26, 7));
-    alone.SetZones(zones);
-    both.SetZones(zones);
+    alone.setZones(zones);
+    both.setZones(zones);
     for (int kind = 0; kind < K::Count; ++kind) {
         const TSignMessage m = Message("HELLO WORLD", K::At(kind), 50, K::At((kind + 5) % K::Count));
-        alone.Queue(0, m);
-        both.Queue(0, m);
-        both.Queue(1, Message("ZONE 1 RUNS LONG", K::At((kind + 3) % K::Count), 100, K::At(kind)));
+        alone.queue(0, m);
+        both.queue(0, m);
+        both.queue(1, Message("ZONE 1 RUNS LONG", K::At((kind + 3) % K::Count), 100, K::At(kind)));
     }
     for (int frame = 0; frame < 3000; ++frame) {
-        alone.Step();
-        both.Step();
-        ASSERT_EQ(ZoneOf(both.Board(), zones[0]), ZoneOf(alone.Board(), zones[0])) << "frame " << frame;
-        ASSERT_TRUE(IsBlank(both.Board(), QRect(12, 0, 1, 7))) << "frame " << frame;
-        ASSERT_TRUE(IsBlank(alone.Board(), zones[1]));
+        alone.step();
+        both.step();
+        ASSERT_EQ(ZoneOf(both.board(), zones[0]), ZoneOf(alone.board(), zones[0])) << "frame " << frame;
+        ASSERT_TRUE(IsBlank(both.board(), QRect(12, 0, 1, 7))) << "frame " << frame;
+        ASSERT_TRUE(IsBlank(alone.board(), zones[1]));
     }
 }
 
@@ -545,16 +541,16 @@ TEST(Sign, ALongTextRunsThroughWithNoBlankFrame)
     for (K::Kind entry : { K::ScrollLeft, K::Print, K::WipeRight, K::ScrollUp, K::Dissolve }) {
         TSign sign(std::make_unique<FakeBoard>(10, 7));
         TSignMessage m = Message("A LONG TEXT", entry, 100, K::ScrollLeft);
-        sign.Queue(0, m);
-        sign.SetLooping(0, false);
+        sign.queue(0, m);
+        sign.setLooping(0, false);
         QSignalSpy done(&sign, &TSign::messageDone);
-        const TByteMatrix text = TDotFont::Standard().Render("A LONG TEXT");
-        const int ink = text.Width() - TDotFont::Standard().Spacing();
+        const TByteMatrix text = TDotFont::standard().render("A LONG TEXT");
+        const int ink = text.width() - TDotFont::standard().spacing();
         const QRect zone(0, 0, 10, 7);
         std::vector<Picture> frames;
         while (done.isEmpty() && frames.size() < 1000) {
-            sign.Step();
-            frames.push_back(ZoneOf(sign.Board(), zone));
+            sign.step();
+            frames.push_back(ZoneOf(sign.board(), zone));
         }
         ASSERT_EQ(done.size(), 1) << SignEffects::Name(entry);
         std::size_t first = 0;
@@ -566,8 +562,8 @@ TEST(Sign, ALongTextRunsThroughWithNoBlankFrame)
         EXPECT_EQ(frames.back(), blank);
         // The first and the last zone-width columns of the text both show.
         TByteMatrix head(10, 7), tail(10, 7);
-        head.Paste(text, 0, 0);
-        tail.Paste(text, 10 - ink, 0);
+        head.paste(text, 0, 0);
+        tail.paste(text, 10 - ink, 0);
         EXPECT_NE(std::find(frames.begin(), frames.end(), PictureOf(head, '1')), frames.end()) << SignEffects::Name(entry);
         EXPECT_NE(std::find(frames.begin(), frames.end(), PictureOf(tail, '1')), frames.end()) << SignEffects::Name(entry);
     }
@@ -577,27 +573,27 @@ TEST(Sign, ALongTextRunsThroughWithNoBlankFrame)
 // showing its last columns and runs towards the right to its first ones.
 TEST(Sign, ARightToLeftTextRunsTowardsTheRight)
 {
-    const TDotFont font = TDotFont::FromFont(QFont("DejaVu Sans", 7));
+    const TDotFont font = TDotFont::fromFont(QFont("DejaVu Sans", 7));
     const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd");
-    const TByteMatrix text = font.Render(hebrew);
-    const int ink = text.Width() - font.Spacing();
+    const TByteMatrix text = font.render(hebrew);
+    const int ink = text.width() - font.spacing();
     ASSERT_GT(ink, 10);
     // A board as high as the line, so that the text stands at its top.
-    const int rows = text.Height();
+    const int rows = text.height();
     TSign sign(std::make_unique<FakeBoard>(10, rows));
     TSignMessage m = Message(hebrew, K::Print, 0);
-    m.SetFont(font);
-    sign.Queue(0, m);
-    sign.SetLooping(0, false);
+    m.setFont(font);
+    sign.queue(0, m);
+    sign.setLooping(0, false);
     const QRect zone(0, 0, 10, rows);
     TByteMatrix lastColumns(10, rows), firstColumns(10, rows);
-    lastColumns.Paste(text, 10 - ink, 0);
-    firstColumns.Paste(text, 0, 0);
+    lastColumns.paste(text, 10 - ink, 0);
+    firstColumns.paste(text, 0, 0);
     std::vector<Picture> frames;
     QSignalSpy done(&sign, &TSign::messageDone);
     while (done.isEmpty() && frames.size() < 1000) {
-        sign.Step();
-        frames.push_back(ZoneOf(sign.Board(), zone));
+        sign.step();
+        frames.push_back(ZoneOf(sign.board(), zone));
     }
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames.front(), PictureOf(lastColumns, '1'));
@@ -609,17 +605,17 @@ TEST(Sign, ARightToLeftTextRunsTowardsTheRight)
 TEST(Sign, PlaysItsPlaylistInOrderAndLoops)
 {
     TSign sign(std::make_unique<FakeBoard>(20, 7));
-    sign.Queue(0, Message("A"));
+    sign.queue(0, Message("A"));
     TSignMessage twice = Message("B");
-    twice.SetRepeat(2);
-    sign.Queue(0, twice);
-    sign.Queue(0, Message("C"));
+    twice.setRepeat(2);
+    sign.queue(0, twice);
+    sign.queue(0, Message("C"));
     QSignalSpy done(&sign, &TSign::messageDone);
     QSignalSpy ended(&sign, &TSign::playlistEnded);
     QSignalSpy shown(&sign, &TSign::textShown);
     // Print in, no pause, Print out: two frames a showing.
     for (int i = 0; i < 10; ++i)
-        sign.Step();
+        sign.step();
     std::vector<int> order;
     for (const auto& args : done)
         order.push_back(args.at(1).toInt());
@@ -630,35 +626,35 @@ TEST(Sign, PlaysItsPlaylistInOrderAndLoops)
     for (const auto& args : shown)
         texts << args.at(1).toString();
     EXPECT_EQ(texts, (QStringList { "A", "B", "C", "A" }));
-    EXPECT_EQ(sign.CurrentText(0), "A");
+    EXPECT_EQ(sign.currentText(0), "A");
 }
 
 TEST(Sign, APlaylistThatDoesNotLoopEndsBlankAndTellsIt)
 {
     int presents = 0;
     TSign sign(std::make_unique<FakeBoard>(20, 7, &presents));
-    sign.SetLooping(0, false);
-    sign.Queue(0, Message("A", K::Print, 0, K::WipeLeft));
+    sign.setLooping(0, false);
+    sign.queue(0, Message("A", K::Print, 0, K::WipeLeft));
     QSignalSpy done(&sign, &TSign::messageDone);
     QSignalSpy ended(&sign, &TSign::playlistEnded);
     QSignalSpy shown(&sign, &TSign::textShown);
     for (int i = 0; i < 60; ++i)
-        sign.Step();
+        sign.step();
     EXPECT_EQ(done.size(), 1);
     EXPECT_EQ(ended.size(), 1);
     EXPECT_EQ(shown.size(), 2);
-    EXPECT_EQ(sign.CurrentText(0), "");
-    EXPECT_TRUE(IsBlank(sign.Board(), QRect(0, 0, 20, 7)));
+    EXPECT_EQ(sign.currentText(0), "");
+    EXPECT_TRUE(IsBlank(sign.board(), QRect(0, 0, 20, 7)));
     // Frames that change nothing present nothing.
     EXPECT_EQ(presents, 1 + SignEffects::Frames(K::WipeLeft, 20, 7));
     // A message queued later plays.
-    sign.Queue(0, Message("B"));
-    sign.Step();
-    EXPECT_EQ(sign.CurrentText(0), "B");
-    sign.Clear(0);
-    sign.Step();
-    EXPECT_TRUE(IsBlank(sign.Board(), QRect(0, 0, 20, 7)));
-    EXPECT_EQ(sign.CurrentText(0), "");
+    sign.queue(0, Message("B"));
+    sign.step();
+    EXPECT_EQ(sign.currentText(0), "B");
+    sign.clear(0);
+    sign.step();
+    EXPECT_TRUE(IsBlank(sign.board(), QRect(0, 0, 20, 7)));
+    EXPECT_EQ(sign.currentText(0), "");
 }
 
 // The source is read at each showing and each second while the message
@@ -668,37 +664,37 @@ TEST(Sign, ReadsItsTextSourceAgainWhileTheMessageStands)
     TSign sign(std::make_unique<FakeBoard>(20, 7));
     int reads = 0;
     TSignMessage clock = Message("", K::Print, 3000, K::Print);
-    clock.SetInterval(100);
-    clock.SetTextSource([&] { return QString::number(++reads / 2); });
-    sign.Queue(0, clock);
+    clock.setInterval(100);
+    clock.setTextSource([&] { return QString::number(++reads / 2); });
+    sign.queue(0, clock);
     QSignalSpy shown(&sign, &TSign::textShown);
-    sign.Step();
+    sign.step();
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(sign.CurrentText(0), "0");
+    EXPECT_EQ(sign.currentText(0), "0");
     for (int i = 0; i < 30; ++i)
-        sign.Step();
+        sign.step();
     EXPECT_EQ(reads, 4);
     QStringList texts;
     for (const auto& args : shown)
         texts << args.at(1).toString();
     EXPECT_EQ(texts, (QStringList { "0", "1", "2" }));
-    const TByteMatrix two = TDotFont::Standard().Render("2");
+    const TByteMatrix two = TDotFont::standard().render("2");
     TByteMatrix expected(20, 7);
-    expected.Paste(two, 0, 0);
-    EXPECT_EQ(ZoneOf(sign.Board(), QRect(0, 0, 20, 7)), PictureOf(expected, '1'));
+    expected.paste(two, 0, 0);
+    EXPECT_EQ(ZoneOf(sign.board(), QRect(0, 0, 20, 7)), PictureOf(expected, '1'));
 }
 
 TEST(Sign, ATextSourceThatThrowsKeepsTheTextAndTheSignRuns)
 {
     TSign sign(std::make_unique<FakeBoard>(20, 7));
     TSignMessage m = Message("KEPT", K::Print, 0);
-    m.SetTextSource([]() -> QString { throw std::runtime_error("no clock"); });
-    sign.Queue(0, m);
+    m.setTextSource([]() -> QString { throw std::runtime_error("no clock"); });
+    sign.queue(0, m);
     QSignalSpy errors(&sign, &TSign::errorOccurred);
-    sign.Step();
+    sign.step();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), "no clock");
-    EXPECT_EQ(sign.CurrentText(0), "KEPT");
+    EXPECT_EQ(sign.currentText(0), "KEPT");
 }
 
 // With motion reduced the text stands: effects print, and a long text
@@ -706,25 +702,25 @@ TEST(Sign, ATextSourceThatThrowsKeepsTheTextAndTheSignRuns)
 TEST(Sign, ReducedMotionPagesALongText)
 {
     TSign sign(std::make_unique<FakeBoard>(12, 7));
-    sign.SetReduceMotion(true);
+    sign.setReduceMotion(true);
     TSignMessage m = Message("PAGE BY PAGE", K::ScrollLeft, 1000, K::Dissolve);
-    m.SetInterval(100);
-    sign.Queue(0, m);
+    m.setInterval(100);
+    sign.queue(0, m);
     QSignalSpy done(&sign, &TSign::messageDone);
-    const TByteMatrix text = TDotFont::Standard().Render("PAGE BY PAGE");
+    const TByteMatrix text = TDotFont::standard().render("PAGE BY PAGE");
     std::vector<Picture> pictures;
     int frames = 0;
     while (done.isEmpty() && frames < 500) {
-        sign.Step();
+        sign.step();
         ++frames;
-        const Picture now = ZoneOf(sign.Board(), QRect(0, 0, 12, 7));
+        const Picture now = ZoneOf(sign.board(), QRect(0, 0, 12, 7));
         if (pictures.empty() || pictures.back() != now)
             pictures.push_back(now);
     }
     std::vector<Picture> pages;
-    for (int offset = 0; offset < text.Width() - 1; offset += 12) {
+    for (int offset = 0; offset < text.width() - 1; offset += 12) {
         TByteMatrix page(12, 7);
-        page.Paste(text, -offset, 0);
+        page.paste(text, -offset, 0);
         pages.push_back(PictureOf(page, '1'));
     }
     pages.push_back(PictureOf(TByteMatrix(12, 7), '1'));
@@ -741,17 +737,17 @@ TEST(Sign, RunsOnItsTimerAndStopsWhenAFrameFails)
     FakeBoard* fake = board.get();
     TSign sign(std::move(board));
     TSignMessage m = Message("A", K::Print, 0);
-    m.SetInterval(5);
-    sign.Queue(0, m);
+    m.setInterval(5);
+    sign.queue(0, m);
     QSignalSpy done(&sign, &TSign::messageDone);
-    sign.Start();
-    EXPECT_TRUE(sign.IsRunning());
+    sign.start();
+    EXPECT_TRUE(sign.isRunning());
     EXPECT_TRUE(done.wait(2000));
     fake->ThrowOnPresent = true;
     QSignalSpy errors(&sign, &TSign::errorOccurred);
     EXPECT_TRUE(errors.wait(2000));
     EXPECT_EQ(errors.at(0).at(0).toString(), "the board is gone");
-    EXPECT_FALSE(sign.IsRunning());
+    EXPECT_FALSE(sign.isRunning());
 }
 
 // On the widget: the sign binds its board matrix, each frame shows at
@@ -765,18 +761,18 @@ TEST(Sign, TellsAssistiveTechnologyTheBoardsText)
     panel.SetColCount(40);
     panel.SetRowCount(7);
     TSign sign(&panel);
-    sign.SetZones({ QRect(0, 0, 20, 7), QRect(20, 0, 20, 7) });
+    sign.setZones({ QRect(0, 0, 20, 7), QRect(20, 0, 20, 7) });
     QSignalSpy changes(&panel, &TPanneau::accessibleTextChanged);
-    sign.Queue(0, Message("PLATFORM 2", K::ScrollLeft, 1000));
-    sign.Queue(1, Message("12:05", K::Print, 1000));
-    sign.Step();
+    sign.queue(0, Message("PLATFORM 2", K::ScrollLeft, 1000));
+    sign.queue(1, Message("12:05", K::Print, 1000));
+    sign.step();
     QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(&panel);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), "PLATFORM 2  12:05");
     const int told = int(changes.count());
     EXPECT_GE(told, 1);
     for (int i = 0; i < 10; ++i)
-        sign.Step();
+        sign.step();
     EXPECT_EQ(changes.count(), told);
 }
 
@@ -786,15 +782,15 @@ TEST(Sign, DrivesAPanel)
     TPanneau panel(&host);
     panel.SetColCount(20);
     panel.SetRowCount(7);
-    panel.SetValueColor(3, 0x0000FF);
+    panel.setValueColor(3, Panneau::ColorToQColor(0x0000FF));
     TSign sign(&panel);
     QSignalSpy errors(&sign, &TSign::errorOccurred);
-    EXPECT_EQ(panel.Data(), sign.Board().Data());
+    EXPECT_EQ(panel.Data(), sign.board().data());
     TSignMessage m = Message("I", K::Print, 1000);
-    m.SetValue(3);
-    sign.Queue(0, m);
-    sign.Step();
-    const QImage image = PanelImage::Of(panel);
+    m.setValue(3);
+    sign.queue(0, m);
+    sign.step();
+    const QImage image = PanelImage::of(panel);
     ASSERT_EQ(image.size(), QSize(20 * 3 + 1, 7 * 3 + 1));
     // The I's stem: column 2 of the glyph, from row 1 down.
     EXPECT_EQ(image.pixel(2 * 3 + 1, 2 * 3 + 1), qRgb(255, 0, 0));
@@ -802,10 +798,10 @@ TEST(Sign, DrivesAPanel)
     panel.SetColCount(30);
     // A zone set before the panel's resize event has come fits at the
     // next frame, without a word.
-    sign.SetZones({ QRect(20, 0, 10, 7) });
-    sign.Step();
-    EXPECT_EQ(sign.Board().Width(), 30);
-    EXPECT_EQ(panel.Data(), sign.Board().Data());
+    sign.setZones({ QRect(20, 0, 10, 7) });
+    sign.step();
+    EXPECT_EQ(sign.board().width(), 30);
+    EXPECT_EQ(panel.Data(), sign.board().data());
     EXPECT_TRUE(errors.isEmpty());
 }
 

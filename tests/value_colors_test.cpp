@@ -64,11 +64,11 @@ TEST_F(ValueColorPanel, EachValueShowsItsOwnColourOrTheSpotColour)
     // Without colours of their own every value but 0 shows SpotColor.
     EXPECT_EQ(Shown(), (std::vector<QRgb> { Rgb(Back), Rgb(Spot), Rgb(Spot), Rgb(Spot), Rgb(Spot), Rgb(Spot), Rgb(Spot) }));
 
-    panel->SetValueColor(2, Red);
-    panel->SetValueColor(7, Dim);
-    panel->SetValueColor(255, Amber);
-    panel->SetValueColor(0, Red);  // ignored: 0 is always unlit
-    panel->SetValueColor(256, Red);  // ignored: no byte holds it
+    panel->setValueColor(2, Panneau::ColorToQColor(Red));
+    panel->setValueColor(7, Panneau::ColorToQColor(Dim));
+    panel->setValueColor(255, Panneau::ColorToQColor(Amber));
+    panel->setValueColor(0, Panneau::ColorToQColor(Red));  // ignored: 0 is always unlit
+    panel->setValueColor(256, Panneau::ColorToQColor(Red));  // ignored: no byte holds it
     const struct
     {
         int value;
@@ -78,7 +78,7 @@ TEST_F(ValueColorPanel, EachValueShowsItsOwnColourOrTheSpotColour)
     };
     std::vector<QRgb> expected;
     for (const auto& row : table) {
-        EXPECT_EQ(panel->ValueColor(row.value), row.shown) << "value " << row.value;
+        EXPECT_EQ(panel->valueColor(row.value), ColorToQColor(row.shown)) << "value " << row.value;
         expected.push_back(Rgb(row.shown));
     }
     EXPECT_EQ(Shown(), expected) << "after a paint";
@@ -93,23 +93,23 @@ TEST_F(ValueColorPanel, EachValueShowsItsOwnColourOrTheSpotColour)
 
 TEST_F(ValueColorPanel, ClearedValuesFollowTheSpotColourAgain)
 {
-    panel->SetValueColor(1, Red);
-    panel->SetValueColor(3, Dim);
-    panel->SetValueColor(255, Amber);
+    panel->setValueColor(1, Panneau::ColorToQColor(Red));
+    panel->setValueColor(3, Panneau::ColorToQColor(Dim));
+    panel->setValueColor(255, Panneau::ColorToQColor(Amber));
     EXPECT_EQ(Shown(), (std::vector<QRgb> { Rgb(Back), Rgb(Red), Rgb(Spot), Rgb(Dim), Rgb(Spot), Rgb(Spot), Rgb(Amber) }));
 
     // Each change shows at the next drawing, whatever was drawn before.
-    panel->ClearValueColor(3);
+    panel->clearValueColor(3);
     EXPECT_EQ(Shown(), (std::vector<QRgb> { Rgb(Back), Rgb(Red), Rgb(Spot), Rgb(Spot), Rgb(Spot), Rgb(Spot), Rgb(Amber) }));
-    EXPECT_FALSE(panel->HasValueColor(3));
+    EXPECT_FALSE(panel->hasValueColor(3));
     panel->SetSpotColor(Dim);
-    panel->SetValueColor(1, Amber);
+    panel->setValueColor(1, Panneau::ColorToQColor(Amber));
     panel->SetBackGroundColor(Red);
     EXPECT_EQ(Shown(), (std::vector<QRgb> { Rgb(Red), Rgb(Amber), Rgb(Dim), Rgb(Dim), Rgb(Dim), Rgb(Dim), Rgb(Amber) }));
 
-    panel->ClearValueColors();
+    panel->clearValueColors();
     EXPECT_EQ(Shown(), (std::vector<QRgb> { Rgb(Red), Rgb(Dim), Rgb(Dim), Rgb(Dim), Rgb(Dim), Rgb(Dim), Rgb(Dim) }));
-    EXPECT_EQ(panel->ValueColor(1), Dim);
+    EXPECT_EQ(panel->valueColor(1), ColorToQColor(Dim));
 }
 
 TEST_F(ValueColorPanel, OnlyARealChangeAsksForARepaint)
@@ -121,16 +121,16 @@ TEST_F(ValueColorPanel, OnlyARealChangeAsksForARepaint)
         bool repaints;
     };
     const Step steps[] = {
-        { "new colour", [](TPanneau& p) { p.SetValueColor(5, Red); }, true },
-        { "same colour again", [](TPanneau& p) { p.SetValueColor(5, Red); }, false },
-        { "other colour", [](TPanneau& p) { p.SetValueColor(5, Dim); }, true },
-        { "the spot colour, now its own", [](TPanneau& p) { p.SetValueColor(6, Spot); }, true },
-        { "value 0", [](TPanneau& p) { p.SetValueColor(0, Red); }, false },
-        { "value -1", [](TPanneau& p) { p.SetValueColor(-1, Red); }, false },
-        { "clearing a value without one", [](TPanneau& p) { p.ClearValueColor(9); }, false },
-        { "clearing a value with one", [](TPanneau& p) { p.ClearValueColor(5); }, true },
-        { "clearing all", [](TPanneau& p) { p.ClearValueColors(); }, true },
-        { "clearing all again", [](TPanneau& p) { p.ClearValueColors(); }, false },
+        { "new colour", [](TPanneau& p) { p.setValueColor(5, Panneau::ColorToQColor(Red)); }, true },
+        { "same colour again", [](TPanneau& p) { p.setValueColor(5, Panneau::ColorToQColor(Red)); }, false },
+        { "other colour", [](TPanneau& p) { p.setValueColor(5, Panneau::ColorToQColor(Dim)); }, true },
+        { "the spot colour, now its own", [](TPanneau& p) { p.setValueColor(6, Panneau::ColorToQColor(Spot)); }, true },
+        { "value 0", [](TPanneau& p) { p.setValueColor(0, Panneau::ColorToQColor(Red)); }, false },
+        { "value -1", [](TPanneau& p) { p.setValueColor(-1, Panneau::ColorToQColor(Red)); }, false },
+        { "clearing a value without one", [](TPanneau& p) { p.clearValueColor(9); }, false },
+        { "clearing a value with one", [](TPanneau& p) { p.clearValueColor(5); }, true },
+        { "clearing all", [](TPanneau& p) { p.clearValueColors(); }, true },
+        { "clearing all again", [](TPanneau& p) { p.clearValueColors(); }, false },
     };
     for (const Step& step : steps) {
         panel->Requests.clear();

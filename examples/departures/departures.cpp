@@ -17,11 +17,11 @@ void SetUpDepartures(TPanneau& panel, TSign& sign, std::function<QTime()> now)
 
     // X11's 5 x 8 bitmap font (Debian: xfonts-base), as high as a zone;
     // the standard sign font where it is missing.
-    TDotFont font = TDotFont::Standard();
-    try {
-        font = TDotFont::Load("/usr/share/fonts/X11/misc/5x8.pcf.gz");
-    } catch (const EDotFontError& error) {
-        std::fprintf(stderr, "departures: %s; the standard font instead\n", error.what());
+    QString error;
+    TDotFont font = TDotFont::load("/usr/share/fonts/X11/misc/5x8.pcf.gz", &error);
+    if (!font.isValid()) {
+        std::fprintf(stderr, "departures: %s; the standard font instead\n", qPrintable(error));
+        font = TDotFont::standard();
     }
 
     // Destination, clock, news: zones of spots that never overlap. Qt's

@@ -22,22 +22,21 @@ int Record(TPanneau& panel, TSign& sign, QTime& clock, const QString& path, int 
 {
     // Motion at a speed follows the sign's clock: here the recording's.
     qint64 elapsed = 0;
-    sign.SetClock([&elapsed] { return elapsed; });
-    try {
-        TGifWriter gif(path);
-        for (int frame = 0; frame < frames; ++frame) {
-            sign.Step();
-            gif.AddFrame(PanelImage::Of(panel), stepMs);
-            clock = clock.addMSecs(stepMs);
-            elapsed += stepMs;
-        }
-        gif.Close();
-        std::printf("%s: %d frames\n", qPrintable(path), gif.FrameCount());
-        return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "recording failed: %s\n", error.what());
+    sign.setClock([&elapsed] { return elapsed; });
+    TGifWriter gif(path);
+    for (int frame = 0; frame < frames && gif.isOpen(); ++frame) {
+        sign.step();
+        if (!gif.addFrame(PanelImage::of(panel), stepMs))
+            break;
+        clock = clock.addMSecs(stepMs);
+        elapsed += stepMs;
+    }
+    if (!gif.close() || !gif.errorString().isEmpty()) {
+        std::fprintf(stderr, "recording failed: %s\n", qPrintable(gif.errorString()));
         return 1;
     }
+    std::printf("%s: %d frames\n", qPrintable(path), gif.frameCount());
+    return 0;
 }
 
 }
@@ -72,13 +71,13 @@ int main(int argc, char** argv)
     // line pages through, and messages come and go without effects.
     auto* reduceMotion = new QCheckBox("Reduce motion");
     layout->addWidget(reduceMotion);
-    QObject::connect(reduceMotion, &QCheckBox::toggled, &sign, &TSign::SetReduceMotion);
+    QObject::connect(reduceMotion, &QCheckBox::toggled, &sign, &TSign::setReduceMotion);
 
     QObject::connect(&sign, &TSign::errorOccurred, [](const QString& message) {
         std::fprintf(stderr, "sign: %s\n", qPrintable(message));
     });
     window.show();
-    sign.Start();
+    sign.start();
     if (const QString quit = option("--quit-after"); !quit.isEmpty())
         QTimer::singleShot(quit.toInt(), &app, &QApplication::quit);
     return app.exec();

@@ -47,7 +47,7 @@ ClockWindow::ClockWindow(QWidget* parent)
     FPanel->setGridColor(Qt::black);
     // A step that fails (no memory for a row buffer) stops the clock and
     // says why, rather than ending the program.
-    connect(FPanel, &TPanneau::scrollFailed, this, [this](const QString& message) {
+    connect(FPanel, &TPanneau::errorOccurred, this, [this](const QString& message) {
         FTimer.stop();
         statusBar()->showMessage(tr("The clock stopped: %1").arg(message));
     });

@@ -22,15 +22,15 @@ namespace {
 QImage Board(const TByteMatrix& text, qreal scale, bool led)
 {
     TPanelView view;
-    view.ColCount = text.Width();
-    view.RowCount = text.Height();
+    view.ColCount = text.width();
+    view.RowCount = text.height();
     view.ColWidth = 4;
     view.RowHeight = 4;
-    view.Data = text.Data();
-    view.DataWidth = text.Width();
-    view.DataHeight = text.Height();
-    view.LastVisibleCol = text.Width() - 1;
-    view.LastVisibleRow = text.Height() - 1;
+    view.Data = text.data();
+    view.DataWidth = text.width();
+    view.DataHeight = text.height();
+    view.LastVisibleCol = text.width() - 1;
+    view.LastVisibleRow = text.height() - 1;
     if (led) {
         view.BackGroundColor = RGBToColor(16, 12, 8);
         view.GridColor = RGBToColor(8, 6, 4);
@@ -66,9 +66,9 @@ int main(int argc, char** argv)
         return 2;
     }
     // A blank row above and below, as a board shows a line of text.
-    const TByteMatrix glyphs = TDotFont::Standard().Render(QStringLiteral(" 10:15 LYON "));
-    TByteMatrix text(glyphs.Width(), glyphs.Height() + 2);
-    text.Paste(glyphs, 0, 1);
+    const TByteMatrix glyphs = TDotFont::standard().render(QStringLiteral(" 10:15 LYON "));
+    TByteMatrix text(glyphs.width(), glyphs.height() + 2);
+    text.paste(glyphs, 0, 1);
 
     const QImage plain = Board(text, scale, false);
     const QImage led = Board(text, scale, true);

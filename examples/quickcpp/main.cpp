@@ -19,11 +19,11 @@ int main(int argc, char** argv)
 
     QQuickView view;
     auto* panel = new TDotMatrixItem(view.contentItem());
-    panel->SetColCount(20);
-    panel->SetRowCount(7);
-    panel->SetColWidth(4);
-    panel->SetRowHeight(4);
-    panel->SetData(dots.data(), 20, 7);
+    panel->setColCount(20);
+    panel->setRowCount(7);
+    panel->setColWidth(4);
+    panel->setRowHeight(4);
+    panel->setData(dots.data(), 20, 7);
     view.resize(int(panel->width()), int(panel->height()));
     view.show();
 

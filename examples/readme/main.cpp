@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     panel->SetData(dots.data(), 60, 7);
     layout->addWidget(panel);
 
-    // step() reports a failed step through scrollFailed and never throws
+    // step() reports a failed step through errorOccurred and never throws
     // into Qt's event loop.
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, panel, [panel] { panel->step(TPanneau::ScrollLeft); });

@@ -30,14 +30,13 @@ int main(int argc, char** argv)
     parser.addOption(quitAfter);
     parser.process(app);
 
-    TDotFont font = TDotFont::Standard();
-    try {
-        font = TDotFont::Load(parser.value(fontFile));
-    } catch (const EDotFontError& error) {
-        std::fprintf(stderr, "panneau-scripts: %s\n", error.what());
+    QString error;
+    TDotFont font = TDotFont::load(parser.value(fontFile), &error);
+    if (!font.isValid()) {
+        std::fprintf(stderr, "panneau-scripts: %s\n", qPrintable(error));
         return 1;
     }
-    font.SetSpacing(1);
+    font.setSpacing(1);
 
     QWidget window;
     window.setWindowTitle("Open, in three scripts");
@@ -46,18 +45,18 @@ int main(int argc, char** argv)
     panel->setColWidth(3);
     panel->setRowHeight(3);
     panel->setColCount(96);
-    panel->setRowCount(font.Height());
+    panel->setRowCount(font.height());
     panel->setSpotColor(QColor(255, 176, 0));
     panel->setBackGroundColor(QColor(40, 24, 0));
     layout->addWidget(panel);
 
     // "Open" in English, Russian and Hebrew.
     auto* marquee = new TMarquee(panel);
-    marquee->SetFont(font);
-    marquee->SetText(QString::fromUtf8("OPEN \u00B7 \u041E\u0422\u041A\u0420\u042B\u0422\u041E \u00B7 \u05E4\u05EA\u05D5\u05D7"));
-    marquee->SetGap(24);
-    marquee->SetInterval(40);
-    marquee->Start();
+    marquee->setFont(font);
+    marquee->setText(QString::fromUtf8("OPEN \u00B7 \u041E\u0422\u041A\u0420\u042B\u0422\u041E \u00B7 \u05E4\u05EA\u05D5\u05D7"));
+    marquee->setGap(24);
+    marquee->setInterval(40);
+    marquee->start();
     window.show();
 
     if (parser.isSet(quitAfter)) {

@@ -45,7 +45,7 @@ QByteArray spotColors(const TPanelState& board, const QList<QPoint>& spots)
     int probeCol = -1, probeRow = -1;
     for (int r = 0; r < rows && probeRow < 0; ++r) {
         for (int c = 0; c < cols; ++c) {
-            if (board.SpotValue(c, r) >= 0) {
+            if (board.spotValue(c, r) >= 0) {
                 probeCol = c;
                 probeRow = r;
                 break;
@@ -56,9 +56,9 @@ QByteArray spotColors(const TPanelState& board, const QList<QPoint>& spots)
         return rgb;
     std::vector<bool> colShows(static_cast<std::size_t>(cols)), rowShows(static_cast<std::size_t>(rows));
     for (int c = 0; c < cols; ++c)
-        colShows[std::size_t(c)] = board.SpotValue(c, probeRow) >= 0;
+        colShows[std::size_t(c)] = board.spotValue(c, probeRow) >= 0;
     for (int r = 0; r < rows; ++r)
-        rowShows[std::size_t(r)] = board.SpotValue(probeCol, r) >= 0;
+        rowShows[std::size_t(r)] = board.spotValue(probeCol, r) >= 0;
     const qint64 width = board.DataWidth();
     const qint64 offsetX = board.OffsetX();
     const qint64 offsetY = board.OffsetY();
@@ -70,7 +70,7 @@ QByteArray spotColors(const TPanelState& board, const QList<QPoint>& spots)
             const std::size_t value = data[(offsetY + y) * width + offsetX + x];
             if (value > 0) {
                 if (!known[value]) {
-                    pixel[value] = PanelRenderer::Dimmed(ColorToRgb(board.ValueColor(int(value))), board.Brightness());
+                    pixel[value] = PanelRenderer::Dimmed(board.valueColor(int(value)).rgb(), board.brightness());
                     known[value] = true;
                 }
                 const QRgb p = pixel[value];

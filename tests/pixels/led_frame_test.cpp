@@ -25,8 +25,8 @@ TEST(LedFrame, SpotsShowTheirValuesColourAtTheBoardsBrightness)
     TLedBoard board(5, 1);
     board.SetBackGroundColor(RGBToColor(40, 40, 40));
     board.SetSpotColor(RGBToColor(255, 0, 0));
-    board.SetValueColor(2, RGBToColor(10, 20, 30));
-    board.SetBrightness(50);
+    board.setValueColor(2, QColor(10, 20, 30));
+    board.setBrightness(50);
     board.Bytes = { 0, 1, 2, 3, 2 };
     // The last spot asked for lies beyond the board: it shows no data.
     const QList<QPoint> spots { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 5, 0 } };
@@ -49,7 +49,7 @@ TEST(LedFrame, SpotsShowWhatTheBoardShowsWhateverItsDataWindow)
         for (std::size_t i = 0; i < matrix.size(); ++i)
             matrix[i] = std::uint8_t(i % 4);
         for (int v = 1; v < 4; ++v)
-            board.SetValueColor(v, RGBToColor(v * 60, 255 - v * 60, v));
+            board.setValueColor(v, QColor(v * 60, 255 - v * 60, v));
         board.BindData(matrix.data(), c.width, c.height);
         board.SetOffsetX(c.offsetX);
         board.SetOffsetY(c.offsetY);
@@ -58,8 +58,8 @@ TEST(LedFrame, SpotsShowWhatTheBoardShowsWhateverItsDataWindow)
         for (int y = -1; y <= 3; ++y) {
             for (int x = -1; x <= 4; ++x) {
                 spots.append(QPoint(x, y));
-                const int value = board.SpotValue(x, y);
-                const QRgb p = value > 0 ? ColorToRgb(board.ValueColor(value)) : qRgb(0, 0, 0);
+                const int value = board.spotValue(x, y);
+                const QRgb p = value > 0 ? board.valueColor(value).rgb() : qRgb(0, 0, 0);
                 expected += Bytes({ qRed(p), qGreen(p), qBlue(p) });
             }
         }

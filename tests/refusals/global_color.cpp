@@ -1,5 +1,6 @@
-// Qt::red is the number 7, near black as a TColor: the house setter must
-// refuse it at compile time, while the Qt setter takes it as a QColor.
+// Qt::red is the number 7, near black as a TColor: the widget's own setter
+// (SetSpotColor) must refuse it at compile time, while the Qt face's takes
+// it as a QColor.
 #include <panneau/panneau.h>
 
 using namespace Panneau;

@@ -7,12 +7,12 @@ using namespace Panneau;
 
 void Use(TDotMatrixItem& item)
 {
-    item.ScrollData(TDotMatrixItem::ScrollLeft);
-    item.ScrollData(std::uint8_t(1));
+    item.step(TDotMatrixItem::ScrollLeft);
+    item.step(1);
 #ifdef REFUSED_EFFECT
-    item.ScrollData(TSignEffect::ScrollLeft);
+    item.step(TSignEffect::ScrollLeft);
 #endif
 #ifdef REFUSED_OTHER_ENUM
-    item.ScrollData(Qt::AlignLeft);
+    item.step(Qt::AlignLeft);
 #endif
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-// A data matrix that owns its bytes: Width() x Height() bytes stored row by
-// row, byte (row, col) at row * Width() + col, 0 unlit and any other value
+// A data matrix that owns its bytes: width() x height() bytes stored row by
+// row, byte (row, col) at row * width() + col, 0 unlit and any other value
 // lit. It is what fonts render and images convert to, ready for a panel:
-//   panel->SetData(matrix.Data(), matrix.Width(), matrix.Height());
+//   panel->SetData(matrix.data(), matrix.width(), matrix.height());
 // The panel borrows the bytes, so the matrix must outlive the binding.
 // Moving a matrix keeps its bytes where they are, so a moved-to matrix can
 // stay bound.
@@ -19,20 +19,20 @@ public:
     // more than a 32-bit count can hold.
     TByteMatrix(std::int32_t width, std::int32_t height);
 
-    std::int32_t Width() const { return FWidth; }
-    std::int32_t Height() const { return FHeight; }
-    bool IsEmpty() const { return FBytes.empty(); }
+    std::int32_t width() const { return FWidth; }
+    std::int32_t height() const { return FHeight; }
+    bool isEmpty() const { return FBytes.empty(); }
     // Null when the matrix is empty, which binds nothing on a panel.
-    std::uint8_t* Data() { return FBytes.empty() ? nullptr : FBytes.data(); }
-    const std::uint8_t* Data() const { return FBytes.empty() ? nullptr : FBytes.data(); }
+    std::uint8_t* data() { return FBytes.empty() ? nullptr : FBytes.data(); }
+    const std::uint8_t* data() const { return FBytes.empty() ? nullptr : FBytes.data(); }
 
     // Unchecked access, for loops that keep to the matrix.
-    std::uint8_t At(std::int32_t col, std::int32_t row) const { return FBytes[Index(col, row)]; }
-    void Set(std::int32_t col, std::int32_t row, std::uint8_t value) { FBytes[Index(col, row)] = value; }
+    std::uint8_t at(std::int32_t col, std::int32_t row) const { return FBytes[index(col, row)]; }
+    void set(std::int32_t col, std::int32_t row, std::uint8_t value) { FBytes[index(col, row)] = value; }
 
     // Copies `source` with its top-left byte at (col, row) of this matrix;
     // what falls outside this matrix is left out.
-    void Paste(const TByteMatrix& source, std::int32_t col, std::int32_t row);
+    void paste(const TByteMatrix& source, std::int32_t col, std::int32_t row);
 
     friend bool operator==(const TByteMatrix& a, const TByteMatrix& b)
     {
@@ -41,7 +41,7 @@ public:
     friend bool operator!=(const TByteMatrix& a, const TByteMatrix& b) { return !(a == b); }
 
 private:
-    std::size_t Index(std::int32_t col, std::int32_t row) const
+    std::size_t index(std::int32_t col, std::int32_t row) const
     {
         return std::size_t(row) * std::size_t(FWidth) + std::size_t(col);
     }

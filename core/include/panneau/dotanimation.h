@@ -1,7 +1,6 @@
 #pragma once
 
 #include <panneau/bytematrix.h>
-#include <panneau/exceptions.h>
 
 #include <QByteArrayView>
 #include <QColor>
@@ -27,8 +26,8 @@
 // there.
 //
 // A file that is not a GIF, is cut short or broken, or goes past the
-// limits below is refused as a whole with EDotAnimationError, whose
-// message begins with the file's name; nothing is kept from it.
+// limits below is refused as a whole, with an error that begins with the
+// file's name; nothing is kept from it.
 class TDotAnimation
 {
 public:
@@ -37,62 +36,52 @@ public:
     static constexpr int MaxSide = 1024;
     static constexpr int MaxFrames = 1000;
     static constexpr std::int64_t MaxSpots = std::int64_t(1) << 24;
-    // The largest file that Load reads.
+    // The largest file that load reads.
     static constexpr std::int64_t MaxFileBytes = std::int64_t(16) << 20;
     // How long a frame with a delay under 2 hundredths stands.
     static constexpr int ShortDelayMs = 100;
 
     struct TFrame
     {
-        TByteMatrix Spots;
-        int DelayMs { 0 };
+        TByteMatrix spots;
+        int delayMs { 0 };
     };
 
     // No frames.
     TDotAnimation() = default;
 
     // Reads the GIF file at `path`, its colours picked from `palette` (1 to
-    // 256 colours, or std::invalid_argument as ImageToMatrix throws).
-    // Throws EDotAnimationError for a file that cannot be read or is
-    // refused.
-    static TDotAnimation Load(const QString& path, const QList<QColor>& palette);
+    // 256 colours). A file that cannot be read or is refused, or a palette
+    // of no colours or more than 256, gives an animation without frames
+    // (isValid() false) whose errorString() says why, also in `error` when
+    // given, and a warning.
+    static TDotAnimation load(const QString& path, const QList<QColor>& palette, QString* error = nullptr);
+    // The same by brightness: a pixel nearer white than black lights its
+    // spot with 1, for a board of one colour.
+    static TDotAnimation load(const QString& path, QString* error = nullptr);
     // The same from the bytes of a file; `name` stands for the file in
     // messages.
-    static TDotAnimation FromData(QByteArrayView bytes, const QString& name, const QList<QColor>& palette);
+    static TDotAnimation fromData(QByteArrayView bytes, const QString& name, const QList<QColor>& palette,
+                                  QString* error = nullptr);
 
-    int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
-    const std::vector<TFrame>& Frames() const { return FFrames; }
-    bool IsEmpty() const { return FFrames.empty(); }
+    int width() const { return FWidth; }
+    int height() const { return FHeight; }
+    const std::vector<TFrame>& frames() const { return FFrames; }
+    bool isEmpty() const { return FFrames.empty(); }
     // All frames' delays together.
-    std::int64_t DurationMs() const;
-
-    // ---- In Qt's spelling ------------------------------------------------
-    // For Qt code, which takes no exceptions: the same reading, giving an
-    // animation without frames on any error, whose errorString says why.
-    static TDotAnimation load(const QString& path, const QList<QColor>& palette);
-    static TDotAnimation fromData(QByteArrayView bytes, const QString& name, const QList<QColor>& palette);
-    bool isValid() const { return !IsEmpty(); }
+    std::int64_t durationMs() const;
+    bool isValid() const { return !isEmpty(); }
     QString errorString() const { return FError; }
 
 private:
+    // The reading, which throws what it refuses; load and fromData catch it.
+    static TDotAnimation readFile(const QString& path, const QList<QColor>& palette);
+    static TDotAnimation readData(QByteArrayView bytes, const QString& name, const QList<QColor>& palette);
     template <class Read>
-    static TDotAnimation Caught(Read read);
+    static TDotAnimation caught(Read read, QString* error);
 
     int FWidth { 0 };
     int FHeight { 0 };
     std::vector<TFrame> FFrames;
     QString FError;
-};
-
-// A GIF that cannot be read or is refused. The message begins with the
-// file's name; File() is that name.
-class EDotAnimationError : public Panneau::Exception
-{
-public:
-    EDotAnimationError(const QString& file, const std::string& cause);
-    const QString& File() const { return FFile; }
-
-private:
-    QString FFile;
 };

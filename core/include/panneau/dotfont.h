@@ -15,10 +15,10 @@
 
 class QFont;
 
-// A font that a panel can show: glyphs on a line Height() dots high, each
-// followed by Spacing() blank columns when text is rendered. A fixed font
-// has every glyph Width() columns wide; a proportional one lets each glyph
-// have its own width, and Width() is then the width of the blank that
+// A font that a panel can show: glyphs on a line height() dots high, each
+// followed by spacing() blank columns when text is rendered. A fixed font
+// has every glyph width() columns wide; a proportional one lets each glyph
+// have its own width, and width() is then the width of the blank that
 // stands in for characters with no glyph.
 //
 // Where the glyphs come from: pictures of '#' (lit) and '.' (unlit) given
@@ -47,9 +47,9 @@ class QFont;
 //      œ → OE, ø → O, đ and ð → D, ł → L, ħ → H, ı → I, ŧ → T, þ → TH
 //      (each in either case);
 //   6. the fallback glyph: the glyph of Fallback() (a space unless set),
-//      or a blank Width() columns wide when the font has none.
+//      or a blank width() columns wide when the font has none.
 //
-// The font file format (Load, Parse): UTF-8 text, one statement a line;
+// The font file format (load, parse): UTF-8 text, one statement a line;
 // blank lines and lines whose first non-blank character is ';' are
 // skipped, and spaces around a line are ignored.
 //
@@ -82,85 +82,89 @@ public:
     // below and one blank column after, for the capitals A to Z, the digits
     // and the punctuation and symbols . , : ; ! ? - + / ' " ( ) % & # = * <
     // > _ @ and the space.
-    static const TDotFont& Standard();
+    static const TDotFont& standard();
 
     // Reads a font file: a BDF, PCF or gzip-compressed PCF font, or the
-    // format above, told apart by their content. Throws EDotFontError,
-    // saying why, for a file that cannot be read, holds no font of these
-    // kinds or a broken one; for the format above the error names the
-    // line. Nothing is kept from a refused file.
-    static TDotFont Load(const QString& path);
+    // format above, told apart by their content. A file that cannot be
+    // read, holds no font of these kinds or a broken one gives an invalid
+    // font (isValid() false, no glyphs) whose errorString() says why, for
+    // the format above naming the line ("line 12: ..."), also in `error`
+    // when given, with a warning. Nothing is kept from a refused file.
+    static TDotFont load(const QString& path, QString* error = nullptr);
     // The same from the bytes of a file.
-    static TDotFont FromData(std::string_view bytes);
+    static TDotFont fromData(std::string_view bytes, QString* error = nullptr);
     // Reads text in the format above only.
-    static TDotFont Parse(std::string_view text);
+    static TDotFont parse(std::string_view text, QString* error = nullptr);
 
     // An outline font that Qt can use, at its pixel size (its point size
     // taken as pixels when it has none), without antialiasing: a glyph is
     // made on its first use and kept. The line is the font's ascent plus
-    // descent, rounded up, high. Needs a QGuiApplication; throws
-    // EDotFontError when the line would be outside 1 to 255 dots.
-    static TDotFont FromFont(const QFont& font);
-    // The largest pixel size of `font` whose line, as FromFont makes it,
+    // descent, rounded up, high. Needs a QGuiApplication; a line outside
+    // 1 to 255 dots gives an invalid font, as load does.
+    static TDotFont fromFont(const QFont& font, QString* error = nullptr);
+    // False for a font that a loader refused; errorString() says why.
+    bool isValid() const { return FError.isEmpty(); }
+    QString errorString() const { return FError; }
+    // The largest pixel size of `font` whose line, as fromFont makes it,
     // fits `rows` rows; 0 when none does.
-    static int PixelSizeForRows(const QFont& font, int rows);
+    static int pixelSizeForRows(const QFont& font, int rows);
 
-    int Height() const { return FHeight; }
-    int Width() const { return FWidth; }
-    int Spacing() const { return FSpacing; }
+    int height() const { return FHeight; }
+    int width() const { return FWidth; }
+    int spacing() const { return FSpacing; }
     // The letter spacing: blank columns after each glyph, 0 to 255 (other
     // values are ignored).
-    void SetSpacing(int value);
-    Pitch GetPitch() const { return FPitch; }
+    void setSpacing(int value);
+    Pitch pitch() const { return FPitch; }
     // Rows from the top of the line to the baseline: the font's ascent, or
-    // Height() for a font drawn as pictures, which has no baseline of its
+    // height() for a font drawn as pictures, which has no baseline of its
     // own.
-    int Ascent() const { return FAscent; }
+    int ascent() const { return FAscent; }
 
     // Adds or replaces the glyph of `code` from its picture, one string a
     // row, '#' lit and '.' unlit. Throws EDotFontError for a picture that
     // has the wrong number of rows, uneven rows, another character, or
-    // (fixed fonts) a width other than Width().
-    void AddGlyph(char32_t code, std::initializer_list<std::string_view> rows);
-    void AddGlyph(char32_t code, const std::vector<std::string>& rows);
+    // (fixed fonts) a width other than width().
+    void addGlyph(char32_t code, std::initializer_list<std::string_view> rows);
+    void addGlyph(char32_t code, const std::vector<std::string>& rows);
     // Whether `code` has a glyph of its own (an outline font: whether the
     // font has one).
-    bool HasGlyph(char32_t code) const;
+    bool hasGlyph(char32_t code) const;
     // The characters that have a glyph of their own, in code order; of an
     // outline font, those whose glyphs have been made so far.
-    std::vector<char32_t> Characters() const;
+    std::vector<char32_t> characters() const;
 
-    char32_t Fallback() const { return FFallback; }
-    void SetFallback(char32_t code) { FFallback = code; }
+    char32_t fallback() const { return FFallback; }
+    void setFallback(char32_t code) { FFallback = code; }
 
-    // One line of text as a matrix Height() rows high: each glyph followed
-    // by Spacing() blank columns, the last one too, lit dots set to `lit`.
+    // One line of text as a matrix height() rows high: each glyph followed
+    // by spacing() blank columns, the last one too, lit dots set to `lit`.
     // Throws EOutOfMemory when the line would be too wide for a matrix.
-    TByteMatrix Render(const QString& text, std::uint8_t lit = 1) const;
+    TByteMatrix render(const QString& text, std::uint8_t lit = 1) const;
     // The same line laid out alike, each character's dots set to its own
     // byte: `litOfChar` holds one per character (code point) of `text`, in
     // the order written, whatever order the line shows them in. A
     // character given 0 leaves its place blank; one past the end lights 1.
-    TByteMatrix Render(const QString& text, const std::vector<std::uint8_t>& litOfChar) const;
-    // The width Render gives the text, without rendering it.
-    std::int64_t TextWidth(const QString& text) const;
+    TByteMatrix render(const QString& text, const std::vector<std::uint8_t>& litOfChar) const;
+    // The width render gives the text, without rendering it.
+    std::int64_t textWidth(const QString& text) const;
 
-    // Vertical text for boards mounted upright. RenderStacked sets the
+    // Vertical text for boards mounted upright. renderStacked sets the
     // letters one below the other in reading order, each centred across a
-    // column as wide as the widest, followed by Spacing() blank rows.
-    // RenderTurned renders the line as Render does and turns it a quarter
+    // column as wide as the widest, followed by spacing() blank rows.
+    // renderTurned renders the line as render does and turns it a quarter
     // turn, so that it reads from top to bottom (Clockwise) or from bottom
-    // to top (CounterClockwise). Both throw EOutOfMemory as Render does.
+    // to top (CounterClockwise). Both throw EOutOfMemory as render does.
     enum class Turn { Clockwise, CounterClockwise };
-    TByteMatrix RenderStacked(const QString& text, std::uint8_t lit = 1) const;
-    TByteMatrix RenderTurned(const QString& text, Turn turn, std::uint8_t lit = 1) const;
+    TByteMatrix renderStacked(const QString& text, std::uint8_t lit = 1) const;
+    TByteMatrix renderTurned(const QString& text, Turn turn, std::uint8_t lit = 1) const;
 
     // Fonts are equal when they show every text alike.
     friend bool operator==(const TDotFont& a, const TDotFont& b);
     friend bool operator!=(const TDotFont& a, const TDotFont& b) { return !(a == b); }
 
 private:
-    // What FromFont keeps of the outline font, shared by copies of the font.
+    // What fromFont keeps of the outline font, shared by copies of the font.
     class OutlineSource;
 
     // One glyph: a bitmap of Width x Rows bytes of 0 and 1 row by row, its
@@ -185,27 +189,34 @@ private:
     using GlyphMap = std::map<char32_t, Glyph>;
 
     // A BDF or PCF font, read through FreeType.
-    static TDotFont ReadBitmapFont(std::string_view bytes);
+    static TDotFont readBitmapFont(std::string_view bytes);
+    // The readings, which throw what they refuse; the loaders catch it.
+    static TDotFont readFile(const QString& path);
+    static TDotFont readData(std::string_view bytes);
+    static TDotFont readText(std::string_view text);
+    static TDotFont readOutline(const QFont& font);
+    template <class Read>
+    static TDotFont caught(Read read, QString* error);
     // Adds a glyph made from a font's own metrics, unchecked.
-    void PutGlyph(char32_t code, Glyph glyph);
-    GlyphMap& OwnGlyphs();
+    void putGlyph(char32_t code, Glyph glyph);
+    GlyphMap& ownGlyphs();
     // The glyphs that show `text`, by the rules above, in visual order;
     // with `charOf`, for each glyph the index of the character (code
     // point) of the text that it shows.
-    std::vector<const Glyph*> GlyphsFor(const QString& text, std::vector<std::size_t>* charOf = nullptr) const;
-    std::vector<const Glyph*> GlyphsFor(const std::u32string& codes, std::vector<std::size_t>* charOf = nullptr) const;
+    std::vector<const Glyph*> glyphsFor(const QString& text, std::vector<std::size_t>* charOf = nullptr) const;
+    std::vector<const Glyph*> glyphsFor(const std::u32string& codes, std::vector<std::size_t>* charOf = nullptr) const;
     // Draws `glyph` with its pen at column `pen` of a line whose top is
     // row `lineTop` of `matrix`, keeping to columns clipLeft to clipRight.
-    void DrawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t pen, std::int32_t lineTop,
+    void drawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t pen, std::int32_t lineTop,
                    std::int64_t clipLeft, std::int64_t clipRight, std::uint8_t lit) const;
     // One line of `glyphs`, each lit with `lit`, or with the byte
     // `litOfChar` gives the character `charOf` says the glyph shows.
-    TByteMatrix RenderGlyphs(const std::vector<const Glyph*>& glyphs, const std::vector<std::size_t>* charOf,
+    TByteMatrix renderGlyphs(const std::vector<const Glyph*>& glyphs, const std::vector<std::size_t>* charOf,
                              const std::vector<std::uint8_t>* litOfChar, std::uint8_t lit) const;
-    void AddGlyph(char32_t code, const std::string_view* rows, std::size_t count);
-    const Glyph* Find(char32_t code) const;
-    bool AppendGlyphs(char32_t code, std::vector<const Glyph*>& out, int depth) const;
-    const Glyph& FallbackGlyph() const;
+    void addGlyph(char32_t code, const std::string_view* rows, std::size_t count);
+    const Glyph* find(char32_t code) const;
+    bool appendGlyphs(char32_t code, std::vector<const Glyph*>& out, int depth) const;
+    const Glyph& fallbackGlyph() const;
 
     int FHeight;
     int FWidth;
@@ -219,6 +230,8 @@ private:
     std::shared_ptr<OutlineSource> FOutline;
     // The blank used when the fallback character has no glyph either.
     Glyph FBlank;
+    // Why a loader refused the font; empty for a usable one.
+    QString FError;
 };
 
 // A font that cannot be made: a file or a picture with an error. Line() is

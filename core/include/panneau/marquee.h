@@ -30,7 +30,7 @@
 // reported by errorOccurred(); a failed change keeps what was shown, and a
 // failed tick stops the marquee.
 //
-// With ReduceMotion on, for those whom moving text troubles, the text
+// With reduceMotion on, for those whom moving text troubles, the text
 // stands: one that fits the panel as a still text, a wider one a page at a
 // time (a panel's width of it, left aligned), the next page after
 // PagePause milliseconds, passFinished() after the last.
@@ -71,97 +71,73 @@ public:
     // still exists and still shows it).
     ~TMarquee() override;
 
-    QString Text() const { return FText; }
-    void SetText(const QString& value);
+    QString text() const { return FText; }
+    void setText(const QString& value);
     // The standard font unless set.
-    const TDotFont& Font() const { return FFont; }
-    void SetFont(const TDotFont& font);
+    const TDotFont& font() const { return FFont; }
+    void setFont(const TDotFont& font);
     // Milliseconds between two steps; values below 1 are ignored.
-    int Interval() const { return FInterval; }
-    void SetInterval(int value);
+    int interval() const { return FInterval; }
+    void setInterval(int value);
     // Spots per second. 0 (the default) makes one step per tick; with a
     // speed, the text stands where the time since it started its pass (or
     // since it was started, or the speed last changed) puts it, so a late
-    // tick catches up and Interval() only sets how often it is drawn.
-    // Negative and non-finite values are ignored; ReduceMotion overrides
-    // it.
-    double Speed() const { return FSpeed; }
-    void SetSpeed(double spotsPerSecond);
-    // The clock that a speed is measured by (setClock).
-    void SetClock(TClock millisecondsNow) { setClock(std::move(millisecondsNow)); }
+    // tick catches up and interval() only sets how often it is drawn.
+    // Negative and non-finite values are ignored; reduceMotion overrides
+    // it. The clock that a speed is measured by is setClock's.
+    double speed() const { return FSpeed; }
+    void setSpeed(double spotsPerSecond);
     // Codes outside 0 to 3 are ignored. Turning back along the same axis
     // keeps the text where it is; turning to the other axis starts it anew.
     // Until a direction is set, a text runs the way it reads: to the left,
     // or to the right when it reads right to left (IsRightToLeftText), and
-    // Direction() says which.
-    Panneau::ScrollDirection Direction() const { return FDirection; }
-    void SetDirection(Panneau::ScrollDirection value);
+    // direction() says which.
+    Panneau::ScrollDirection direction() const { return FDirection; }
+    void setDirection(Panneau::ScrollDirection value);
     // Blank columns between the end of the text and its next start (rows
     // when it runs up or down), or FullWidthGap (the default); values
     // below FullWidthGap are ignored.
-    int Gap() const { return FGap; }
-    void SetGap(int value);
+    int gap() const { return FGap; }
+    void setGap(int value);
     // Where a still text stands (left, centred, right) and where a running
     // one runs (top, centred, bottom on a panel taller than the font; left,
     // centred, right when it runs up or down). Default: left, centred.
-    Qt::Alignment Alignment() const { return FAlignment; }
-    void SetAlignment(Qt::Alignment value);
-    MotionMode Motion() const { return FMotion; }
-    void SetMotion(MotionMode value);
-    // Off by default: the text runs as Motion says.
-    bool ReduceMotion() const { return FReduceMotion; }
-    void SetReduceMotion(bool value);
-    // How long each page stands with ReduceMotion, in milliseconds, but
+    Qt::Alignment alignment() const { return FAlignment; }
+    void setAlignment(Qt::Alignment value);
+    MotionMode motion() const { return FMotion; }
+    void setMotion(MotionMode value);
+    // Off by default: the text runs as motion says.
+    bool reduceMotion() const { return FReduceMotion; }
+    void setReduceMotion(bool value);
+    // How long each page stands with reduceMotion, in milliseconds, but
     // never less than a second (a sign's pages keep the same rule);
     // values below 1 are ignored.
     static constexpr int DefaultPagePause = 2000;
-    int PagePause() const { return FPagePause; }
-    void SetPagePause(int value);
-    // The page shown with ReduceMotion, and how many there are (1 for a
+    int pagePause() const { return FPagePause; }
+    void setPagePause(int value);
+    // The page shown with reduceMotion, and how many there are (1 for a
     // text that fits or that runs).
-    int Page() const { return FPage; }
-    int PageCount() const { return FPageCount; }
+    int page() const { return FPage; }
+    int pageCount() const { return FPageCount; }
 
-    // Starts the timer, or resumes where Stop left the text. A still text
-    // is running as well, with nothing to move. A board shows one marquee
-    // or sign at a time: one made on a board that another drives leaves
-    // the board alone until it is started (or ticked), and then the other
-    // stops, with a warning.
-    void Start() { start(); }
-    void Stop() { stop(); }
-    bool IsRunning() const { return isRunning(); }
-
+    // start() runs the timer, or resumes where stop() left the text. A
+    // still text is running as well, with nothing to move. A board shows
+    // one marquee or sign at a time: one made on a board that another
+    // drives leaves the board alone until it is started (or ticked), and
+    // then the other stops, with a warning.
+    //
     // One frame now, as a tick of the timer makes it: one step, or with a
-    // speed the steps due by the clock; with ReduceMotion, the next page.
-    void Tick();
+    // speed the steps due by the clock; with reduceMotion, the next page.
+    void tick();
     // Lays the text out again if the target's size differs from the one it
     // was laid out for; hosts call it when they resize.
-    void TargetResized();
+    void targetResized();
 
     // The matrix bound to the target, and the steps of one pass (0 while
     // the text stands still).
-    const TByteMatrix& Matrix() const { return FMatrix; }
-    std::int32_t PassLength() const { return FPassLength; }
+    const TByteMatrix& matrix() const { return FMatrix; }
+    std::int32_t passLength() const { return FPassLength; }
 
-    // Qt's spelling, for Designer forms, QML and Qt code.
-    QString text() const { return Text(); }
-    void setText(const QString& value) { SetText(value); }
-    int interval() const { return Interval(); }
-    void setInterval(int value) { SetInterval(value); }
-    double speed() const { return Speed(); }
-    void setSpeed(double value) { SetSpeed(value); }
-    Panneau::ScrollDirection direction() const { return Direction(); }
-    void setDirection(Panneau::ScrollDirection value) { SetDirection(value); }
-    int gap() const { return Gap(); }
-    void setGap(int value) { SetGap(value); }
-    Qt::Alignment alignment() const { return Alignment(); }
-    void setAlignment(Qt::Alignment value) { SetAlignment(value); }
-    MotionMode motion() const { return Motion(); }
-    void setMotion(MotionMode value) { SetMotion(value); }
-    bool reduceMotion() const { return ReduceMotion(); }
-    void setReduceMotion(bool value) { SetReduceMotion(value); }
-    int pagePause() const { return PagePause(); }
-    void setPagePause(int value) { SetPagePause(value); }
     // "Marquee(0x...)", as QML names the type, for console.log.
     Q_INVOKABLE QString toString() const { return QStringLiteral("Marquee(0x%1)").arg(quintptr(this), 0, 16); }
 
@@ -181,20 +157,20 @@ signals:
 
 protected:
     void showOnBoard() override;
-    void timerFired() override { Tick(); }
+    void timerFired() override { tick(); }
     void runStarted() override;
-    void clockSet() override { RestartClock(); }
+    void clockSet() override { restartClock(); }
 
 private:
-    bool Show(const TByteMatrix& rendered, int trailing, int page = 0);
-    bool Relayout();
-    bool IsStill(const TByteMatrix& rendered, int trailing, int cols) const;
-    void UpdateTimer();
+    bool show(const TByteMatrix& rendered, int trailing, int page = 0);
+    bool relayout();
+    bool isStill(const TByteMatrix& rendered, int trailing, int cols) const;
+    void updateTimer();
     // Counts the speed's steps from now on, the text staying where it is.
-    void RestartClock();
-    void TickAtSpeed();
+    void restartClock();
+    void tickAtSpeed();
 
-    TDotFont FFont { TDotFont::Standard() };
+    TDotFont FFont { TDotFont::standard() };
     QString FText;
     TByteMatrix FRendered;
     TByteMatrix FMatrix;

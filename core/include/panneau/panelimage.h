@@ -9,8 +9,8 @@ class TPanelState;
 // A board's picture as its host would show it, drawn by the panel's
 // renderer onto an image of the panel's pixel size, without a window: for
 // recordings, previews and tests. Either host gives its state:
-//   QImage frame = PanelImage::Of(*panel);
+//   QImage frame = PanelImage::of(*panel);
 namespace PanelImage {
-QImage Of(const Panneau::TPanelView& view);
-QImage Of(const TPanelState& state);
+QImage of(const Panneau::TPanelView& view);
+QImage of(const TPanelState& state);
 }

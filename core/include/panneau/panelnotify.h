@@ -31,20 +31,20 @@ void EmitValueChanged(Host& host, TPanelState::TPanelChange change)
 {
     using Change = TPanelState::TPanelChange;
     switch (change) {
-    case Change::ColCount: emit host.colCountChanged(host.ColCount()); break;
-    case Change::RowCount: emit host.rowCountChanged(host.RowCount()); break;
-    case Change::ColWidth: emit host.colWidthChanged(host.ColWidth()); break;
-    case Change::RowHeight: emit host.rowHeightChanged(host.RowHeight()); break;
-    case Change::OffsetX: emit host.offsetXChanged(host.OffsetX()); break;
-    case Change::OffsetY: emit host.offsetYChanged(host.OffsetY()); break;
+    case Change::ColCount: emit host.colCountChanged(host.colCount()); break;
+    case Change::RowCount: emit host.rowCountChanged(host.rowCount()); break;
+    case Change::ColWidth: emit host.colWidthChanged(host.colWidth()); break;
+    case Change::RowHeight: emit host.rowHeightChanged(host.rowHeight()); break;
+    case Change::OffsetX: emit host.offsetXChanged(host.offsetX()); break;
+    case Change::OffsetY: emit host.offsetYChanged(host.offsetY()); break;
     case Change::BackGroundColor: emit host.backGroundColorChanged(host.backGroundColor()); break;
     case Change::GridColor: emit host.gridColorChanged(host.gridColor()); break;
     case Change::SpotColor: emit host.spotColorChanged(host.spotColor()); break;
-    case Change::SpotShape: emit host.spotShapeChanged(host.SpotShape()); break;
+    case Change::SpotShape: emit host.spotShapeChanged(host.spotShape()); break;
     case Change::UnlitColor: emit host.unlitColorChanged(host.unlitColor()); break;
-    case Change::Glow: emit host.glowChanged(host.Glow()); break;
-    case Change::Brightness: emit host.brightnessChanged(host.Brightness()); break;
-    case Change::AccessibleText: emit host.accessibleTextChanged(host.AccessibleText()); break;
+    case Change::Glow: emit host.glowChanged(host.glow()); break;
+    case Change::Brightness: emit host.brightnessChanged(host.brightness()); break;
+    case Change::AccessibleText: emit host.accessibleTextChanged(host.accessibleText()); break;
     case Change::ValueColors:
     case Change::Data: break;
     }

@@ -45,10 +45,6 @@ public:
     TColor BackGroundColor() const { return FBackGroundColor; }
     TColor GridColor() const { return FGridColor; }
     TColor SpotColor() const { return FSpotColor; }
-    Panneau::SpotShape SpotShape() const { return FSpotShape; }
-    TColor UnlitColor() const { return FUnlitColor; }
-    bool Glow() const { return FGlow; }
-    int Brightness() const { return FBrightness; }
 
     // Counts and spot sizes of 0 or less, or too large for the host's
     // pixel size, are ignored.
@@ -72,17 +68,18 @@ public:
     template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
     void SetSpotColor(Enum) = delete;
 
-    // The LED look. SpotShape: Square (the default) fills each spot;
+    // The LED look. spotShape: Square (the default) fills each spot;
     // Round and RoundedSquare draw a dot in it, blended into the
-    // background at its edge. UnlitColor: the colour of spots showing 0,
-    // drawn in the spot's shape; clNone (the default) leaves them the
-    // background. Glow: a soft halo of a lit spot's colour around its dot,
+    // background at its edge. unlitColor: the colour of spots showing 0,
+    // drawn in the spot's shape; none (an invalid colour, the default)
+    // leaves them the background. glow: a soft halo of a lit spot's colour around its dot,
     // inside its spot. At the defaults the panel looks as it always did.
-    void SetSpotShape(Panneau::SpotShape value);
-    void SetUnlitColor(TColor value);
-    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
-    void SetUnlitColor(Enum) = delete;
-    void SetGlow(bool value);
+    Panneau::SpotShape spotShape() const { return FSpotShape; }
+    void setSpotShape(Panneau::SpotShape value);
+    QColor unlitColor() const { return FUnlitColor == Panneau::clNone ? QColor() : Panneau::ColorToQColor(FUnlitColor); }
+    void setUnlitColor(const QColor& color);
+    bool glow() const { return FGlow; }
+    void setGlow(bool value);
 
     // The board's brightness in percent, 0 (dark) to 100 (the default, the
     // colours as set): lit spots, the unlit colour and the glow are drawn
@@ -90,34 +87,33 @@ public:
     // colours themselves, the value colours among them, stay as they were
     // set, and the background and grid keep theirs. Values outside 0 to
     // 100 are ignored.
-    void SetBrightness(int value);
+    int brightness() const { return FBrightness; }
+    void setBrightness(int value);
 
     // What assistive technology is told that the panel shows. The program
-    // may set a text of its own (SetAccessibleText); otherwise it is the
-    // text that whatever drives the panel shows (SetShownText: a marquee,
+    // may set a text of its own (setAccessibleText); otherwise it is the
+    // text that whatever drives the panel shows (setShownText: a marquee,
     // a sign), which the driver sets when its message changes, not per
     // step. An empty program text gives way to the shown one.
-    QString AccessibleText() const { return FAccessibleText.isEmpty() ? FShownText : FAccessibleText; }
-    void SetAccessibleText(const QString& value);
-    void SetShownText(const QString& value);
+    QString accessibleText() const { return FAccessibleText.isEmpty() ? FShownText : FAccessibleText; }
+    void setAccessibleText(const QString& value);
+    void setShownText(const QString& value);
 
     // Colours of their own for data values 1 to 255, for boards of several
     // colours or brightness levels. Value 0 is always unlit
     // (BackGroundColor); a value without a colour of its own shows
-    // SpotColor, so a panel given none looks as it always did. ValueColor
+    // SpotColor, so a panel given none looks as it always did. valueColor
     // tells the colour in which spots of a value show. Values outside 1 to
     // 255 cannot be given a colour.
-    TColor ValueColor(int value) const;
-    bool HasValueColor(int value) const { return FValueColors.Has(value); }
-    void SetValueColor(int value, TColor color);
-    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
-    void SetValueColor(int value, Enum) = delete;
-    void ClearValueColor(int value);
-    void ClearValueColors();
+    QColor valueColor(int value) const;
+    bool hasValueColor(int value) const { return FValueColors.Has(value); }
+    void setValueColor(int value, const QColor& color);
+    void clearValueColor(int value);
+    void clearValueColors();
     // The colours spots show in, by value: 0 (BackGroundColor), then 1 up
     // to the last value with a colour of its own, at least SpotColor for 1.
     // What pictures are matched against when they become spots.
-    QList<QColor> ValuePalette() const;
+    QList<QColor> valuePalette() const;
 
     std::uint8_t* Data() const { return FData; }
     std::int32_t DataWidth() const { return FDataWidth; }
@@ -128,11 +124,11 @@ public:
     std::int32_t LastVisibleRow() const { return FLastVisibleRow; }
 
     // Spots under the mouse, for editors and boards that answer clicks.
-    // SpotAt gives the spot under a pixel of the panel, none on a grid line
-    // or outside the grid; SpotValue the data byte a spot shows, -1 where
+    // spotAt gives the spot under a pixel of the panel, none on a grid line
+    // or outside the grid; spotValue the data byte a spot shows, -1 where
     // it shows none.
-    std::optional<QPoint> SpotAt(const QPoint& pixel) const;
-    int SpotValue(int col, int row) const;
+    std::optional<QPoint> spotAt(const QPoint& pixel) const;
+    int spotValue(int col, int row) const;
 
     // What a setter changed, for the host to act on.
     enum class TPanelChange {
@@ -154,11 +150,9 @@ public:
         AccessibleText,
     };
 
-    // ---- The panel in Qt's spelling ------------------------------------
-    // For uic, Designer, QML and Qt code, the same on every host; each host
-    // declares its Q_PROPERTY lines and ...Changed signals over these.
-    // Colours are QColor here: a system colour reads as what it stands for
-    // now, and alpha is dropped.
+    // The values above in Qt's spelling, which every host's face
+    // (panelface.h) hands on to. Colours are QColor here: a system colour
+    // reads as what it stands for now, and alpha is dropped.
     int colCount() const { return ColCount(); }
     int rowCount() const { return RowCount(); }
     int colWidth() const { return ColWidth(); }
@@ -168,12 +162,6 @@ public:
     QColor backGroundColor() const { return Panneau::ColorToQColor(BackGroundColor()); }
     QColor gridColor() const { return Panneau::ColorToQColor(GridColor()); }
     QColor spotColor() const { return Panneau::ColorToQColor(SpotColor()); }
-    Panneau::SpotShape spotShape() const { return SpotShape(); }
-    QColor unlitColor() const { return FUnlitColor == Panneau::clNone ? QColor() : Panneau::ColorToQColor(FUnlitColor); }
-    bool glow() const { return Glow(); }
-    int brightness() const { return Brightness(); }
-    QString accessibleText() const { return AccessibleText(); }
-
     void setColCount(int value) { SetColCount(value); }
     void setRowCount(int value) { SetRowCount(value); }
     void setColWidth(int value) { SetColWidth(value); }
@@ -183,12 +171,6 @@ public:
     void setBackGroundColor(const QColor& color) { SetBackGroundColor(Panneau::QColorToColor(color)); }
     void setGridColor(const QColor& color) { SetGridColor(Panneau::QColorToColor(color)); }
     void setSpotColor(const QColor& color) { SetSpotColor(Panneau::QColorToColor(color)); }
-    void setSpotShape(Panneau::SpotShape value) { SetSpotShape(value); }
-    // An invalid colour is none.
-    void setUnlitColor(const QColor& color) { SetUnlitColor(color.isValid() ? Panneau::QColorToColor(color) : Panneau::clNone); }
-    void setGlow(bool value) { SetGlow(value); }
-    void setBrightness(int value) { SetBrightness(value); }
-    void setAccessibleText(const QString& value) { SetAccessibleText(value); }
     // A bare number would be Qt's 0xAARRGGBB to QColor but a TColor
     // (0x00BBGGRR) to SetSpotColor: it is refused here rather than guessed.
     template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
@@ -199,12 +181,8 @@ public:
     void setSpotColor(Number) = delete;
     template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
     void setUnlitColor(Number) = delete;
-
-    QColor valueColor(int value) const { return Panneau::ColorToQColor(ValueColor(value)); }
-    void setValueColor(int value, const QColor& color) { SetValueColor(value, Panneau::QColorToColor(color)); }
-    void clearValueColor(int value) { ClearValueColor(value); }
-    void clearValueColors() { ClearValueColors(); }
-    // ---- end of the panel in Qt's spelling -----------------------------
+    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    void setValueColor(int value, Number) = delete;
 
 protected:
     // Counts and spot sizes start at the defaults, stored as they are;

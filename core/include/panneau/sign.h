@@ -3,7 +3,6 @@
 #include <panneau/boarddriver.h>
 #include <panneau/bytematrix.h>
 #include <panneau/matrixboard.h>
-#include <panneau/signerror.h>
 #include <panneau/signmessage.h>
 
 #include <QList>
@@ -34,7 +33,7 @@ class TSignPlayer;
 // playlistEnded() each time a zone has played its last one; a looping
 // zone (the default) then starts again, another stays blank.
 //
-// Step() makes one frame of every zone; Start() runs the frames on a
+// step() makes one frame of every zone; start() runs the frames on a
 // precise timer, each zone at its message's interval. A failure never
 // leaves the sign as an exception into Qt's event loop: a failed frame
 // stops the sign and is reported by errorOccurred(), as is a failing text
@@ -42,7 +41,7 @@ class TSignPlayer;
 class TSign : public TBoardDriver
 {
     Q_OBJECT
-    Q_PROPERTY(bool reduceMotion READ ReduceMotion WRITE SetReduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
 
 public:
     // A sign on a host's board (a TPanneau, a TDotMatrixItem). The sign is
@@ -59,82 +58,59 @@ public:
 
     // Rectangles of spots; none (the default) is one zone, the whole board,
     // which follows the board's size. Zones that are empty or overlap are
-    // refused by ESignError, which names them, and the zones in force
-    // stay. New zones start their playlists again; a zone keeps its
-    // playlist by its index. A zone that leaves the board is cut where the
-    // board ends, whether the board is sized later or shrinks; the next
-    // frame reports once, through errorOccurred(), every zone that does
-    // not fit. So zones may be set before the board has its size.
-    QList<QRect> Zones() const { return FZones; }
-    void SetZones(const QList<QRect>& zones);
-    int ZoneCount() const { return int(FPlayers.size()); }
+    // refused: setZones returns false, warns and sends errorOccurred(),
+    // naming them, and the zones in force stay. New zones start their
+    // playlists again; a zone keeps its playlist by its index. A zone that
+    // leaves the board is cut where the board ends, whether the board is
+    // sized later or shrinks; the next frame reports once, through
+    // errorOccurred(), every zone that does not fit. So zones may be set
+    // before the board has its size.
+    QList<QRect> zones() const { return FZones; }
+    Q_INVOKABLE int zoneCount() const { return int(FPlayers.size()); }
 
-    // A zone's playlist. Queue and Clear throw ESignError for a zone that
-    // does not exist; a cleared zone goes blank at the next frame.
-    void Queue(int zone, const TSignMessage& message);
-    void Clear(int zone);
-    QList<TSignMessage> Messages(int zone) const;
-    bool Looping(int zone) const;
-    void SetLooping(int zone, bool value);
-    // Every zone back to the start of its playlist, all in step from the
-    // next frame on.
-    void Restart();
+    // A zone's playlist. A zone that does not exist is refused as zones
+    // are (false, a warning and errorOccurred()), and reads as an empty
+    // playlist that does not loop; a cleared zone goes blank at the next
+    // frame.
+    QList<TSignMessage> messages(int zone) const;
+    Q_INVOKABLE bool looping(int zone) const;
 
     // Motion reduced: every effect becomes Print, and a text wider than
     // its zone stands a page (a zone's width) at a time, each page for the
     // message's pause (at least a second), instead of running. Takes hold
     // at each zone's next message.
-    bool ReduceMotion() const { return FSettings.ReduceMotion; }
-    void SetReduceMotion(bool value);
+    bool reduceMotion() const { return FSettings.ReduceMotion; }
     // The seed of Dissolve's order: the same seed, the same frames.
-    std::uint32_t Seed() const { return FSettings.Seed; }
-    void SetSeed(std::uint32_t value) { FSettings.Seed = value; }
-    // The clock, in milliseconds, that motion at a message's speed,
-    // blinking and animations follow; null (the default) is a steady
-    // clock (setClock). Tests set one to make frames at chosen moments.
-    void SetClock(TClock millisecondsNow) { setClock(std::move(millisecondsNow)); }
+    std::uint32_t seed() const { return FSettings.Seed; }
+    void setSeed(std::uint32_t value) { FSettings.Seed = value; }
 
     // The text a zone shows now (a message's text, or what its source gave
     // last); empty while the zone is blank. textShown() tells each change.
-    QString CurrentText(int zone) const;
+    Q_INVOKABLE QString currentText(int zone) const;
     // The texts of every zone that shows one, in zone order: what the
     // board tells a screen reader.
-    QString ShownText() const;
+    Q_INVOKABLE QString shownText() const;
 
-    // One frame of every zone now, whatever their intervals.
-    void Step();
-    void Start() { start(); }
-    void Stop() { stop(); }
-    bool IsRunning() const { return isRunning(); }
     // Makes the matrix again if the board's size changed; hosts call it
     // when they resize (the sign also notices at its next frame).
-    void TargetResized();
+    void targetResized();
 
     // The board's matrix as the last frame left it.
-    const TByteMatrix& Board() const { return FBoard; }
-
-    // ---- The sign in Qt's spelling -------------------------------------
-    // For QML, slots and Qt code. These never throw: what the house names
-    // above refuse by ESignError is refused here by a warning and
-    // errorOccurred(), and nothing changes. A zone that does not exist
-    // reads as an empty playlist that does not loop.
-    QList<QRect> zones() const { return Zones(); }
-    Q_INVOKABLE int zoneCount() const { return ZoneCount(); }
-    QList<TSignMessage> messages(int zone) const;
-    Q_INVOKABLE bool looping(int zone) const;
-    bool reduceMotion() const { return ReduceMotion(); }
-    Q_INVOKABLE QString currentText(int zone) const { return CurrentText(zone); }
-    Q_INVOKABLE QString shownText() const { return ShownText(); }
+    const TByteMatrix& board() const { return FBoard; }
 
 public slots:
-    void setZones(const QList<QRect>& zones) { Refusing("setZones", [&] { SetZones(zones); }); }
-    void queue(int zone, const TSignMessage& message) { Refusing("queue", [&] { Queue(zone, message); }); }
-    void clear(int zone) { Refusing("clear", [&] { Clear(zone); }); }
-    void setLooping(int zone, bool value) { Refusing("setLooping", [&] { SetLooping(zone, value); }); }
-    void restart() { Restart(); }
-    void setReduceMotion(bool value) { SetReduceMotion(value); }
-    void step() { Step(); }
-    // ---- end of the sign in Qt's spelling ------------------------------
+    bool setZones(const QList<QRect>& zones);
+    bool queue(int zone, const TSignMessage& message);
+    bool clear(int zone);
+    bool setLooping(int zone, bool value);
+    // Every zone back to the start of its playlist, all in step from the
+    // next frame on.
+    void restart();
+    void setReduceMotion(bool value);
+    // One frame of every zone now, whatever their intervals; start() runs
+    // the frames on a precise timer, each zone at its message's interval,
+    // and a test's clock (setClock) makes them at chosen moments.
+    void step();
 
 signals:
     void reduceMotionChanged(bool reduceMotion);
@@ -152,19 +128,21 @@ protected:
     void runStarted() override;
 
 private:
-    void MakeBoard();
-    void PlaceZones();
-    TSignPlayer& Player(int zone) const;
+    void makeBoard();
+    void placeZones();
+    TSignPlayer* findPlayer(int zone) const;
     // Advances zone z `steps(z)` frames, shows the board once if anything
     // changed, then sends what happened.
     template <class Steps>
-    void Advance(Steps steps);
-    void UpdateTimer();
-    // Runs a house call for its Qt spelling: a refusal becomes a warning
-    // and errorOccurred().
-    void Refusing(const char* call, const std::function<void()>& houseCall);
+    void advance(Steps steps);
+    void updateTimer();
+    // Refuses a call: a warning and errorOccurred(), with why; false.
+    bool refuse(const char* call, const QString& why);
+    // The zone's player, or a refusal of `call` for a zone that does not
+    // exist (null).
+    TSignPlayer* zonePlayer(const char* call, int zone);
     // Reports once the zones that do not fit the board as it is now.
-    void CheckZonesFit();
+    void checkZonesFit();
 
     TByteMatrix FBoard;
     QList<QRect> FZones;

@@ -3,6 +3,7 @@
 #include <panneau/color.h>
 #include <panneau/graphiccontrol.h>
 #include <panneau/matrixboard.h>
+#include <panneau/panelface.h>
 #include <panneau/panelgeometry.h>
 #include <panneau/panelstate.h>
 
@@ -62,87 +63,30 @@ public:
     // the step, when there are spots to draw but no parent window.
     void ScrollData(std::uint8_t direction);
 
-    // spotClicked follows OnClick and OnMouseUp when the left button is
-    // released over a spot (SpotAt), with the byte it shows (SpotValue).
-signals:
-    void spotClicked(int col, int row, int value);
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-    // ---- The panel in Qt's spelling ------------------------------------
-    // For uic, Designer, Qt bindings and QML: the members are TPanelState's,
-    // shared with the Qt Quick item; here are what moc needs of this class.
-    // Each change of a value is announced once by its ...Changed signal.
-    Q_PROPERTY(int colCount READ colCount WRITE setColCount NOTIFY colCountChanged)
-    Q_PROPERTY(int rowCount READ rowCount WRITE setRowCount NOTIFY rowCountChanged)
-    Q_PROPERTY(int colWidth READ colWidth WRITE setColWidth NOTIFY colWidthChanged)
-    Q_PROPERTY(int rowHeight READ rowHeight WRITE setRowHeight NOTIFY rowHeightChanged)
-    Q_PROPERTY(int offsetX READ offsetX WRITE setOffsetX NOTIFY offsetXChanged)
-    Q_PROPERTY(int offsetY READ offsetY WRITE setOffsetY NOTIFY offsetYChanged)
-    Q_PROPERTY(QColor backGroundColor READ backGroundColor WRITE setBackGroundColor NOTIFY backGroundColorChanged)
-    Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY gridColorChanged)
-    Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
-    Q_PROPERTY(Panneau::SpotShape spotShape READ spotShape WRITE setSpotShape NOTIFY spotShapeChanged)
-    Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
-    Q_PROPERTY(bool glow READ glow WRITE setGlow NOTIFY glowChanged)
-    Q_PROPERTY(int brightness READ brightness WRITE setBrightness NOTIFY brightnessChanged)
-    Q_PROPERTY(QString accessibleText READ accessibleText WRITE setAccessibleText NOTIFY accessibleTextChanged)
-
-public:
     void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
     // Any other enum would reach the byte code as its number: Qt::AlignLeft
     // is 1, a step to the right.
     template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum> && !std::is_same_v<Enum, ScrollDirection>>>
     void ScrollData(Enum) = delete;
 
-public:
-    // The setters as slots of this class, so that a signal connects to
-    // them (connect(spin, &QSpinBox::valueChanged, panel, &TPanneau::setColWidth)
-    // and by name); each forwards to TPanelState's, which hold the rules.
-    // The using lines keep TPanelState's refusal of bare numbers as colours.
-    using TPanelState::setBackGroundColor;
-    using TPanelState::setGridColor;
-    using TPanelState::setSpotColor;
-    using TPanelState::setUnlitColor;
+    // The panel in Qt's spelling, for uic, Designer, Qt bindings and QML,
+    // as the Qt Quick item has it; the members are TPanelState's.
+    PANNEAU_PANEL_FACE
+    Q_PROPERTY(Panneau::SpotShape spotShape READ spotShape WRITE setSpotShape NOTIFY spotShapeChanged)
+
 public slots:
-    void setColCount(int value) { TPanelState::setColCount(value); }
-    void setRowCount(int value) { TPanelState::setRowCount(value); }
-    void setColWidth(int value) { TPanelState::setColWidth(value); }
-    void setRowHeight(int value) { TPanelState::setRowHeight(value); }
-    void setOffsetX(int value) { TPanelState::setOffsetX(value); }
-    void setOffsetY(int value) { TPanelState::setOffsetY(value); }
-    void setBackGroundColor(const QColor& color) { TPanelState::setBackGroundColor(color); }
-    void setGridColor(const QColor& color) { TPanelState::setGridColor(color); }
-    void setSpotColor(const QColor& color) { TPanelState::setSpotColor(color); }
-    void setUnlitColor(const QColor& color) { TPanelState::setUnlitColor(color); }
-    void setGlow(bool value) { TPanelState::setGlow(value); }
-    void setBrightness(int value) { TPanelState::setBrightness(value); }
-    void setAccessibleText(const QString& value) { TPanelState::setAccessibleText(value); }
-    void setSpotShape(Panneau::SpotShape value) { TPanelState::setSpotShape(value); }
     // ScrollData for a plain QTimer: Qt's event loop cannot carry an
-    // exception, so an error of the step is reported by scrollFailed and
-    // qWarning instead of being thrown.
-    void step(TPanneau::ScrollDirection direction);
+    // exception, so a step that fails returns false, with a warning and
+    // errorOccurred(), instead of throwing.
+    bool step(TPanneau::ScrollDirection direction);
 
 signals:
-    void colCountChanged(int colCount);
-    void rowCountChanged(int rowCount);
-    void colWidthChanged(int colWidth);
-    void rowHeightChanged(int rowHeight);
-    void offsetXChanged(int offsetX);
-    void offsetYChanged(int offsetY);
-    void backGroundColorChanged(const QColor& backGroundColor);
-    void gridColorChanged(const QColor& gridColor);
-    void spotColorChanged(const QColor& spotColor);
-    void spotShapeChanged(Panneau::SpotShape spotShape);
-    void unlitColorChanged(const QColor& unlitColor);
-    void glowChanged(bool glow);
-    void brightnessChanged(int brightness);
-    void accessibleTextChanged(const QString& accessibleText);
-    void scrollFailed(const QString& message);
-    // ---- end of the panel in Qt's spelling -----------------------------
+    // Follows OnClick and OnMouseUp when the left button is released over
+    // a spot (spotAt), with the byte it shows (spotValue).
+    void spotClicked(int col, int row, int value);
 
 protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void Paint() override;
     // The spots alone, for the repaint of a step.
     void PaintPart() override;

@@ -4,6 +4,7 @@
 #include <panneau/dotfont.h>
 #include <panneau/bytematrix.h>
 #include <panneau/marquee.h>
+#include <panneau/panelface.h>
 #include <panneau/panelstate.h>
 
 #include <QColor>
@@ -47,30 +48,18 @@ class TDotMatrixItem : public QQuickItem
     // DotMatrix.ScrollLeft and the other directions.
     QML_EXTENDED_NAMESPACE(Panneau)
     // The panel's values in Qt's spelling, as on the widget.
-    Q_PROPERTY(int colCount READ colCount WRITE setColCount NOTIFY colCountChanged)
-    Q_PROPERTY(int rowCount READ rowCount WRITE setRowCount NOTIFY rowCountChanged)
-    Q_PROPERTY(int colWidth READ colWidth WRITE setColWidth NOTIFY colWidthChanged)
-    Q_PROPERTY(int rowHeight READ rowHeight WRITE setRowHeight NOTIFY rowHeightChanged)
-    Q_PROPERTY(int offsetX READ offsetX WRITE setOffsetX NOTIFY offsetXChanged)
-    Q_PROPERTY(int offsetY READ offsetY WRITE setOffsetY NOTIFY offsetYChanged)
-    Q_PROPERTY(QColor backGroundColor READ backGroundColor WRITE setBackGroundColor NOTIFY backGroundColorChanged)
-    Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY gridColorChanged)
-    Q_PROPERTY(QColor spotColor READ spotColor WRITE setSpotColor NOTIFY spotColorChanged)
+    PANNEAU_PANEL_FACE
     // A number, so that Python (PyQt6) reads it too: DotMatrix.Square,
     // DotMatrix.Round or DotMatrix.RoundedSquare.
     Q_PROPERTY(int spotShape READ spotShapeNumber WRITE setSpotShapeNumber NOTIFY spotShapeChanged)
-    Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
-    Q_PROPERTY(bool glow READ glow WRITE setGlow NOTIFY glowChanged)
-    Q_PROPERTY(int brightness READ brightness WRITE setBrightness NOTIFY brightnessChanged)
-    Q_PROPERTY(QString accessibleText READ accessibleText WRITE setAccessibleText NOTIFY accessibleTextChanged)
-    Q_PROPERTY(int dataWidth READ DataWidth NOTIFY matrixChanged)
-    Q_PROPERTY(int dataHeight READ DataHeight NOTIFY matrixChanged)
-    Q_PROPERTY(QString text READ Text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(int dataWidth READ dataWidth NOTIFY matrixChanged)
+    Q_PROPERTY(int dataHeight READ dataHeight NOTIFY matrixChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QUrl fontSource READ fontSource WRITE setFontSource NOTIFY fontSourceChanged)
-    Q_PROPERTY(TMarquee* marquee READ Marquee CONSTANT)
+    Q_PROPERTY(TMarquee* marquee READ marquee CONSTANT)
 
 public:
-    // ScrollData's direction codes, named on every host.
+    // The directions of step, named on every host.
     using ScrollDirection = Panneau::ScrollDirection;
     static constexpr ScrollDirection ScrollLeft = Panneau::ScrollLeft;
     static constexpr ScrollDirection ScrollRight = Panneau::ScrollRight;
@@ -81,174 +70,56 @@ public:
     explicit TDotMatrixItem(QQuickItem* parent = nullptr);
     ~TDotMatrixItem() override;
 
-    // ---- The panel's values and rules, as TPanelState documents them ----
-    int ColCount() const;
-    int RowCount() const;
-    int ColWidth() const;
-    int RowHeight() const;
-    int OffsetX() const;
-    int OffsetY() const;
-    TColor BackGroundColor() const;
-    TColor GridColor() const;
-    TColor SpotColor() const;
-    Panneau::SpotShape SpotShape() const;
-    TColor UnlitColor() const;
-    bool Glow() const;
-    int Brightness() const;
-
-    void SetColCount(int value);
-    void SetRowCount(int value);
-    void SetColWidth(int value);
-    void SetRowHeight(int value);
-    void SetOffsetX(int value);
-    void SetOffsetY(int value);
-    void SetBackGroundColor(TColor value);
-    void SetGridColor(TColor value);
-    void SetSpotColor(TColor value);
-    void SetSpotShape(Panneau::SpotShape value);
-    void SetUnlitColor(TColor value);
-    void SetGlow(bool value);
-    void SetBrightness(int value);
-    // An enum is no colour here: Qt::red is the number 7, which as a TColor
-    // is near black. Qt's colours go through setSpotColor(QColor) and the
-    // like, or QColorToColor.
-    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
-    void SetBackGroundColor(Enum) = delete;
-    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
-    void SetGridColor(Enum) = delete;
-    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
-    void SetSpotColor(Enum) = delete;
-    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
-    void SetUnlitColor(Enum) = delete;
-
-    QString AccessibleText() const;
-    void SetAccessibleText(const QString& value);
-    void SetShownText(const QString& value);
-
-    TColor ValueColor(int value) const;
-    bool HasValueColor(int value) const;
-    void SetValueColor(int value, TColor color);
-    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>>
-    void SetValueColor(int value, Enum) = delete;
-    void ClearValueColor(int value);
-    void ClearValueColors();
-    QList<QColor> ValuePalette() const;
-
-    std::uint8_t* Data() const;
-    std::int32_t DataWidth() const;
-    std::int32_t DataHeight() const;
-    std::int32_t LastDataCol() const;
-    std::int32_t LastDataRow() const;
-    std::int32_t LastVisibleCol() const;
-    std::int32_t LastVisibleRow() const;
-
-    std::optional<QPoint> SpotAt(const QPoint& pixel) const;
-    int SpotValue(int col, int row) const;
+    // The bound matrix, and the spots drawn from it, as TPanelState has
+    // them.
+    std::uint8_t* data() const;
+    std::int32_t dataWidth() const;
+    std::int32_t dataHeight() const;
+    std::int32_t lastDataCol() const;
+    std::int32_t lastDataRow() const;
+    std::int32_t lastVisibleCol() const;
+    std::int32_t lastVisibleRow() const;
 
     // The item's state, read-only, for code that reads any host's state
     // (static_cast<const TPanelState&>(item)). That code runs in the static
     // core that the program links, so it is bound to the package it was
-    // built with; PanelImage::Of(item) draws inside the library instead.
+    // built with; PanelImage::of(item) draws inside the library instead.
     explicit operator const TPanelState&() const;
-    // ---- end of the panel's values and rules ----------------------------
 
     // Binds a matrix of width x height bytes, row by row, that the caller
     // keeps alive while it is bound; null unbinds. As with the widget, the
     // item never copies or frees it.
-    void SetData(std::uint8_t* data, std::int32_t width, std::int32_t height);
-    // Rotates the whole bound matrix one step (0 left, 1 right, 2 up,
-    // 3 down, as ScrollDirection names them; other codes rotate nothing)
-    // and draws the spots again. Throws EOutOfMemory, with nothing moved,
-    // when an up or down step cannot have its row buffer.
-    void ScrollData(std::uint8_t direction);
-
+    void setData(std::uint8_t* data, std::int32_t width, std::int32_t height);
     // Shows `matrix`, which the item keeps from now on.
-    void SetMatrix(TByteMatrix matrix);
-    // A line of text in Font(), from the top left spot on. Throws
-    // EOutOfMemory, showing what it showed, when the text is too long to
-    // render.
-    QString Text() const;
-    void SetText(const QString& value);
+    void setMatrix(TByteMatrix matrix);
+    // A line of text in font(), from the top left spot on. A text too long
+    // to render is refused with a warning and errorOccurred(), showing
+    // what it showed.
+    QString text() const;
+    void setText(const QString& value);
     // The font of the text and of the marquee; the standard 6 x 7 font
     // unless set.
-    const TDotFont& Font() const;
-    void SetFont(const TDotFont& font);
+    const TDotFont& font() const;
+    void setFont(const TDotFont& font);
     // Runs text across the item, made on first use and owned by the item.
-    TMarquee* Marquee();
+    TMarquee* marquee();
 
-    void ScrollData(ScrollDirection direction) { ScrollData(std::uint8_t(direction)); }
-    // Any other enum would reach the byte code as its number: Qt::AlignLeft
-    // is 1, a step to the right.
-    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum> && !std::is_same_v<Enum, ScrollDirection>>>
-    void ScrollData(Enum) = delete;
-
-    // ---- The panel in Qt's spelling ------------------------------------
-    // One-line forwarders to the names above, as TPanelState spells them.
-    // Colours are QColor here: a system colour reads as what it stands for
-    // now, and alpha is dropped.
-    int colCount() const { return ColCount(); }
-    int rowCount() const { return RowCount(); }
-    int colWidth() const { return ColWidth(); }
-    int rowHeight() const { return RowHeight(); }
-    int offsetX() const { return OffsetX(); }
-    int offsetY() const { return OffsetY(); }
-    QColor backGroundColor() const { return Panneau::ColorToQColor(BackGroundColor()); }
-    QColor gridColor() const { return Panneau::ColorToQColor(GridColor()); }
-    QColor spotColor() const { return Panneau::ColorToQColor(SpotColor()); }
-    Panneau::SpotShape spotShape() const { return SpotShape(); }
-    QColor unlitColor() const { return UnlitColor() == Panneau::clNone ? QColor() : Panneau::ColorToQColor(UnlitColor()); }
-    bool glow() const { return Glow(); }
-    int brightness() const { return Brightness(); }
-    QString accessibleText() const { return AccessibleText(); }
-
-    // A bare number would be Qt's 0xAARRGGBB to QColor but a TColor
-    // (0x00BBGGRR) to SetSpotColor: it is refused here rather than guessed.
-    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-    void setBackGroundColor(Number) = delete;
-    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-    void setGridColor(Number) = delete;
-    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-    void setSpotColor(Number) = delete;
-    template <typename Number, typename = std::enable_if_t<std::is_arithmetic_v<Number>>>
-    void setUnlitColor(Number) = delete;
-    // The setters as slots, so that a signal connects to them
-    // (connect(spin, &QSpinBox::valueChanged, board, &TDotMatrixItem::setColWidth)
-    // and by name).
-public slots:
-    void setColCount(int value) { SetColCount(value); }
-    void setRowCount(int value) { SetRowCount(value); }
-    void setColWidth(int value) { SetColWidth(value); }
-    void setRowHeight(int value) { SetRowHeight(value); }
-    void setOffsetX(int value) { SetOffsetX(value); }
-    void setOffsetY(int value) { SetOffsetY(value); }
-    void setBackGroundColor(const QColor& color) { SetBackGroundColor(Panneau::QColorToColor(color)); }
-    void setGridColor(const QColor& color) { SetGridColor(Panneau::QColorToColor(color)); }
-    void setSpotColor(const QColor& color) { SetSpotColor(Panneau::QColorToColor(color)); }
-    // An invalid colour is none.
-    void setUnlitColor(const QColor& color) { SetUnlitColor(color.isValid() ? Panneau::QColorToColor(color) : Panneau::clNone); }
-    void setGlow(bool value) { SetGlow(value); }
-    void setBrightness(int value) { SetBrightness(value); }
-    void setAccessibleText(const QString& value) { SetAccessibleText(value); }
-    void setSpotShape(Panneau::SpotShape value) { SetSpotShape(value); }
-
-public:
-    Q_INVOKABLE QColor valueColor(int value) const { return Panneau::ColorToQColor(ValueColor(value)); }
-    Q_INVOKABLE void setValueColor(int value, const QColor& color) { SetValueColor(value, Panneau::QColorToColor(color)); }
-    Q_INVOKABLE void clearValueColor(int value) { ClearValueColor(value); }
-    Q_INVOKABLE void clearValueColors() { ClearValueColors(); }
-    // ---- end of the panel in Qt's spelling -----------------------------
-
-    // ScrollData in Qt's spelling, as the widget's step: an error of the
-    // step (memory running out) is raised in the calling script rather
-    // than thrown through the engine.
-    void step(Panneau::ScrollDirection direction);
+    // Rotates the whole bound matrix one step and draws the spots again,
+    // as the widget's step: a step that fails (memory running out, with
+    // nothing moved) returns false with a warning and errorOccurred(), and
+    // is raised in the calling script when a script called it.
+    bool step(Panneau::ScrollDirection direction);
     // step for QML and Python, which pass a direction as a number
     // (DotMatrix.ScrollLeft is 0): one that is no direction (an effect,
     // SignMessage.ScrollLeft, is one) is refused with a warning.
     Q_INVOKABLE void step(int direction);
+    // Any other enum would reach step(int) as its number: Qt::AlignLeft
+    // is 1, a step to the right.
+    template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum> && !std::is_same_v<Enum, ScrollDirection>>>
+    void step(Enum) = delete;
     // spotShape for QML and Python; a number that is no shape is refused
     // with a warning.
-    int spotShapeNumber() const { return int(SpotShape()); }
+    int spotShapeNumber() const { return int(spotShape()); }
     void setSpotShapeNumber(int value);
     // Shows a copy of `bytes` (an array of numbers or an ArrayBuffer) as a
     // matrix of width x height; fewer bytes than that bind nothing.
@@ -258,26 +129,10 @@ public:
     // the standard font, with a warning that says why.
     QUrl fontSource() const;
     void setFontSource(const QUrl& value);
-    // SetText for QML: a text too long to render is a warning.
-    void setText(const QString& value);
     // "DotMatrix(0x...)", as QML names the type, for console.log.
     Q_INVOKABLE QString toString() const;
 
 signals:
-    void colCountChanged(int colCount);
-    void rowCountChanged(int rowCount);
-    void colWidthChanged(int colWidth);
-    void rowHeightChanged(int rowHeight);
-    void offsetXChanged(int offsetX);
-    void offsetYChanged(int offsetY);
-    void backGroundColorChanged(const QColor& backGroundColor);
-    void gridColorChanged(const QColor& gridColor);
-    void spotColorChanged(const QColor& spotColor);
-    void spotShapeChanged(Panneau::SpotShape spotShape);
-    void unlitColorChanged(const QColor& unlitColor);
-    void glowChanged(bool glow);
-    void brightnessChanged(int brightness);
-    void accessibleTextChanged(const QString& accessibleText);
     // Another matrix was bound (or none).
     void matrixChanged();
     void textChanged(const QString& text);
@@ -298,7 +153,7 @@ private:
 
 // The item's picture as it shows it, drawn inside the item's library.
 namespace PanelImage {
-QImage Of(const TDotMatrixItem& item);
+QImage of(const TDotMatrixItem& item);
 }
 
 // The item as a board that a TMarquee or a TSign drives: TSign sign(item).

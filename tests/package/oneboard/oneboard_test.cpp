@@ -36,8 +36,8 @@ class OneBoardTest : public QObject
 private slots:
     void init()
     {
-        item.SetColCount(20);
-        item.SetRowCount(7);
+        item.setColCount(20);
+        item.setRowCount(7);
     }
 
     void signTakesTheBoardFromTheItemsMarquee()
@@ -47,7 +47,7 @@ private slots:
         marquee->setProperty("text", QStringLiteral("MARQUEE"));
         QVERIFY(QMetaObject::invokeMethod(marquee, "start"));
         QVERIFY(marquee->property("running").toBool());
-        QVERIFY(item.Data());
+        QVERIFY(item.data());
 
         TSign sign(&item);
         sign.queue(0, Message(QStringLiteral("SIGN")));
@@ -56,12 +56,12 @@ private slots:
 
         QVERIFY(!marquee->property("running").toBool());
         QVERIFY(sign.isRunning());
-        QVERIFY(item.Data() == sign.Board().Data());
+        QVERIFY(item.data() == sign.board().data());
         // The stopped marquee's timer no longer rotates the sign's frame.
-        const QByteArray shown(reinterpret_cast<const char*>(sign.Board().Data()), 20 * 7);
+        const QByteArray shown(reinterpret_cast<const char*>(sign.board().data()), 20 * 7);
         sign.stop();
         QTest::qWait(120);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(item.Data()), 20 * 7), shown);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(item.data()), 20 * 7), shown);
     }
 
     void marqueeTakesTheBoardBackFromTheSign()
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(marquee, "start"));
         QVERIFY(marquee->property("running").toBool());
         QVERIFY(!sign.isRunning());
-        QVERIFY(item.Data() != sign.Board().Data());
+        QVERIFY(item.data() != sign.board().data());
         QVERIFY(QMetaObject::invokeMethod(marquee, "stop"));
     }
 
@@ -84,8 +84,8 @@ private slots:
     void signWhoseBoardWentIsNotRunning()
     {
         auto board = std::make_unique<TDotMatrixItem>();
-        board->SetColCount(20);
-        board->SetRowCount(7);
+        board->setColCount(20);
+        board->setRowCount(7);
         TSign sign(board.get());
         sign.queue(0, Message(QStringLiteral("SIGN")));
         sign.start();
