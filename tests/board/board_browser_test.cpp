@@ -19,7 +19,8 @@
 
 namespace {
 
-// The page's folder served by Python's http.server on a port of its own.
+// The page's folder served by Python's http.server on a port of its own,
+// which logs every request the page makes.
 class TPageServer
 {
 public:
@@ -27,8 +28,8 @@ public:
         : FPort(FreePort())
     {
         FProcess.setWorkingDirectory(QString::fromUtf8(PAGES_DIR));
-        FProcess.start(QStringLiteral("python3"), { QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(FPort),
-                                                    QStringLiteral("--bind"), QStringLiteral("127.0.0.1") });
+        FProcess.start(QStringLiteral("python3"), { QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                                    QString::number(FPort), QStringLiteral("--bind"), QStringLiteral("127.0.0.1") });
         WaitForListener(FPort);
     }
     ~TPageServer()
@@ -37,31 +38,44 @@ public:
         FProcess.waitForFinished(2000);
     }
     QString Url(const QString& page) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(FPort).arg(page); }
+    // What the page told at /done?…, once it has, within `ms`.
+    QByteArray Told(int ms)
+    {
+        WaitFor([this] {
+            FLog += FProcess.readAllStandardError();
+            return FLog.contains("GET /done?");
+        }, ms);
+        const qsizetype at = FLog.indexOf("GET /done?");
+        if (at < 0)
+            return QByteArray();
+        const qsizetype end = FLog.indexOf(' ', at + 4);
+        return QByteArray::fromPercentEncoding(FLog.mid(at + 10, end - at - 10));
+    }
 
 private:
     quint16 FPort;
     QProcess FProcess;
+    QByteArray FLog;
 };
 
-// The page's DOM once its scripts have run, from headless Chromium.
-QByteArray OpenInChromium(const QString& url)
+// Opens `url` in headless Chromium and gives what the page told its
+// server; the browser is closed then, or after 30 s.
+QByteArray OpenInChromium(const QString& url, TPageServer& pages)
 {
     QTemporaryDir profile;
     QStringList arguments { QStringLiteral("--headless"), QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
                             QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
                             QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                            QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--virtual-time-budget=10000"),
-                            QStringLiteral("--dump-dom"), url };
+                            QStringLiteral("--user-data-dir=") + profile.path(), url };
     // Chromium will not start as root with its sandbox on.
     if (::geteuid() == 0)
         arguments.prepend(QStringLiteral("--no-sandbox"));
     QProcess chromium;
     chromium.start(QString::fromUtf8(CHROMIUM_PROGRAM), arguments);
-    if (!chromium.waitForFinished(60000)) {
-        chromium.kill();
-        chromium.waitForFinished(2000);
-    }
-    return chromium.readAllStandardOutput();
+    const QByteArray told = pages.Told(30000);
+    chromium.kill();
+    chromium.waitForFinished(5000);
+    return told;
 }
 
 TEST(BoardBrowser, APageOfAnotherOriginCannotWriteNorWatch)
@@ -71,11 +85,8 @@ TEST(BoardBrowser, APageOfAnotherOriginCannotWriteNorWatch)
                           QDir(dir.path()).filePath(QStringLiteral("state.json")) });
     ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
     TPageServer pages;
-    const QByteArray dom = OpenInChromium(pages.Url(QStringLiteral("foreign.html?board=")) + board.Address());
-    // What the page wrote, not its script, which names every outcome.
-    const qsizetype start = dom.indexOf("<pre id=\"out\">");
-    const QByteArray said = start < 0 ? QByteArray() : dom.mid(start, dom.indexOf("</pre>", start) - start);
-    ASSERT_TRUE(said.contains("finished")) << "the page did not run to its end: " << dom.toStdString();
+    const QByteArray said = OpenInChromium(pages.Url(QStringLiteral("foreign.html?board=")) + board.Address(), pages);
+    ASSERT_TRUE(said.contains("finished")) << "the page did not run to its end: " << said.toStdString();
     // Chromium sent the POST (a page may, without asking): the board did not take it.
     EXPECT_TRUE(said.contains("post:opaque")) << said.toStdString();
     const QJsonArray messages = Request("GET", board.Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("messages")].toArray();
