@@ -1,5 +1,7 @@
 // PixelOutput in QML, on a DotMatrix whose bytes QML sets: its frames
 // caught on loopback as a DDP display would take them.
+#include "ddpframes.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -11,23 +13,6 @@
 #include <memory>
 
 namespace {
-
-// The data of the pushed packets, for frames of one packet.
-QByteArray NextFrame(QUdpSocket& socket, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        while (socket.hasPendingDatagrams()) {
-            QByteArray d(int(socket.pendingDatagramSize()), '\0');
-            socket.readDatagram(d.data(), d.size());
-            if (d.size() >= 10 && (static_cast<unsigned char>(d[0]) & 0x01))
-                return d.mid(10);
-        }
-    }
-    return {};
-}
 
 TEST(PixelOutputQml, DrivesTheDotMatrixItIsGiven)
 {

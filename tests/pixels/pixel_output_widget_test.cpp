@@ -4,6 +4,8 @@
 #include <panneau/panneau.h>
 #include <panneau/pixeloutput.h>
 
+#include "ddpframes.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,22 +15,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray NextFrame(QUdpSocket& socket, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        while (socket.hasPendingDatagrams()) {
-            QByteArray d(int(socket.pendingDatagramSize()), '\0');
-            socket.readDatagram(d.data(), d.size());
-            if (d.size() >= 10 && (static_cast<unsigned char>(d[0]) & 0x01))
-                return d.mid(10);
-        }
-    }
-    return {};
-}
 
 TEST(PixelOutputWidget, SendsTheMatrixItsOwnerChangesInPlace)
 {
