@@ -24,8 +24,6 @@
 #include <ostream>
 #include <string>
 
-using namespace Panneau;
-
 namespace {
 
 const char* const StandardName = "render/standard100";

@@ -3,8 +3,6 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
-using namespace Panneau;
-
 const TDotFont& TAssetCache::Font(const QString& name, QString* error)
 {
     const auto found = FFonts.constFind(name);

@@ -4,6 +4,7 @@
 
 #include <panneau/dotfont.h>
 
+#include "dotfonterror_p.h"
 #include "fontlimits_p.h"
 
 #include <ft2build.h>

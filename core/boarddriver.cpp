@@ -31,7 +31,7 @@ TBoardDriver::TBoardDriver(std::unique_ptr<TMatrixBoard> board, const char* yiel
     FSteady.start();
     FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this, [this] { timerFired(); });
-    QObject* identity = FTarget->Identity();
+    QObject* identity = FTarget->identity();
     if (identity)
         connect(identity, &QObject::destroyed, this, [this] { boardDestroyed(); });
     // A free board shows the driver's own bytes from the start; one that
@@ -44,14 +44,14 @@ TBoardDriver::~TBoardDriver()
 {
     // Derived destructors have released the board already; this is for a
     // driver that failed while it was being made.
-    if (QObject* board = FTarget->Identity(); FHolds && board && DriverOf(*board) == this)
+    if (QObject* board = FTarget->identity(); FHolds && board && DriverOf(*board) == this)
         board->setProperty(DriverProperty, QVariant());
 }
 
 void TBoardDriver::claim()
 {
     FHolds = true;
-    QObject* board = FTarget->Identity();
+    QObject* board = FTarget->identity();
     if (!board)
         return;
     QObject* previous = DriverOf(*board);
@@ -72,14 +72,14 @@ void TBoardDriver::takeBoard()
 
 void TBoardDriver::releaseBoard()
 {
-    FTarget->OnResized(nullptr);
+    FTarget->onResized(nullptr);
     if (!FHolds)
         return;
     FHolds = false;
-    if (QObject* board = FTarget->Identity(); board && DriverOf(*board) == this)
+    if (QObject* board = FTarget->identity(); board && DriverOf(*board) == this)
         board->setProperty(DriverProperty, QVariant());
-    FTarget->ShowText(QString());
-    FTarget->BindMatrix(nullptr, 0, 0);
+    FTarget->showText(QString());
+    FTarget->bindMatrix(nullptr, 0, 0);
 }
 
 void TBoardDriver::yieldBoard()

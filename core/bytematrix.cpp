@@ -1,13 +1,14 @@
 #include <panneau/bytematrix.h>
 
-#include <panneau/exceptions.h>
+#include "bytematrix_p.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
 
-using namespace Panneau;
 
 TByteMatrix::TByteMatrix(std::int32_t width, std::int32_t height)
 {
@@ -19,12 +20,15 @@ TByteMatrix::TByteMatrix(std::int32_t width, std::int32_t height)
         return;
     }
     // A panel addresses the matrix with 32-bit offsets.
-    if (std::int64_t(width) * height > std::numeric_limits<std::int32_t>::max())
-        throw EOutOfMemory();
+    if (!Panneau::FitsMatrix(width, height)) {
+        qWarning("TByteMatrix: %d x %d bytes are more than a matrix holds", int(width), int(height));
+        return;
+    }
     try {
         FBytes.assign(std::size_t(width) * std::size_t(height), 0);
     } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
+        qWarning("TByteMatrix: no memory for %d x %d bytes", int(width), int(height));
+        return;
     }
     FWidth = width;
     FHeight = height;
@@ -43,4 +47,14 @@ void TByteMatrix::paste(const TByteMatrix& source, std::int32_t col, std::int32_
         const std::uint8_t* from = source.FBytes.data() + (r - row) * source.FWidth + (left - col);
         std::memcpy(FBytes.data() + r * FWidth + left, from, std::size_t(right - left));
     }
+}
+
+TByteMatrix Panneau::AllocatedMatrix(std::int32_t width, std::int32_t height)
+{
+    if (!FitsMatrix(width, height))
+        throw EOutOfMemory();
+    TByteMatrix matrix(width, height);
+    if (width > 0 && height > 0 && matrix.isEmpty())
+        throw EOutOfMemory();
+    return matrix;
 }

@@ -1,5 +1,7 @@
 #include <panneau/dotanimation.h>
 
+#include "bytematrix_p.h"
+
 #include <panneau/exceptions.h>
 #include <panneau/imagematrix.h>
 
@@ -144,7 +146,7 @@ public:
                    + " are read");
         if (FGif->SColorMap)
             FGlobalBytes = BytesOf(*FGif->SColorMap, FPalette);
-        FCanvas = TByteMatrix(FResult.Width, FResult.Height);
+        FCanvas = AllocatedMatrix(FResult.Width, FResult.Height);
         for (;;) {
             GifRecordType type = UNDEFINED_RECORD_TYPE;
             if (DGifGetRecordType(FGif.get(), &type) == GIF_ERROR)

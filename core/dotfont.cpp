@@ -1,6 +1,8 @@
 #include <panneau/dotfont.h>
 
 #include "bidi_p.h"
+#include "bytematrix_p.h"
+#include "dotfonterror_p.h"
 #include "fontlimits_p.h"
 #include "outlinesource_p.h"
 
@@ -71,10 +73,16 @@ TDotFont::TDotFont(int height, int width, int spacing, Pitch pitch)
     , FGlyphs(std::make_shared<GlyphMap>())
 {
     if (height < 1 || height > MaxExtent || width < 1 || width > MaxExtent)
-        throw EDotFontError(0, "a font's height and width must lie between 1 and 255");
-    if (spacing < 0 || spacing > MaxExtent)
-        throw EDotFontError(0, "a font's spacing must lie between 0 and 255");
-    FBlank.Advance = width;
+        FError = QStringLiteral("a font's height and width must lie between 1 and 255, not %1 and %2").arg(height).arg(width);
+    else if (spacing < 0 || spacing > MaxExtent)
+        FError = QStringLiteral("a font's spacing must lie between 0 and 255, not %1").arg(spacing);
+    if (!FError.isEmpty()) {
+        // A refused font still renders safely: one blank dot high and wide.
+        qWarning("TDotFont: %s", qUtf8Printable(FError));
+        FHeight = FWidth = FAscent = 1;
+        FSpacing = 0;
+    }
+    FBlank.Advance = FWidth;
 }
 
 void TDotFont::setSpacing(int value)
@@ -102,18 +110,34 @@ bool TDotFont::hasGlyph(char32_t code) const
     return find(code) != nullptr;
 }
 
-void TDotFont::addGlyph(char32_t code, std::initializer_list<std::string_view> rows)
+bool TDotFont::addGlyph(char32_t code, std::initializer_list<std::string_view> rows, QString* error)
 {
-    addGlyph(code, rows.begin(), rows.size());
+    return addPicture(code, rows.begin(), rows.size(), error);
 }
 
-void TDotFont::addGlyph(char32_t code, const std::vector<std::string>& rows)
+bool TDotFont::addGlyph(char32_t code, const std::vector<std::string>& rows, QString* error)
 {
     const std::vector<std::string_view> views(rows.begin(), rows.end());
-    addGlyph(code, views.data(), views.size());
+    return addPicture(code, views.data(), views.size(), error);
 }
 
-void TDotFont::addGlyph(char32_t code, const std::string_view* rows, std::size_t count)
+bool TDotFont::addPicture(char32_t code, const std::string_view* rows, std::size_t count, QString* error)
+{
+    QString why;
+    try {
+        putPicture(code, rows, count);
+    } catch (const std::exception& refused) {
+        why = QString::fromUtf8(refused.what());
+    }
+    if (error)
+        *error = why;
+    if (why.isEmpty())
+        return true;
+    qWarning("TDotFont::addGlyph: %s", qUtf8Printable(why));
+    return false;
+}
+
+void TDotFont::putPicture(char32_t code, const std::string_view* rows, std::size_t count)
 {
     const std::string name = "glyph " + CodeName(code);
     if (count != std::size_t(FHeight))
@@ -281,14 +305,16 @@ void TDotFont::drawGlyph(const Glyph& glyph, TByteMatrix& matrix, std::int64_t p
 
 TByteMatrix TDotFont::render(const QString& text, std::uint8_t lit) const
 {
-    return renderGlyphs(glyphsFor(text), nullptr, nullptr, lit);
+    return MatrixOrNull("TDotFont::render", [&] { return renderGlyphs(glyphsFor(text), nullptr, nullptr, lit); });
 }
 
 TByteMatrix TDotFont::render(const QString& text, const std::vector<std::uint8_t>& litOfChar) const
 {
-    std::vector<std::size_t> charOf;
-    const std::vector<const Glyph*> glyphs = glyphsFor(text, &charOf);
-    return renderGlyphs(glyphs, &charOf, &litOfChar, 1);
+    return MatrixOrNull("TDotFont::render", [&] {
+        std::vector<std::size_t> charOf;
+        const std::vector<const Glyph*> glyphs = glyphsFor(text, &charOf);
+        return renderGlyphs(glyphs, &charOf, &litOfChar, 1);
+    });
 }
 
 TByteMatrix TDotFont::renderGlyphs(const std::vector<const Glyph*>& glyphs, const std::vector<std::size_t>* charOf,
@@ -299,7 +325,7 @@ TByteMatrix TDotFont::renderGlyphs(const std::vector<const Glyph*>& glyphs, cons
         width += glyph->Advance + FSpacing;
     if (width > std::numeric_limits<std::int32_t>::max())
         throw EOutOfMemory();
-    TByteMatrix matrix(std::int32_t(width), FHeight);
+    TByteMatrix matrix = AllocatedMatrix(std::int32_t(width), FHeight);
     std::int64_t pen = 0;
     for (std::size_t g = 0; g < glyphs.size(); ++g) {
         std::uint8_t dot = lit;

@@ -4,6 +4,7 @@
 
 #include <panneau/dotfont.h>
 
+#include "dotfonterror_p.h"
 #include "fontlimits_p.h"
 
 #include <QFile>
@@ -261,13 +262,11 @@ void Reader::FinishGlyph()
     if (int(glyph.Rows.size()) != *FHeight)
         Fail(glyph.Line, "glyph " + CodeName(glyph.Code) + " has " + Count(glyph.Rows.size(), "row") + "; the font is "
                              + std::to_string(*FHeight) + " high");
-    try {
-        FFont->addGlyph(glyph.Code, glyph.Rows);
-    } catch (const EDotFontError& error) {
-        // The rows were checked as they came; this only keeps a missed case
-        // from reaching the caller without its line.
-        Fail(glyph.Line, error.what());
-    }
+    QString why;
+    // The rows were checked as they came; this only keeps a missed case
+    // from reaching the caller without its line.
+    if (!FFont->addGlyph(glyph.Code, glyph.Rows, &why))
+        Fail(glyph.Line, why.toStdString());
 }
 
 }
@@ -319,9 +318,12 @@ TDotFont TDotFont::caught(Read read, QString* error)
     QString why;
     try {
         TDotFont font = read();
-        if (error)
-            error->clear();
-        return font;
+        if (font.isValid()) {
+            if (error)
+                error->clear();
+            return font;
+        }
+        why = font.FError;
     } catch (const std::exception& refused) {
         why = QString::fromUtf8(refused.what());
     }

@@ -1,7 +1,6 @@
 #include <panneau/imagematrix.h>
 
 #include <limits>
-#include <stdexcept>
 
 namespace Panneau {
 
@@ -17,6 +16,8 @@ TByteMatrix Convert(const QImage& image, ToByte toByte)
         return {};
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
     TByteMatrix matrix(pixels.width(), pixels.height());
+    if (matrix.isNull())
+        return matrix;
     for (int y = 0; y < pixels.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         for (int x = 0; x < pixels.width(); ++x) {
@@ -31,8 +32,10 @@ TByteMatrix Convert(const QImage& image, ToByte toByte)
 
 TByteMatrix ImageToMatrix(const QImage& image, const QList<QColor>& palette)
 {
-    if (palette.isEmpty() || palette.size() > 256)
-        throw std::invalid_argument("a palette holds 1 to 256 colours");
+    if (palette.isEmpty() || palette.size() > 256) {
+        qWarning("ImageToMatrix: a palette holds 1 to 256 colours, not %d", int(palette.size()));
+        return {};
+    }
     QList<QRgb> colours;
     for (const QColor& colour : palette)
         colours.append(colour.rgb());

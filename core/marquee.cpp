@@ -1,5 +1,7 @@
 #include <panneau/marquee.h>
 
+#include "bytematrix_p.h"
+
 #include "reducedmotion_p.h"
 
 #include <panneau/marqueelayout.h>
@@ -17,7 +19,7 @@ TMarquee::TMarquee(std::unique_ptr<TMatrixBoard> board, QObject* parent)
     : TBoardDriver(std::move(board), "TMarquee: another marquee or a sign was started on the board; the marquee stops", parent)
 {
     timer().setInterval(FInterval);
-    target().OnResized([this] { targetResized(); });
+    target().onResized([this] { targetResized(); });
     relayout();
 }
 
@@ -28,8 +30,8 @@ TMarquee::~TMarquee()
 
 void TMarquee::showOnBoard()
 {
-    target().BindMatrix(FMatrix.data(), FMatrix.width(), FMatrix.height());
-    target().ShowText(FText);
+    target().bindMatrix(FMatrix.data(), FMatrix.width(), FMatrix.height());
+    target().showText(FText);
 }
 
 namespace {
@@ -53,8 +55,8 @@ bool TMarquee::isStill(const TByteMatrix& rendered, int trailing, int cols) cons
 bool TMarquee::show(const TByteMatrix& rendered, int trailing, int page)
 {
     try {
-        const int cols = target().VisibleCols();
-        const int rows = target().VisibleRows();
+        const int cols = target().visibleCols();
+        const int rows = target().visibleRows();
         TMarqueeLayoutRequest request;
         request.Text = &rendered;
         request.Trailing = trailing;
@@ -71,7 +73,7 @@ bool TMarquee::show(const TByteMatrix& rendered, int trailing, int page)
         page = pages > 1 ? page % pages : 0;
         TByteMatrix cut;
         if (pages > 1) {
-            cut = TByteMatrix(std::int32_t(std::min<std::int64_t>(cols, ink - std::int64_t(page) * cols)), rendered.height());
+            cut = AllocatedMatrix(std::int32_t(std::min<std::int64_t>(cols, ink - std::int64_t(page) * cols)), rendered.height());
             cut.paste(rendered, -page * cols, 0);
             request.Text = &cut;
             request.Trailing = 0;
@@ -79,7 +81,7 @@ bool TMarquee::show(const TByteMatrix& rendered, int trailing, int page)
         }
         TMarqueeLayout layout = LayOutMarquee(request);
         if (holdsBoard())
-            target().BindMatrix(layout.Matrix.data(), layout.Matrix.width(), layout.Matrix.height());
+            target().bindMatrix(layout.Matrix.data(), layout.Matrix.width(), layout.Matrix.height());
         FMatrix = std::move(layout.Matrix);
         FPassLength = layout.Period;
         FStepsIntoPass = 0;
@@ -103,7 +105,7 @@ bool TMarquee::relayout()
 
 void TMarquee::targetResized()
 {
-    if (target().VisibleCols() != FLaidOutCols || target().VisibleRows() != FLaidOutRows)
+    if (target().visibleCols() != FLaidOutCols || target().visibleRows() != FLaidOutRows)
         relayout();
 }
 
@@ -111,11 +113,9 @@ void TMarquee::setText(const QString& value)
 {
     if (FText == value)
         return;
-    TByteMatrix rendered;
-    try {
-        rendered = FFont.render(value);
-    } catch (const std::exception& error) {
-        report(QString::fromUtf8(error.what()));
+    TByteMatrix rendered = FFont.render(value);
+    if (rendered.isNull()) {
+        report(QStringLiteral("the text is too large to be shown"));
         return;
     }
     // A text runs the way it reads unless a direction was set; the
@@ -130,7 +130,7 @@ void TMarquee::setText(const QString& value)
     FRendered = std::move(rendered);
     FText = value;
     if (holdsBoard())
-        target().ShowText(FText);
+        target().showText(FText);
     emit textChanged(FText);
     if (FDirection != old)
         emit directionChanged(FDirection);
@@ -145,6 +145,10 @@ void TMarquee::setFont(const TDotFont& font)
         // could fail is left to do.
         TDotFont copy = font;
         TByteMatrix rendered = copy.render(FText);
+        if (rendered.isNull()) {
+            report(QStringLiteral("the text is too large to be shown"));
+            return;
+        }
         if (!show(rendered, copy.spacing()))
             return;
         FFont = std::move(copy);
@@ -291,7 +295,7 @@ void TMarquee::tick()
 {
     try {
         takeBoard();
-        if (target().VisibleCols() != FLaidOutCols || target().VisibleRows() != FLaidOutRows) {
+        if (target().visibleCols() != FLaidOutCols || target().visibleRows() != FLaidOutRows) {
             relayout();
             return;
         }
@@ -307,7 +311,7 @@ void TMarquee::tick()
             tickAtSpeed();
             return;
         }
-        target().Step(FDirection);
+        target().step(FDirection);
         if (++FStepsIntoPass >= FPassLength) {
             FStepsIntoPass = 0;
             emit passFinished();
@@ -330,7 +334,7 @@ void TMarquee::tickAtSpeed()
     // Whole passes leave the matrix as it was: only the rest is rotated.
     const std::int64_t into = FStepsIntoPass + due;
     if (const std::int32_t steps = std::int32_t(due % FPassLength))
-        target().StepBy(FDirection, steps);
+        target().stepBy(FDirection, steps);
     FStepsSinceClockStart += due;
     FStepsIntoPass = std::int32_t(into % FPassLength);
     // Only a speed far past reading crosses more passes in a tick; that

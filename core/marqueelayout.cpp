@@ -1,5 +1,7 @@
 #include <panneau/marqueelayout.h>
 
+#include "bytematrix_p.h"
+
 #include <panneau/exceptions.h>
 
 #include <algorithm>
@@ -57,7 +59,7 @@ TMarqueeLayout LayOutMarquee(const TMarqueeLayoutRequest& request)
     TMarqueeLayout layout;
     // An empty text has nothing to run, however wide its gap.
     if (request.Still || request.Direction > 3 || text.isEmpty()) {
-        layout.Matrix = TByteMatrix(cols, rows);
+        layout.Matrix = AllocatedMatrix(cols, rows);
         layout.Matrix.paste(text, AlignX(ink, cols, request.Alignment), AlignY(text.height(), rows, request.Alignment));
         return layout;
     }
@@ -84,12 +86,12 @@ TMarqueeLayout LayOutMarquee(const TMarqueeLayoutRequest& request)
 
     layout.Period = CheckedSize(period);
     if (across) {
-        layout.Matrix = TByteMatrix(CheckedSize(total), rows);
+        layout.Matrix = AllocatedMatrix(CheckedSize(total), rows);
         const std::int32_t top = AlignY(text.height(), rows, request.Alignment);
         for (std::int64_t at = first; at < total; at += period)
             layout.Matrix.paste(text, std::int32_t(at), top);
     } else {
-        layout.Matrix = TByteMatrix(cols, CheckedSize(total));
+        layout.Matrix = AllocatedMatrix(cols, CheckedSize(total));
         const std::int32_t left = AlignX(ink, cols, request.Alignment);
         for (std::int64_t at = first; at < total; at += period)
             layout.Matrix.paste(text, left, std::int32_t(at));

@@ -4,6 +4,7 @@
 
 #include "outlinesource_p.h"
 
+#include "dotfonterror_p.h"
 #include "fontlimits_p.h"
 
 #include <QFont>

@@ -1,5 +1,7 @@
 #include <panneau/sign.h>
 
+#include "bytematrix_p.h"
+
 #include <panneau/dispatch.h>
 
 #include "signplayer_p.h"
@@ -28,7 +30,7 @@ std::string Describe(int index, const QRect& zone)
 TSign::TSign(std::unique_ptr<TMatrixBoard> board, QObject* parent)
     : TBoardDriver(std::move(board), "TSign: a marquee or another sign was started on the board; the sign stops", parent)
 {
-    target().OnResized([this] { targetResized(); });
+    target().onResized([this] { targetResized(); });
     makeBoard();
     placeZones();
 }
@@ -40,8 +42,8 @@ TSign::~TSign()
 
 void TSign::showOnBoard()
 {
-    target().BindMatrix(FBoard.data(), FBoard.width(), FBoard.height());
-    target().ShowText(shownText());
+    target().bindMatrix(FBoard.data(), FBoard.width(), FBoard.height());
+    target().showText(shownText());
 }
 
 QString TSign::shownText() const
@@ -77,12 +79,12 @@ TSignPlayer* TSign::zonePlayer(const char* call, int zone)
 
 void TSign::makeBoard()
 {
-    const int cols = std::max(target().VisibleCols(), 0);
-    const int rows = std::max(target().VisibleRows(), 0);
+    const int cols = std::max(target().visibleCols(), 0);
+    const int rows = std::max(target().visibleRows(), 0);
     // The new matrix is bound before the old one goes.
-    TByteMatrix board(cols, rows);
+    TByteMatrix board = AllocatedMatrix(cols, rows);
     if (holdsBoard())
-        target().BindMatrix(board.data(), board.width(), board.height());
+        target().bindMatrix(board.data(), board.width(), board.height());
     FBoard = std::move(board);
 }
 
@@ -205,7 +207,7 @@ QString TSign::currentText(int zone) const
 
 void TSign::targetResized()
 {
-    if (target().VisibleCols() == FBoard.width() && target().VisibleRows() == FBoard.height())
+    if (target().visibleCols() == FBoard.width() && target().visibleRows() == FBoard.height())
         return;
     try {
         makeBoard();
@@ -239,7 +241,7 @@ void TSign::advance(Steps steps)
             zoneEvents.clear();
         }
         if (changed && holdsBoard())
-            target().Present();
+            target().present();
     } catch (const std::exception& error) {
         FAdvancing = false;
         fail(QString::fromUtf8(error.what()));
@@ -255,7 +257,7 @@ void TSign::advance(Steps steps)
     const bool textChanged = std::any_of(events.begin(), events.end(),
                                          [](const auto& item) { return item.second.What == TSignPlayer::Event::TextShown; });
     if (textChanged && holdsBoard())
-        target().ShowText(shownText());
+        target().showText(shownText());
     // The handlers are the caller's code: what they throw goes to the
     // application's error handler, not into the event loop.
     for (const auto& item : events) {

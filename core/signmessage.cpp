@@ -6,8 +6,6 @@
 #include <climits>
 #include <cmath>
 
-using namespace Panneau;
-
 namespace {
 
 // The nearest of lowest to highest, told when it differs from `value`.

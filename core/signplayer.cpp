@@ -1,5 +1,6 @@
 #include "signplayer_p.h"
 
+#include "bytematrix_p.h"
 #include "reducedmotion_p.h"
 
 #include <panneau/imagematrix.h>
@@ -107,7 +108,7 @@ void TSignPlayer::Render(const TSignMessage& message, const Settings& settings)
         return;
     FIcon = TByteMatrix();
     if (!message.icon().isNull()) {
-        const QList<QColor> palette = settings.Board ? settings.Board->Palette() : QList<QColor>();
+        const QList<QColor> palette = settings.Board ? settings.Board->palette() : QList<QColor>();
         FIcon = palette.size() >= 2 ? ImageToMatrix(message.icon(), palette) : ImageToLitMatrix(message.icon());
     }
     if (message.hasAnimation()) {
@@ -143,9 +144,14 @@ void TSignPlayer::Render(const TSignMessage& message, const Settings& settings)
         FRendered = font.render(FText, lit);
         if (blinks)
             FRenderedDark = font.render(FText, dark);
+        if (blinks && FRenderedDark.isNull())
+            throw EOutOfMemory();
     } else {
         FRendered = font.render(FText, message.value());
     }
+    // A line too large for a matrix stops the sign's step, which reports it.
+    if (FRendered.isNull())
+        throw EOutOfMemory();
     FInk = FRendered.isEmpty() ? 0 : std::max(FRendered.width() - font.spacing(), 0);
 }
 
@@ -154,7 +160,7 @@ void TSignPlayer::BuildFace(int offset)
     const int w = FZone.width();
     const int h = FZone.height();
     if (FFace.width() != w || FFace.height() != h)
-        FFace = TByteMatrix(w, h);
+        FFace = AllocatedMatrix(w, h);
     else if (!FFace.isEmpty())
         std::memset(FFace.data(), 0, std::size_t(w) * std::size_t(h));
     FOffset = offset;
@@ -469,7 +475,7 @@ bool TSignPlayer::Advance(TByteMatrix& board, const Settings& settings, std::vec
         if (!FBlank)
             return false;
         // What the zone showed goes: a cleared playlist leaves no text.
-        FFace = TByteMatrix(FZone.width(), FZone.height());
+        FFace = AllocatedMatrix(FZone.width(), FZone.height());
         DrawFace(board, TSignEffect::Print, TSignEffect::Entry, 1, settings);
         FBlank = false;
         return true;

@@ -1,7 +1,5 @@
 #include <panneau/dotfont.h>
 
-using namespace Panneau;
-
 // The sign-board font's shapes, 5 x 5 dots each, '#' lit and '.' unlit, in
 // the style of the demo's banner font: its 27 glyphs (the space and the
 // capitals) are the same here, dot for dot. Each shape gets a blank row

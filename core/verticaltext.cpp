@@ -3,6 +3,8 @@
 
 #include <panneau/dotfont.h>
 
+#include "bytematrix_p.h"
+
 #include <QList>
 
 #include <limits>
@@ -10,6 +12,11 @@
 using namespace Panneau;
 
 TByteMatrix TDotFont::renderStacked(const QString& text, std::uint8_t lit) const
+{
+    return MatrixOrNull("TDotFont::renderStacked", [&] { return stacked(text, lit); });
+}
+
+TByteMatrix TDotFont::stacked(const QString& text, std::uint8_t lit) const
 {
     // Stacked letters are read one by one from the top: they keep the
     // order they are written in, and each stands on its own, unjoined.
@@ -22,7 +29,7 @@ TByteMatrix TDotFont::renderStacked(const QString& text, std::uint8_t lit) const
     const std::int64_t height = step * std::int64_t(glyphs.size());
     if (height > std::numeric_limits<std::int32_t>::max())
         throw EOutOfMemory();
-    TByteMatrix matrix(width, std::int32_t(height));
+    TByteMatrix matrix = AllocatedMatrix(width, std::int32_t(height));
     std::int32_t top = 0;
     for (const Glyph* glyph : glyphs) {
         drawGlyph(*glyph, matrix, (width - glyph->Advance) / 2, top, 0, width, lit);
@@ -33,22 +40,27 @@ TByteMatrix TDotFont::renderStacked(const QString& text, std::uint8_t lit) const
 
 TByteMatrix TDotFont::renderTurned(const QString& text, Turn turn, std::uint8_t lit) const
 {
-    const TByteMatrix line = render(text, lit);
+    return MatrixOrNull("TDotFont::renderTurned", [&] { return turned(text, turn, lit); });
+}
+
+TByteMatrix TDotFont::turned(const QString& text, Turn turn, std::uint8_t lit) const
+{
+    const TByteMatrix line = renderGlyphs(glyphsFor(text), nullptr, nullptr, lit);
     const std::int32_t cols = line.width();
     const std::int32_t rows = line.height();
-    TByteMatrix turned(rows, cols);
-    if (turned.isEmpty())
-        return turned;
+    TByteMatrix result = AllocatedMatrix(rows, cols);
+    if (result.isEmpty())
+        return result;
     for (std::int32_t r = 0; r < rows; ++r) {
         for (std::int32_t c = 0; c < cols; ++c) {
             // Clockwise, the line's first column becomes the top row and
             // its top row the right-hand column; the other way round,
             // the first column becomes the bottom row.
             if (turn == Turn::Clockwise)
-                turned.set(rows - 1 - r, c, line.at(c, r));
+                result.set(rows - 1 - r, c, line.at(c, r));
             else
-                turned.set(r, cols - 1 - c, line.at(c, r));
+                result.set(r, cols - 1 - c, line.at(c, r));
         }
     }
-    return turned;
+    return result;
 }

@@ -34,18 +34,18 @@ namespace {
     std::abort();
 }
 
-class Board : public TMarqueeTarget
+class Board : public TMatrixBoard
 {
 public:
     Board(int cols, int rows) : FCols(cols), FRows(rows) {}
-    void BindMatrix(std::uint8_t*, std::int32_t width, std::int32_t height) noexcept override
+    void bindMatrix(std::uint8_t*, std::int32_t width, std::int32_t height) noexcept override
     {
         BoundWidth = width;
         BoundHeight = height;
     }
-    void Step(Panneau::ScrollDirection) override {}
-    int VisibleCols() const override { return FCols; }
-    int VisibleRows() const override { return FRows; }
+    void step(Panneau::ScrollDirection) override {}
+    int visibleCols() const override { return FCols; }
+    int visibleRows() const override { return FRows; }
     std::int32_t BoundWidth { 0 };
     std::int32_t BoundHeight { 0 };
 

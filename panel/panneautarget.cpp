@@ -17,7 +17,7 @@ TPanneauTarget::TPanneauTarget(TPanneau* panel)
         panel->installEventFilter(this);
 }
 
-void TPanneauTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept
+void TPanneauTarget::bindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept
 {
     TPanneau* panel = Panel();
     if (!panel)
@@ -29,13 +29,13 @@ void TPanneauTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::int
     FBound = data;
 }
 
-void TPanneauTarget::Step(Panneau::ScrollDirection direction)
+void TPanneauTarget::step(Panneau::ScrollDirection direction)
 {
     if (TPanneau* panel = Panel())
         panel->ScrollData(direction);
 }
 
-void TPanneauTarget::StepBy(Panneau::ScrollDirection direction, std::int32_t count)
+void TPanneauTarget::stepBy(Panneau::ScrollDirection direction, std::int32_t count)
 {
     TPanneau* panel = Panel();
     if (!panel || !panel->Data() || count <= 0)
@@ -43,10 +43,10 @@ void TPanneauTarget::StepBy(Panneau::ScrollDirection direction, std::int32_t cou
     // Drawn once for all the steps: each ScrollData would repaint at once.
     for (std::int32_t i = 0; i < count; ++i)
         RotateMatrix(panel->Data(), panel->DataWidth(), panel->DataHeight(), direction);
-    Present();
+    present();
 }
 
-void TPanneauTarget::Present()
+void TPanneauTarget::present()
 {
     // A step by a code that rotates nothing draws the spots again at once,
     // which is what a frame composed in place needs. A panel not yet in a
@@ -61,25 +61,25 @@ void TPanneauTarget::Present()
     panel->ScrollData(std::uint8_t(0xFF));
 }
 
-QList<QColor> TPanneauTarget::Palette() const
+QList<QColor> TPanneauTarget::palette() const
 {
     const TPanneau* panel = Panel();
     return panel ? panel->valuePalette() : QList<QColor>();
 }
 
-int TPanneauTarget::VisibleCols() const
+int TPanneauTarget::visibleCols() const
 {
     const TPanneau* panel = Panel();
     return panel ? panel->ColCount() : 0;
 }
 
-int TPanneauTarget::VisibleRows() const
+int TPanneauTarget::visibleRows() const
 {
     const TPanneau* panel = Panel();
     return panel ? panel->RowCount() : 0;
 }
 
-void TPanneauTarget::ShowText(const QString& text) noexcept
+void TPanneauTarget::showText(const QString& text) noexcept
 {
     if (TPanneau* panel = Panel())
         SafeDispatch([&] { panel->setShownText(text); });
@@ -88,7 +88,7 @@ void TPanneauTarget::ShowText(const QString& text) noexcept
 bool TPanneauTarget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == FPanel)
-        TellResized();
+        tellResized();
     return false;
 }
 
@@ -97,7 +97,7 @@ TPanneau* TPanneauTarget::Panel() const
     return qobject_cast<TPanneau*>(FPanel.data());
 }
 
-std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TPanneau* panel)
+std::unique_ptr<TMatrixBoard> makeMatrixBoard(TPanneau* panel)
 {
     return std::make_unique<TPanneauTarget>(panel);
 }

@@ -18,15 +18,15 @@ class TPanneauTarget final : public QObject, public TMatrixBoard
 public:
     explicit TPanneauTarget(TPanneau* panel);
 
-    void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override;
-    void Step(Panneau::ScrollDirection direction) override;
-    void StepBy(Panneau::ScrollDirection direction, std::int32_t count) override;
-    int VisibleCols() const override;
-    int VisibleRows() const override;
-    void ShowText(const QString& text) noexcept override;
-    void Present() override;
-    QObject* Identity() const override { return FPanel.data(); }
-    QList<QColor> Palette() const override;
+    void bindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override;
+    void step(Panneau::ScrollDirection direction) override;
+    void stepBy(Panneau::ScrollDirection direction, std::int32_t count) override;
+    int visibleCols() const override;
+    int visibleRows() const override;
+    void showText(const QString& text) noexcept override;
+    void present() override;
+    QObject* identity() const override { return FPanel.data(); }
+    QList<QColor> palette() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

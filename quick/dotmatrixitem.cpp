@@ -153,11 +153,9 @@ void TDotMatrixItem::setText(const QString& value)
 {
     if (d->Text == value)
         return;
-    TByteMatrix rendered;
-    try {
-        rendered = d->Font.render(value);
-    } catch (const std::exception& error) {
-        const QString message = QStringLiteral("text: %1").arg(QString::fromUtf8(error.what()));
+    TByteMatrix rendered = d->Font.render(value);
+    if (rendered.isNull()) {
+        const QString message = QStringLiteral("text: the text is too large to be shown");
         qmlWarning(this) << message;
         emit errorOccurred(message);
         return;
@@ -225,14 +223,14 @@ void TDotMatrixItem::setBytes(const QVariant& bytes, int width, int height)
         qmlWarning(this) << "setBytes: " << given.size() << " bytes for a matrix of " << width << " x " << height;
         return;
     }
-    try {
-        TByteMatrix matrix(width, height);
-        if (matrix.data())
-            std::memcpy(matrix.data(), given.constData(), std::size_t(width) * std::size_t(height));
-        setMatrix(std::move(matrix));
-    } catch (const std::exception& error) {
-        qmlWarning(this) << "setBytes: " << error.what();
+    TByteMatrix matrix(width, height);
+    if (matrix.isNull()) {
+        qmlWarning(this) << "setBytes: no matrix of " << width << " x " << height << " can be had";
+        return;
     }
+    if (matrix.data())
+        std::memcpy(matrix.data(), given.constData(), std::size_t(width) * std::size_t(height));
+    setMatrix(std::move(matrix));
 }
 
 QUrl TDotMatrixItem::fontSource() const

@@ -13,8 +13,8 @@ TDotMatrixTarget::TDotMatrixTarget(TDotMatrixItem& item)
 {
     // The item's spots change with its counts, which tell the driver to lay
     // its matrix out again at once.
-    FColsChanged = QObject::connect(&item, &TDotMatrixItem::colCountChanged, [this] { TellResized(); });
-    FRowsChanged = QObject::connect(&item, &TDotMatrixItem::rowCountChanged, [this] { TellResized(); });
+    FColsChanged = QObject::connect(&item, &TDotMatrixItem::colCountChanged, [this] { tellResized(); });
+    FRowsChanged = QObject::connect(&item, &TDotMatrixItem::rowCountChanged, [this] { tellResized(); });
 }
 
 TDotMatrixTarget::~TDotMatrixTarget()
@@ -23,17 +23,17 @@ TDotMatrixTarget::~TDotMatrixTarget()
     QObject::disconnect(FRowsChanged);
 }
 
-QObject* TDotMatrixTarget::Identity() const
+QObject* TDotMatrixTarget::identity() const
 {
     return FItem.data();
 }
 
-std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TDotMatrixItem* item)
+std::unique_ptr<TMatrixBoard> makeMatrixBoard(TDotMatrixItem* item)
 {
     return std::make_unique<TDotMatrixTarget>(*item);
 }
 
-void TDotMatrixTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept
+void TDotMatrixTarget::bindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept
 {
     if (!FItem)
         return;
@@ -45,7 +45,7 @@ void TDotMatrixTarget::BindMatrix(std::uint8_t* data, std::int32_t width, std::i
     FBound = data;
 }
 
-void TDotMatrixTarget::Step(Panneau::ScrollDirection direction)
+void TDotMatrixTarget::step(Panneau::ScrollDirection direction)
 {
     // The item's own step, which lets a failure through to the driver that
     // reports it.
@@ -53,7 +53,7 @@ void TDotMatrixTarget::Step(Panneau::ScrollDirection direction)
         FItem->d->DrawSpots();
 }
 
-void TDotMatrixTarget::StepBy(Panneau::ScrollDirection direction, std::int32_t count)
+void TDotMatrixTarget::stepBy(Panneau::ScrollDirection direction, std::int32_t count)
 {
     if (!FItem || !FItem->data() || count <= 0)
         return;
@@ -63,28 +63,28 @@ void TDotMatrixTarget::StepBy(Panneau::ScrollDirection direction, std::int32_t c
     FItem->d->DrawSpots();
 }
 
-void TDotMatrixTarget::Present()
+void TDotMatrixTarget::present()
 {
     if (FItem)
         FItem->d->DrawSpots();
 }
 
-QList<QColor> TDotMatrixTarget::Palette() const
+QList<QColor> TDotMatrixTarget::palette() const
 {
     return FItem ? FItem->valuePalette() : QList<QColor>();
 }
 
-int TDotMatrixTarget::VisibleCols() const
+int TDotMatrixTarget::visibleCols() const
 {
     return FItem ? FItem->colCount() : 0;
 }
 
-int TDotMatrixTarget::VisibleRows() const
+int TDotMatrixTarget::visibleRows() const
 {
     return FItem ? FItem->rowCount() : 0;
 }
 
-void TDotMatrixTarget::ShowText(const QString& text) noexcept
+void TDotMatrixTarget::showText(const QString& text) noexcept
 {
     if (FItem)
         SafeDispatch([&] { FItem->setShownText(text); });

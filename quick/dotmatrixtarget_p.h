@@ -20,15 +20,15 @@ public:
     explicit TDotMatrixTarget(TDotMatrixItem& item);
     ~TDotMatrixTarget() override;
 
-    void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override;
-    void Step(Panneau::ScrollDirection direction) override;
-    void StepBy(Panneau::ScrollDirection direction, std::int32_t count) override;
-    int VisibleCols() const override;
-    int VisibleRows() const override;
-    void ShowText(const QString& text) noexcept override;
-    void Present() override;
-    QObject* Identity() const override;
-    QList<QColor> Palette() const override;
+    void bindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override;
+    void step(Panneau::ScrollDirection direction) override;
+    void stepBy(Panneau::ScrollDirection direction, std::int32_t count) override;
+    int visibleCols() const override;
+    int visibleRows() const override;
+    void showText(const QString& text) noexcept override;
+    void present() override;
+    QObject* identity() const override;
+    QList<QColor> palette() const override;
 
 private:
     QPointer<TDotMatrixItem> FItem;

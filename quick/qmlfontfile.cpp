@@ -7,8 +7,6 @@
 
 #include <exception>
 
-using namespace Panneau;
-
 QString QmlSourceFile(const QObject* owner, const QUrl& source)
 {
     const QQmlContext* context = qmlContext(owner);

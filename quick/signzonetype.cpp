@@ -2,8 +2,6 @@
 
 #include "qmlnames_p.h"
 
-using namespace Panneau;
-
 void TSignZoneType::SetRect(const QRect& rect)
 {
     if (FRect == rect)

@@ -2,6 +2,7 @@
 #include "bannerfont.h"
 #include <panneau/dotfont.h>
 #include <panneau/heap.h>
+#include "kept_warnings.h"
 #include "matrix_picture.h"
 
 #include <gtest/gtest.h>
@@ -241,18 +242,51 @@ TEST(DotFont, BadPicturesAreRefused)
     };
     for (const Case& c : cases) {
         TDotFont font = SmallFont();
-        try {
-            font.addGlyph(U'B', c.rows);
-            ADD_FAILURE() << c.name << ": accepted";
-        } catch (const EDotFontError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.cause), std::string::npos) << c.name << ": " << error.what();
-            EXPECT_EQ(error.Line(), 0) << c.name;
-        }
+        KeptWarnings warnings;
+        QString error;
+        EXPECT_FALSE(font.addGlyph(U'B', c.rows, &error)) << c.name;
+        EXPECT_TRUE(error.contains(c.cause)) << c.name << ": " << qPrintable(error);
+        ASSERT_EQ(KeptWarnings::Lines().size(), 1) << c.name;
+        EXPECT_TRUE(KeptWarnings::Lines()[0].contains(c.cause)) << c.name << ": " << qPrintable(KeptWarnings::Lines()[0]);
         EXPECT_FALSE(font.hasGlyph(U'B')) << c.name;
+        EXPECT_TRUE(font.addGlyph(U'B', { "#.#", ".#.", "#.#" }, &error)) << c.name;
+        EXPECT_TRUE(error.isEmpty()) << c.name;
     }
-    EXPECT_THROW(TDotFont(0, 5), EDotFontError);
-    EXPECT_THROW(TDotFont(7, 256), EDotFontError);
-    EXPECT_THROW(TDotFont(7, 5, -1), EDotFontError);
+}
+
+TEST(DotFont, BadSizesGiveAnInvalidFontThatStillRenders)
+{
+    struct Case { int height, width, spacing; const char* cause; };
+    const Case cases[] = {
+        { 0, 5, 0, "height and width must lie between 1 and 255, not 0 and 5" },
+        { 7, 256, 0, "not 7 and 256" },
+        { 7, 5, -1, "spacing must lie between 0 and 255, not -1" },
+    };
+    for (const Case& c : cases) {
+        KeptWarnings warnings;
+        const TDotFont font(c.height, c.width, c.spacing);
+        EXPECT_FALSE(font.isValid()) << c.cause;
+        EXPECT_TRUE(font.errorString().contains(c.cause)) << qPrintable(font.errorString());
+        EXPECT_EQ(KeptWarnings::Lines().size(), 1) << c.cause;
+        const TByteMatrix line = font.render("AB");
+        EXPECT_EQ(line.height(), 1) << c.cause;
+        EXPECT_EQ(line.width(), 2) << c.cause;
+    }
+    EXPECT_TRUE(TDotFont(255, 255, 255).isValid());
+}
+
+TEST(DotFont, ALineTooLargeForAMatrixRendersNull)
+{
+    // 40 000 glyphs of 255 x 255 dots are more bytes than a 32-bit count
+    // holds.
+    TDotFont font(255, 255);
+    ASSERT_TRUE(font.addGlyph(U'A', std::vector<std::string>(255, std::string(255, '#'))));
+    const QString text(40000, QLatin1Char('A'));
+    KeptWarnings warnings;
+    EXPECT_TRUE(font.render(text).isNull());
+    EXPECT_TRUE(font.renderTurned(text, TDotFont::Turn::Clockwise).isNull());
+    ASSERT_EQ(KeptWarnings::Lines().size(), 2);
+    EXPECT_TRUE(KeptWarnings::Lines()[0].startsWith("TDotFont::render: the text is too large")) << qPrintable(KeptWarnings::Lines()[0]);
 }
 
 }

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-using namespace Panneau;
-
 namespace {
 
 const char* const ProportionalFont =

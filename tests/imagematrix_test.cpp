@@ -1,8 +1,9 @@
 #include <panneau/imagematrix.h>
 
+#include "kept_warnings.h"
+
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,12 @@ TEST(ImageMatrix, NullImageAndBadPalettes)
 {
     EXPECT_TRUE(ImageToLitMatrix(QImage()).isEmpty());
     EXPECT_TRUE(ImageToMatrix(QImage(), { Qt::black }).isEmpty());
-    EXPECT_THROW(ImageToMatrix(Row({ Qt::red }), {}), std::invalid_argument);
-    EXPECT_THROW(ImageToMatrix(Row({ Qt::red }), QList<QColor>(257, Qt::red)), std::invalid_argument);
+    for (const QList<QColor>& refused : { QList<QColor>(), QList<QColor>(257, Qt::red) }) {
+        KeptWarnings warnings;
+        EXPECT_TRUE(ImageToMatrix(Row({ Qt::red }), refused).isNull());
+        ASSERT_EQ(KeptWarnings::Lines().size(), 1);
+        EXPECT_TRUE(KeptWarnings::Lines()[0].contains("a palette holds 1 to 256 colours")) << qPrintable(KeptWarnings::Lines()[0]);
+    }
     // 256 colours still fit a byte: the last one is index 255.
     QList<QColor> palette(256, Qt::black);
     palette[255] = Qt::green;

@@ -125,7 +125,7 @@ struct TargetLog
     std::uint8_t* Bound { nullptr };
     std::vector<Picture> Bindings;
     std::vector<std::uint8_t> Steps;
-    // The steps of each frame made at once (StepBy), which are in Steps
+    // The steps of each frame made at once (stepBy), which are in Steps
     // too.
     std::vector<std::int32_t> Frames;
     // Each text the target was told it shows.
@@ -136,12 +136,12 @@ struct TargetLog
     bool OldMatrixTouched { false };
 };
 
-class FakeTarget : public TMarqueeTarget
+class FakeTarget : public TMatrixBoard
 {
 public:
     explicit FakeTarget(std::shared_ptr<TargetLog> log) : FLog(std::move(log)) {}
 
-    void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override
+    void bindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept override
     {
         if (FLog->Bound && !FLastBytes.empty())
             FLog->OldMatrixTouched |= !std::equal(FLastBytes.begin(), FLastBytes.end(), FLog->Bound);
@@ -153,14 +153,14 @@ public:
         FLog->Bindings.push_back(DigitsOf(copy));
     }
 
-    void Step(Panneau::ScrollDirection direction) override
+    void step(Panneau::ScrollDirection direction) override
     {
         if (FLog->FailSteps)
             throw EOutOfMemory();
         FLog->Steps.push_back(direction);
     }
 
-    void StepBy(Panneau::ScrollDirection direction, std::int32_t count) override
+    void stepBy(Panneau::ScrollDirection direction, std::int32_t count) override
     {
         if (FLog->FailSteps)
             throw EOutOfMemory();
@@ -168,9 +168,9 @@ public:
         FLog->Steps.insert(FLog->Steps.end(), std::size_t(count), direction);
     }
 
-    int VisibleCols() const override { return FLog->Cols; }
-    int VisibleRows() const override { return FLog->Rows; }
-    void ShowText(const QString& text) noexcept override { FLog->Texts.push_back(text); }
+    int visibleCols() const override { return FLog->Cols; }
+    int visibleRows() const override { return FLog->Rows; }
+    void showText(const QString& text) noexcept override { FLog->Texts.push_back(text); }
 
 private:
     std::shared_ptr<TargetLog> FLog;

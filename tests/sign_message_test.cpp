@@ -27,11 +27,11 @@ class FakeBoard : public TMatrixBoard
 {
 public:
     FakeBoard(int cols, int rows) : FCols(cols), FRows(rows) {}
-    void BindMatrix(std::uint8_t*, std::int32_t, std::int32_t) noexcept override {}
-    void Step(Panneau::ScrollDirection) override {}
-    int VisibleCols() const override { return FCols; }
-    int VisibleRows() const override { return FRows; }
-    QList<QColor> Palette() const override { return { Qt::black, Qt::red }; }
+    void bindMatrix(std::uint8_t*, std::int32_t, std::int32_t) noexcept override {}
+    void step(Panneau::ScrollDirection) override {}
+    int visibleCols() const override { return FCols; }
+    int visibleRows() const override { return FRows; }
+    QList<QColor> palette() const override { return { Qt::black, Qt::red }; }
 
 private:
     int FCols;

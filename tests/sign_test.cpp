@@ -28,15 +28,15 @@ namespace {
 using K = TSignEffect;
 
 // A board that only keeps what it is given, as a host of real LEDs would.
-class FakeBoard : public TMarqueeTarget
+class FakeBoard : public TMatrixBoard
 {
 public:
     FakeBoard(int cols, int rows, int* presents = nullptr) : FCols(cols), FRows(rows), FPresents(presents) {}
-    void BindMatrix(std::uint8_t* data, std::int32_t, std::int32_t) noexcept override { Bound = data; }
-    void Step(Panneau::ScrollDirection) override {}
-    int VisibleCols() const override { return FCols; }
-    int VisibleRows() const override { return FRows; }
-    void Present() override
+    void bindMatrix(std::uint8_t* data, std::int32_t, std::int32_t) noexcept override { Bound = data; }
+    void step(Panneau::ScrollDirection) override {}
+    int visibleCols() const override { return FCols; }
+    int visibleRows() const override { return FRows; }
+    void present() override
     {
         if (FPresents)
             ++*FPresents;
@@ -455,15 +455,15 @@ TEST(Sign, MessageTakesTheNearestValidValue)
 class ResizableBoard : public TMatrixBoard
 {
 public:
-    void BindMatrix(std::uint8_t* data, std::int32_t, std::int32_t) noexcept override { Bound = data; }
-    void Step(Panneau::ScrollDirection) override {}
-    int VisibleCols() const override { return Cols; }
-    int VisibleRows() const override { return Rows; }
+    void bindMatrix(std::uint8_t* data, std::int32_t, std::int32_t) noexcept override { Bound = data; }
+    void step(Panneau::ScrollDirection) override {}
+    int visibleCols() const override { return Cols; }
+    int visibleRows() const override { return Rows; }
     void Resize(int cols, int rows)
     {
         Cols = cols;
         Rows = rows;
-        TellResized();
+        tellResized();
     }
     std::uint8_t* Bound { nullptr };
     int Cols { 5 };

@@ -19,7 +19,7 @@
 // holds only when it is started or makes a frame; the other then lets go
 // and, if it was running, stops with a warning. A driver whose board is
 // destroyed stops as well. The claim is written on the board's own object
-// (TMatrixBoard::Identity), so it holds whichever library made each
+// (TMatrixBoard::identity), so it holds whichever library made each
 // driver; boards without such an object are never shared.
 class TBoardDriver : public QObject
 {

@@ -15,13 +15,16 @@ class TByteMatrix
 public:
     TByteMatrix() = default;
     // A matrix of unlit bytes. A size of 0 or less gives an empty matrix
-    // (no bytes, null Data) that keeps the other size; throws EOutOfMemory when the bytes cannot be had or would number
-    // more than a 32-bit count can hold.
+    // (no bytes, null data()) that keeps the other size. When the bytes
+    // cannot be had, or would number more than a 32-bit count holds, the
+    // matrix is null (no bytes and no size), with a warning.
     TByteMatrix(std::int32_t width, std::int32_t height);
 
     std::int32_t width() const { return FWidth; }
     std::int32_t height() const { return FHeight; }
     bool isEmpty() const { return FBytes.empty(); }
+    // No size at all: a default matrix, or one that could not be made.
+    bool isNull() const { return FWidth == 0 && FHeight == 0; }
     // Null when the matrix is empty, which binds nothing on a panel.
     std::uint8_t* data() { return FBytes.empty() ? nullptr : FBytes.data(); }
     const std::uint8_t* data() const { return FBytes.empty() ? nullptr : FBytes.data(); }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <panneau/bytematrix.h>
-#include <panneau/exceptions.h>
 
 #include <QString>
 
@@ -66,7 +65,7 @@ class QFont;
 //
 // A character is written as itself or as U+ and 4 to 6 hex digits
 // (`glyph U+0020` for the space). The settings come before the first
-// glyph. A file with any error is refused as a whole: EDotFontError names
+// glyph. A file with any error is refused as a whole: errorString() names
 // the line and the cause ("line 12: glyph 'A' has 6 rows; the font is 7
 // high").
 class TDotFont
@@ -75,7 +74,9 @@ public:
     enum class Pitch { Fixed, Proportional };
 
     // A font with no glyphs yet. Heights and widths outside 1 to 255 and
-    // spacings outside 0 to 255 throw EDotFontError.
+    // spacings outside 0 to 255 give an invalid font (isValid() false, one
+    // blank dot high and wide) whose errorString() says why, with a
+    // warning.
     TDotFont(int height, int width, int spacing = 0, Pitch pitch = Pitch::Fixed);
 
     // The 6 x 7 sign-board font: 5 x 5 shapes with a blank row above and
@@ -122,11 +123,12 @@ public:
     int ascent() const { return FAscent; }
 
     // Adds or replaces the glyph of `code` from its picture, one string a
-    // row, '#' lit and '.' unlit. Throws EDotFontError for a picture that
-    // has the wrong number of rows, uneven rows, another character, or
-    // (fixed fonts) a width other than width().
-    void addGlyph(char32_t code, std::initializer_list<std::string_view> rows);
-    void addGlyph(char32_t code, const std::vector<std::string>& rows);
+    // row, '#' lit and '.' unlit. A picture that has the wrong number of
+    // rows, uneven rows, another character, or (fixed fonts) a width other
+    // than width() is refused: false, the font unchanged, a warning, and
+    // the reason in `error` when given.
+    bool addGlyph(char32_t code, std::initializer_list<std::string_view> rows, QString* error = nullptr);
+    bool addGlyph(char32_t code, const std::vector<std::string>& rows, QString* error = nullptr);
     // Whether `code` has a glyph of its own (an outline font: whether the
     // font has one).
     bool hasGlyph(char32_t code) const;
@@ -139,7 +141,7 @@ public:
 
     // One line of text as a matrix height() rows high: each glyph followed
     // by spacing() blank columns, the last one too, lit dots set to `lit`.
-    // Throws EOutOfMemory when the line would be too wide for a matrix.
+    // A line too large for a matrix gives a null matrix, with a warning.
     TByteMatrix render(const QString& text, std::uint8_t lit = 1) const;
     // The same line laid out alike, each character's dots set to its own
     // byte: `litOfChar` holds one per character (code point) of `text`, in
@@ -154,7 +156,7 @@ public:
     // column as wide as the widest, followed by spacing() blank rows.
     // renderTurned renders the line as render does and turns it a quarter
     // turn, so that it reads from top to bottom (Clockwise) or from bottom
-    // to top (CounterClockwise). Both throw EOutOfMemory as render does.
+    // to top (CounterClockwise). Both give a null matrix as render does.
     enum class Turn { Clockwise, CounterClockwise };
     TByteMatrix renderStacked(const QString& text, std::uint8_t lit = 1) const;
     TByteMatrix renderTurned(const QString& text, Turn turn, std::uint8_t lit = 1) const;
@@ -213,7 +215,12 @@ private:
     // `litOfChar` gives the character `charOf` says the glyph shows.
     TByteMatrix renderGlyphs(const std::vector<const Glyph*>& glyphs, const std::vector<std::size_t>* charOf,
                              const std::vector<std::uint8_t>* litOfChar, std::uint8_t lit) const;
-    void addGlyph(char32_t code, const std::string_view* rows, std::size_t count);
+    bool addPicture(char32_t code, const std::string_view* rows, std::size_t count, QString* error);
+    // Adds a glyph from its picture, throwing EDotFontError for a bad one.
+    void putPicture(char32_t code, const std::string_view* rows, std::size_t count);
+    // The renderings, which throw EOutOfMemory for a line too large.
+    TByteMatrix stacked(const QString& text, std::uint8_t lit) const;
+    TByteMatrix turned(const QString& text, Turn turn, std::uint8_t lit) const;
     const Glyph* find(char32_t code) const;
     bool appendGlyphs(char32_t code, std::vector<const Glyph*>& out, int depth) const;
     const Glyph& fallbackGlyph() const;
@@ -232,16 +239,4 @@ private:
     Glyph FBlank;
     // Why a loader refused the font; empty for a usable one.
     QString FError;
-};
-
-// A font that cannot be made: a file or a picture with an error. Line() is
-// the line of the file where it lies, 0 when there is none.
-class EDotFontError : public Panneau::Exception
-{
-public:
-    EDotFontError(int line, const std::string& cause);
-    int Line() const { return FLine; }
-
-private:
-    int FLine;
 };

@@ -15,8 +15,8 @@ namespace Panneau {
 // Each pixel becomes the index of the palette colour nearest to it (by
 // distance in RGB; the lower index on a tie). Index 0 is the unlit colour,
 // so a palette { Qt::black, Qt::red, Qt::yellow } turns black into unlit
-// spots. Throws std::invalid_argument for a palette of no colours or of
-// more than 256.
+// spots. A palette of no colours or of more than 256 gives a null matrix,
+// with a warning.
 TByteMatrix ImageToMatrix(const QImage& image, const QList<QColor>& palette);
 
 // Which pixels light their spot when an image is read by brightness.

@@ -58,9 +58,9 @@ public:
     // A marquee on a host's board (a TPanneau, a TDotMatrixItem), owned by
     // the host unless given another parent.
     template <class Host, class = Panneau::BoardOf<Host>>
-    explicit TMarquee(Host* host) : TMarquee(MakeMatrixBoard(host), host) {}
+    explicit TMarquee(Host* host) : TMarquee(makeMatrixBoard(host), host) {}
     template <class Host, class = Panneau::BoardOf<Host>>
-    TMarquee(Host* host, QObject* parent) : TMarquee(MakeMatrixBoard(host), parent) {}
+    TMarquee(Host* host, QObject* parent) : TMarquee(makeMatrixBoard(host), parent) {}
     template <class Host, class = Panneau::BoardOf<Host>>
     explicit TMarquee(const QPointer<Host>& host) : TMarquee(host.data()) {}
     template <class Host, class = Panneau::BoardOf<Host>>

@@ -18,7 +18,7 @@ class QObject;
 // TPanneau, the Qt Quick module's for its item) and offers it through a
 // free function beside its class,
 //
-//     std::unique_ptr<TMatrixBoard> MakeMatrixBoard(THost* host);
+//     std::unique_ptr<TMatrixBoard> makeMatrixBoard(THost* host);
 //
 // which is how TMarquee(panel) and TSign(item) find it without the core
 // knowing any host. Any other board (a test double, real LEDs) implements
@@ -31,45 +31,45 @@ public:
     // unbinds. The board borrows the bytes until the next call: the
     // caller frees the old matrix only after binding the new one. Must
     // not throw, so that a binding is never left half made.
-    virtual void BindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept = 0;
+    virtual void bindMatrix(std::uint8_t* data, std::int32_t width, std::int32_t height) noexcept = 0;
     // Rotates the bound matrix one step in `direction` and shows it. May
     // throw; the caller reports it.
-    virtual void Step(Panneau::ScrollDirection direction) = 0;
+    virtual void step(Panneau::ScrollDirection direction) = 0;
     // Rotates the bound matrix `count` steps in `direction` and shows it
     // once: a marquee with a speed makes several steps in one frame. The
     // default makes `count` single steps, each shown; a host that draws on
     // every step does better to rotate the bytes first and draw after. May
     // throw; the caller reports it.
-    virtual void StepBy(Panneau::ScrollDirection direction, std::int32_t count)
+    virtual void stepBy(Panneau::ScrollDirection direction, std::int32_t count)
     {
         for (std::int32_t i = 0; i < count; ++i)
-            Step(direction);
+            step(direction);
     }
     // The spots the board shows, across and down.
-    virtual int VisibleCols() const = 0;
-    virtual int VisibleRows() const = 0;
+    virtual int visibleCols() const = 0;
+    virtual int visibleRows() const = 0;
     // The text the board now shows, for those who cannot see it (a screen
     // reader): called when the message changes, never per step; empty
     // when the driver goes. Boards without a use for it ignore it.
-    virtual void ShowText(const QString& text) noexcept { Q_UNUSED(text); }
+    virtual void showText(const QString& text) noexcept { Q_UNUSED(text); }
     // Shows the bound matrix again at once after its owner changed bytes
     // in it (a sign composes each frame so). The default does nothing, for
     // a board that reads the bytes at its own pace. May throw.
-    virtual void Present() {}
+    virtual void present() {}
     // The colours of the board's spots by value (0 unlit, then 1, 2 …),
     // which pictures are matched against when they become spots; empty
     // for a board without colours, whose pictures are read by brightness.
-    virtual QList<QColor> Palette() const { return {}; }
+    virtual QList<QColor> palette() const { return {}; }
     // The object that stands for the board, so that two drivers of the
     // same board know of each other (they write their claim on it); null
     // for a board that only one driver can reach.
-    virtual QObject* Identity() const { return nullptr; }
+    virtual QObject* identity() const { return nullptr; }
     // Boards that know when their size changes call `resized` then;
     // others are asked at the driver's next frame.
-    void OnResized(std::function<void()> resized) { FResized = std::move(resized); }
+    void onResized(std::function<void()> resized) { FResized = std::move(resized); }
 
 protected:
-    void TellResized() const
+    void tellResized() const
     {
         if (FResized)
             FResized();
@@ -79,11 +79,8 @@ private:
     std::function<void()> FResized;
 };
 
-// The name under which the seam was first known.
-using TMarqueeTarget = TMatrixBoard;
-
 namespace Panneau {
 // The board that a host offers for `host`, found beside the host's class.
 template <class Host>
-using BoardOf = decltype(MakeMatrixBoard(std::declval<Host*>()));
+using BoardOf = decltype(makeMatrixBoard(std::declval<Host*>()));
 }

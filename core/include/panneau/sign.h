@@ -48,7 +48,7 @@ public:
     // owned by `parent` only, so that it can live on the stack beside its
     // board.
     template <class Host, class = Panneau::BoardOf<Host>>
-    explicit TSign(Host* host, QObject* parent = nullptr) : TSign(MakeMatrixBoard(host), parent) {}
+    explicit TSign(Host* host, QObject* parent = nullptr) : TSign(makeMatrixBoard(host), parent) {}
     template <class Host, class = Panneau::BoardOf<Host>>
     explicit TSign(const QPointer<Host>& host, QObject* parent = nullptr) : TSign(host.data(), parent) {}
     // A sign on any other board, which it owns.

@@ -107,4 +107,4 @@ private:
 static_assert(Panneau::PanelGeometry::MaxPanelExtent <= Panneau::MaxControlExtent, "a panel's largest size fits a control");
 
 // The panel as a board that a TMarquee or a TSign drives: TSign sign(panel).
-std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TPanneau* panel);
+std::unique_ptr<TMatrixBoard> makeMatrixBoard(TPanneau* panel);

@@ -157,4 +157,4 @@ QImage of(const TDotMatrixItem& item);
 }
 
 // The item as a board that a TMarquee or a TSign drives: TSign sign(item).
-std::unique_ptr<TMatrixBoard> MakeMatrixBoard(TDotMatrixItem* item);
+std::unique_ptr<TMatrixBoard> makeMatrixBoard(TDotMatrixItem* item);
