@@ -38,10 +38,10 @@ constexpr qint64 FrameMs = 50;
 
 std::string EffectName(int kind)
 {
-    return std::string("effect/form/") + SignEffects::Name(TSignEffect::At(kind));
+    return std::string("effect/form/") + SignEffects::name(TSignEffect::at(kind));
 }
 
-TSignMessage Message(TSignEffect::Kind kind, const QString& text)
+TSignMessage Message(TSignEffect::Effect kind, const QString& text)
 {
     TSignMessage m;
     m.setText(text);
@@ -53,7 +53,7 @@ TSignMessage Message(TSignEffect::Kind kind, const QString& text)
 
 struct SignBoard
 {
-    explicit SignBoard(const QList<QRect>& zones, TSignEffect::Kind kind)
+    explicit SignBoard(const QList<QRect>& zones, TSignEffect::Effect kind)
     {
         sign->setZones(zones);
         for (int z = 0; z < sign->zoneCount(); ++z)
@@ -65,8 +65,8 @@ struct SignBoard
 
 struct EffectFixture
 {
-    explicit EffectFixture(TSignEffect::Kind kind) : Kind(kind), board({}, kind) {}
-    TSignEffect::Kind Kind;
+    explicit EffectFixture(TSignEffect::Effect kind) : Kind(kind), board({}, kind) {}
+    TSignEffect::Effect Kind;
     HostedPanel bare { 58, 7, 4, DemoBanner() };
     SignBoard board;
 };
@@ -193,12 +193,12 @@ void Alternate(benchmark::State& state, Measured measured, Reference reference, 
 
 void EffectFrame(benchmark::State& state, int kind)
 {
-    if (!HeldEffect() || HeldEffect()->Kind != TSignEffect::At(kind)) {
+    if (!HeldEffect() || HeldEffect()->Kind != TSignEffect::at(kind)) {
         HeldEffect().reset();
-        HeldEffect() = std::make_unique<EffectFixture>(TSignEffect::At(kind));
+        HeldEffect() = std::make_unique<EffectFixture>(TSignEffect::at(kind));
     }
     EffectFixture& f = *HeldEffect();
-    if (f.board.host.Panel().Data() != f.board.sign->board().data()) {
+    if (f.board.host.Panel().Data() != f.board.sign->frame().data()) {
         state.SkipWithError("the sign's matrix is not bound");
         return;
     }
@@ -264,7 +264,7 @@ void Zones(benchmark::State& state)
 
 void RegisterSignBenchmarks()
 {
-    for (int kind = 0; kind < TSignEffect::Count; ++kind) {
+    for (int kind = 0; kind < TSignEffect::count; ++kind) {
         benchmark::RegisterBenchmark(EffectName(kind).c_str(), EffectFrame, kind)
             ->MinWarmUpTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
     }
@@ -284,18 +284,18 @@ void ReleaseSignFixtures()
 void PrintSignSummary(std::ostream& out)
 {
     bool any = false;
-    for (int kind = 0; kind < TSignEffect::Count && !any; ++kind)
+    for (int kind = 0; kind < TSignEffect::count && !any; ++kind)
         any = FinishedResult(EffectName(kind)).has_value();
     if (any) {
         out << "\n### A sign's effect frame against the bare scroll tick\n\n"
                "| effect | bare tick µs | effect frame µs | frame ÷ tick | target | met |\n"
                "|---|---:|---:|---:|---|---|\n";
-        for (int kind = 0; kind < TSignEffect::Count; ++kind) {
+        for (int kind = 0; kind < TSignEffect::count; ++kind) {
             const auto result = FinishedResult(EffectName(kind));
             if (!result)
                 continue;
             const double ratio = result->Counter("x_tick");
-            out << "| " << SignEffects::Name(TSignEffect::At(kind)) << " | " << Fixed(result->Counter("ref_us"), 1) << " | "
+            out << "| " << SignEffects::name(TSignEffect::at(kind)) << " | " << Fixed(result->Counter("ref_us"), 1) << " | "
                 << Micros(result->Seconds) << " | " << Fixed(ratio, 3) << " | ≤ 1.2 | " << (ratio <= 1.2 ? "met" : "**missed**") << " |\n";
         }
     }

@@ -34,14 +34,14 @@ QString ApiName(const char* enumName)
 
 // Every effect, in the order of their API names; spelt so that it holds
 // whether the effects are numbered from 0 or not.
-const TSignEffect::Kind Effects[] = {
+const TSignEffect::Effect Effects[] = {
     TSignEffect::Print,    TSignEffect::ScrollLeft, TSignEffect::ScrollRight, TSignEffect::ScrollUp,
     TSignEffect::ScrollDown, TSignEffect::WipeLeft, TSignEffect::WipeRight,   TSignEffect::Opening,
     TSignEffect::Closing,  TSignEffect::Blinds,     TSignEffect::Dissolve,    TSignEffect::Slice,
     TSignEffect::GrowUp,   TSignEffect::GrowDown,
 };
 
-int EffectIndex(TSignEffect::Kind kind)
+int EffectIndex(TSignEffect::Effect kind)
 {
     for (std::size_t i = 0; i < std::size(Effects); ++i) {
         if (Effects[i] == kind)
@@ -223,8 +223,8 @@ const QStringList& EffectNames()
 {
     static const QStringList names = [] {
         QStringList list;
-        for (const TSignEffect::Kind kind : Effects)
-            list.append(ApiName(SignEffects::Name(kind)));
+        for (const TSignEffect::Effect kind : Effects)
+            list.append(ApiName(Panneau::SignEffects::name(kind)));
         return list;
     }();
     return names;

@@ -46,8 +46,8 @@ struct TBoardMessage
     // The text: one span when it came as a string (Spanned false).
     QList<TBoardSpan> Spans;
     bool Spanned { false };
-    TSignEffect::Kind Entry { TSignEffect::ScrollLeft };
-    TSignEffect::Kind Exit { TSignEffect::ScrollLeft };
+    TSignEffect::Effect Entry { TSignEffect::ScrollLeft };
+    TSignEffect::Effect Exit { TSignEffect::ScrollLeft };
     int Pause { 1000 };
     int Value { 1 };
     QString Font;

@@ -104,8 +104,8 @@ TSignMessage MessageFrom(FuzzedDataProvider& data)
 {
     TSignMessage m;
     m.setText(QString::fromUtf8(data.ConsumeRandomLengthString(24).c_str()));
-    m.setEntry(TSignEffect::At(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
-    m.setExit(TSignEffect::At(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1)));
+    m.setEntry(TSignEffect::at(data.ConsumeIntegralInRange(0, TSignEffect::count - 1)));
+    m.setExit(TSignEffect::at(data.ConsumeIntegralInRange(0, TSignEffect::count - 1)));
     m.setPause(data.ConsumeIntegralInRange(-5, 400));
     m.setInterval(data.ConsumeIntegralInRange(0, 120));
     m.setRepeat(data.ConsumeIntegralInRange(0, 3));
@@ -140,11 +140,11 @@ void DrawOneFrame(FuzzedDataProvider& data)
     frame.Face = &face;
     frame.Board = &board;
     frame.Zone = zone;
-    const auto kind = TSignEffect::At(data.ConsumeIntegralInRange(0, TSignEffect::Count - 1));
+    const auto kind = TSignEffect::at(data.ConsumeIntegralInRange(0, TSignEffect::count - 1));
     const auto phase = data.ConsumeBool() ? TSignEffect::Entry : TSignEffect::Exit;
-    frame.Frame = data.ConsumeIntegralInRange(-2, SignEffects::Frames(kind, zone.width(), zone.height()) + 2);
+    frame.Frame = data.ConsumeIntegralInRange(-2, SignEffects::frames(kind, zone.width(), zone.height()) + 2);
     frame.Seed = data.ConsumeIntegral<std::uint32_t>();
-    SignEffects::Draw(kind, phase, frame);
+    SignEffects::draw(kind, phase, frame);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             if (!zone.contains(c, r) && board.at(c, r) != Untouched)
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             default: sign.restart(); break;
             }
         }
-        const TByteMatrix& board = sign.board();
+        const TByteMatrix& board = sign.frame();
         if (board.width() != cols || board.height() != rows)
             Fail("the board's matrix is not the board's size");
         before.assign(board.data(), board.data() + std::size_t(cols) * std::size_t(rows));

@@ -123,7 +123,7 @@ void TDotMatrixItemPrivate::Bind(std::uint8_t* data, std::int32_t width, std::in
 {
     if (source == Source::Owner && Marquee)
         Marquee->stop();
-    // The matrix kept before goes only when this call ends, no longer
+    // The matrix kept so far goes only when this call ends, no longer
     // bound; the new one is in place before the change is announced.
     std::swap(Kept, kept);
     BindData(data, width, height);

@@ -26,7 +26,7 @@ void TSignMessageType::setText(const QString& value)
 
 bool TSignMessageType::IsEffect(TSignEffect::Effect value, const char* property) const
 {
-    if (TSignEffect::IsEffect(int(value)))
+    if (TSignEffect::isEffect(int(value)))
         return true;
     // Both are numbers in QML: a direction where an effect is due would
     // otherwise play as some other effect, or as none.

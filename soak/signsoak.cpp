@@ -58,16 +58,16 @@ int main(int argc, char** argv)
     TSign sign(panel);
     sign.setZones({ QRect(0, 0, 30, 7), QRect(30, 0, 12, 7), QRect(42, 0, 16, 7) });
     long frame = 0;
-    for (int kind = 0; kind < TSignEffect::Count; ++kind) {
+    for (int kind = 0; kind < TSignEffect::count; ++kind) {
         TSignMessage m;
         m.setText(kind % 2 ? "PLATFORM 2 TO THE COAST" : "ON TIME");
-        m.setEntry(TSignEffect::At(kind));
-        m.setExit(TSignEffect::At((kind + 7) % TSignEffect::Count));
+        m.setEntry(TSignEffect::at(kind));
+        m.setExit(TSignEffect::at((kind + 7) % TSignEffect::count));
         m.setPause(100);
         m.setValue(std::uint8_t(1 + kind % 2));
         sign.queue(0, m);
         m.setText(QString::number(kind));
-        m.setEntry(TSignEffect::At((kind + 3) % TSignEffect::Count));
+        m.setEntry(TSignEffect::at((kind + 3) % TSignEffect::count));
         sign.queue(2, m);
     }
     TSignMessage clock;

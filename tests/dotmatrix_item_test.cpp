@@ -32,14 +32,14 @@ struct Scrolls : std::false_type {};
 template <class Host, class Arg>
 struct Scrolls<Host, Arg, std::void_t<decltype(std::declval<Host&>().ScrollData(std::declval<Arg>()))>> : std::true_type {};
 static_assert(Scrolls<TPanneau, Panneau::ScrollDirection>::value);
-static_assert(!Scrolls<TPanneau, TSignEffect::Kind>::value);
-static_assert(!std::is_convertible_v<TSignEffect::Kind, int>);
+static_assert(!Scrolls<TPanneau, TSignEffect::Effect>::value);
+static_assert(!std::is_convertible_v<TSignEffect::Effect, int>);
 template <class Arg, class = void>
 struct Steps : std::false_type {};
 template <class Arg>
 struct Steps<Arg, std::void_t<decltype(std::declval<TDotMatrixItem&>().step(std::declval<Arg>()))>> : std::true_type {};
 static_assert(Steps<Panneau::ScrollDirection>::value);
-static_assert(!Steps<TSignEffect::Kind>::value);
+static_assert(!Steps<TSignEffect::Effect>::value);
 
 // The item is in a shared library: its header holds the private pointer
 // and nothing else, so that a field added to it (or to the board's state)

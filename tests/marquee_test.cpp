@@ -905,7 +905,7 @@ TEST_F(MarqueeOnPanel, OneDriverAtATimeAndOnlyStartingTakesTheBoard)
     message.setText("SIGN");
     sign.queue(0, message);
     sign.start();
-    const std::uint8_t* const signBoard = sign.board().data();
+    const std::uint8_t* const signBoard = sign.frame().data();
     ASSERT_EQ(panel->Data(), signBoard);
 
     auto* marquee = new TMarquee(panel);
@@ -928,8 +928,8 @@ TEST_F(MarqueeOnPanel, OneDriverAtATimeAndOnlyStartingTakesTheBoard)
         EXPECT_TRUE(KeptWarnings::Lines()[0].startsWith("TMarquee:")) << qPrintable(KeptWarnings::Lines()[0]);
     }
     EXPECT_FALSE(marquee->isRunning());
-    EXPECT_EQ(panel->Data(), sign.board().data());
+    EXPECT_EQ(panel->Data(), sign.frame().data());
     // The marquee that yielded leaves the sign's matrix bound when it goes.
     delete marquee;
-    EXPECT_EQ(panel->Data(), sign.board().data());
+    EXPECT_EQ(panel->Data(), sign.frame().data());
 }

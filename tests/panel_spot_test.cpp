@@ -71,7 +71,7 @@ TEST_F(SpotPanel, ClickOnASpotSignalsItAndTheByteItShows)
         } else {
             EXPECT_EQ(spy.count(), 0) << c.name;
         }
-        // The control's own mouse events fire as they always did.
+        // The control's own mouse events still fire.
         EXPECT_EQ(downs - downsBefore, 1) << c.name;
         EXPECT_EQ(ups - upsBefore, 1) << c.name;
         EXPECT_EQ(clicks - clicksBefore, c.button == Qt::LeftButton ? 1 : 0) << c.name;

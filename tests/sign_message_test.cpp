@@ -51,7 +51,7 @@ struct ClockedSign
         Now = ms;
         Sign.step();
     }
-    Picture Shown() const { return PictureOf(Sign.board(), '1'); }
+    Picture Shown() const { return PictureOf(Sign.frame(), '1'); }
 
     qint64 Now { 0 };
     TSign Sign;
@@ -112,7 +112,7 @@ TEST_P(Spans, LightTheirValuesInOneLine)
     int firstLeft = cols, firstRight = -1, secondLeft = cols, secondRight = -1;
     for (int r = 0; r < whole.height(); ++r) {
         for (int col = 0; col < cols; ++col) {
-            const int value = s.Sign.board().at(col, r);
+            const int value = s.Sign.frame().at(col, r);
             const int drawn = col < whole.width() ? whole.at(col, r) : 0;
             ASSERT_EQ(value != 0, drawn != 0) << "spot " << col << "," << r;
             if (value == 3) {
@@ -160,8 +160,8 @@ TEST(Blink, ASpanBlinksAloneAtItsPeriodAndTheWholeMessageWithout)
     m.setBlink(400);
     s.Sign.queue(0, m);
     s.StepAt(0);
-    const int steady = CountOf(s.Sign.board(), 1);
-    const int blinking = CountOf(s.Sign.board(), 2);
+    const int steady = CountOf(s.Sign.frame(), 1);
+    const int blinking = CountOf(s.Sign.frame(), 2);
     ASSERT_GT(steady, 0);
     ASSERT_GT(blinking, 0);
     struct Moment
@@ -172,8 +172,8 @@ TEST(Blink, ASpanBlinksAloneAtItsPeriodAndTheWholeMessageWithout)
     for (const Moment& at : { Moment { 150, true }, Moment { 250, false }, Moment { 399, false }, Moment { 400, true },
                               Moment { 650, false }, Moment { 1210, true } }) {
         s.StepAt(at.Ms);
-        EXPECT_EQ(CountOf(s.Sign.board(), 1), steady) << at.Ms << " ms";
-        EXPECT_EQ(CountOf(s.Sign.board(), 2), at.On ? blinking : 0) << at.Ms << " ms";
+        EXPECT_EQ(CountOf(s.Sign.frame(), 1), steady) << at.Ms << " ms";
+        EXPECT_EQ(CountOf(s.Sign.frame(), 2), at.On ? blinking : 0) << at.Ms << " ms";
     }
 
     ClockedSign whole(30, 7);
@@ -192,7 +192,7 @@ TEST(Blink, ASpanBlinksAloneAtItsPeriodAndTheWholeMessageWithout)
     still.Sign.queue(0, m);
     still.StepAt(0);
     still.StepAt(250);
-    EXPECT_EQ(CountOf(still.Sign.board(), 2), blinking);
+    EXPECT_EQ(CountOf(still.Sign.frame(), 2), blinking);
 }
 
 // A message that leaves while its text is off leaves whole.
@@ -215,7 +215,7 @@ TEST(Blink, AMessageLeavesWhole)
 struct SpeedCase
 {
     const char* Name;
-    K::Kind Entry;
+    K::Effect Entry;
     int Frames;
     // Where the text's first column stands after 500 ms at 100 spots/s.
     int Column;
@@ -299,7 +299,7 @@ TEST(Icon, StandsWhileItsTextRuns)
     r.setIcon(Square(3));
     rtl.Sign.queue(0, r);
     rtl.StepAt(0);
-    const TByteMatrix& board = rtl.Sign.board();
+    const TByteMatrix& board = rtl.Sign.frame();
     const int right = board.width() - 1;
     EXPECT_EQ(board.at(right, line.height() / 2), 1);
     EXPECT_EQ(board.at(right - 2, line.height() / 2), 1);

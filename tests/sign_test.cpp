@@ -88,23 +88,23 @@ bool IsBlank(const TByteMatrix& board, const QRect& zone)
 const Picture Face { "123456", "789123" };
 const QRect EffectZone(1, 1, 6, 2);
 
-TByteMatrix DrawEffect(K::Kind kind, K::Phase phase, int frame, std::uint32_t seed = 1)
+TByteMatrix DrawEffect(K::Effect kind, K::Phase phase, int frame, std::uint32_t seed = 1)
 {
     static const TByteMatrix face = MatrixOf(Face);
     TByteMatrix board = MatrixOf({ "99999999", "99999999", "99999999", "99999999" });
     TSignEffectFrame f;
-    f.Face = &face;
-    f.Board = &board;
-    f.Zone = EffectZone;
-    f.Frame = frame;
-    f.Seed = seed;
-    SignEffects::Draw(kind, phase, f);
+    f.face = &face;
+    f.board = &board;
+    f.zone = EffectZone;
+    f.frame = frame;
+    f.seed = seed;
+    SignEffects::draw(kind, phase, f);
     return board;
 }
 
 struct EffectCase
 {
-    K::Kind Kind;
+    K::Effect Kind;
     K::Phase Phase;
     int Frames;
     Picture First, Middle, Last;
@@ -112,7 +112,7 @@ struct EffectCase
 
 void PrintTo(const EffectCase& c, std::ostream* os)
 {
-    *os << SignEffects::Name(c.Kind) << (c.Phase == K::Entry ? " in" : " out");
+    *os << SignEffects::name(c.Kind) << (c.Phase == K::Entry ? " in" : " out");
 }
 
 class Effect : public ::testing::TestWithParam<EffectCase>
@@ -124,7 +124,7 @@ class Effect : public ::testing::TestWithParam<EffectCase>
 TEST_P(Effect, DrawsItsFramesInsideTheZone)
 {
     const EffectCase& c = GetParam();
-    ASSERT_EQ(SignEffects::Frames(c.Kind, 6, 2), c.Frames);
+    ASSERT_EQ(SignEffects::frames(c.Kind, 6, 2), c.Frames);
     EXPECT_EQ(ZoneOf(DrawEffect(c.Kind, c.Phase, 1), EffectZone), c.First);
     EXPECT_EQ(ZoneOf(DrawEffect(c.Kind, c.Phase, (c.Frames + 1) / 2), EffectZone), c.Middle);
     EXPECT_EQ(ZoneOf(DrawEffect(c.Kind, c.Phase, c.Frames), EffectZone), c.Last);
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Effect, ::testing::Values(
 TEST(Dissolve, BringsInItsSpotsEvenlyOnAWideZone)
 {
     const QRect zone(0, 0, 40, 7);
-    const int n = SignEffects::Frames(K::Dissolve, zone.width(), zone.height());
+    const int n = SignEffects::frames(K::Dissolve, zone.width(), zone.height());
     TByteMatrix face(zone.width(), zone.height());
     std::fill(face.data(), face.data() + 40 * 7, std::uint8_t(1));
     const int total = 40 * 7;
@@ -178,12 +178,12 @@ TEST(Dissolve, BringsInItsSpotsEvenlyOnAWideZone)
     for (int k = 0; k <= n; ++k) {
         TByteMatrix board(zone.width(), zone.height());
         TSignEffectFrame f;
-        f.Face = &face;
-        f.Board = &board;
-        f.Zone = zone;
-        f.Frame = k;
-        f.Seed = 3;
-        SignEffects::Draw(K::Dissolve, K::Entry, f);
+        f.face = &face;
+        f.board = &board;
+        f.zone = zone;
+        f.frame = k;
+        f.seed = 3;
+        SignEffects::draw(K::Dissolve, K::Entry, f);
         const int count = int(std::count(board.data(), board.data() + total, std::uint8_t(1)));
         EXPECT_GE(count, lit) << "frame " << k;
         EXPECT_NEAR(count, double(total) * k / n, 0.15 * total) << "frame " << k;
@@ -194,7 +194,7 @@ TEST(Dissolve, BringsInItsSpotsEvenlyOnAWideZone)
 
 TEST(Dissolve, FollowsItsSeedAndOnlyAddsSpots)
 {
-    const int n = SignEffects::Frames(K::Dissolve, 6, 2);
+    const int n = SignEffects::frames(K::Dissolve, 6, 2);
     int lit = 0;
     bool seedsDiffer = false;
     for (int k = 1; k <= n; ++k) {
@@ -220,18 +220,18 @@ TEST(Dissolve, FollowsItsSeedAndOnlyAddsSpots)
 
 // One frame of an effect on a zone that is the whole board, one row
 // high, whose face holds column c + 1 in column c.
-std::vector<int> RowFrame(K::Kind kind, int width, int frame)
+std::vector<int> RowFrame(K::Effect kind, int width, int frame)
 {
     TByteMatrix face(width, 1);
     for (int c = 0; c < width; ++c)
         face.set(c, 0, std::uint8_t(c + 1));
     TByteMatrix board(width, 1);
     TSignEffectFrame f;
-    f.Face = &face;
-    f.Board = &board;
-    f.Zone = QRect(0, 0, width, 1);
-    f.Frame = frame;
-    SignEffects::Draw(kind, K::Entry, f);
+    f.face = &face;
+    f.board = &board;
+    f.zone = QRect(0, 0, width, 1);
+    f.frame = frame;
+    SignEffects::draw(kind, K::Entry, f);
     return std::vector<int>(board.data(), board.data() + width);
 }
 
@@ -241,10 +241,10 @@ std::vector<int> RowFrame(K::Kind kind, int width, int frame)
 // two that work from the centre stay mirror images.
 TEST(Effects, UncoversColumnsInPlaceFrameByFrame)
 {
-    for (const K::Kind kind : { K::WipeLeft, K::WipeRight, K::Opening, K::Closing, K::Blinds }) {
+    for (const K::Effect kind : { K::WipeLeft, K::WipeRight, K::Opening, K::Closing, K::Blinds }) {
         for (const int width : { 1, 2, 3, 5, 7, 8, 13, 58 }) {
-            SCOPED_TRACE(std::string(SignEffects::Name(kind)) + " on " + std::to_string(width));
-            const int n = SignEffects::Frames(kind, width, 1);
+            SCOPED_TRACE(std::string(SignEffects::name(kind)) + " on " + std::to_string(width));
+            const int n = SignEffects::frames(kind, width, 1);
             std::vector<int> before = RowFrame(kind, width, 0);
             EXPECT_EQ(std::count(before.begin(), before.end(), 0), width);
             for (int k = 1; k <= n; ++k) {
@@ -272,10 +272,10 @@ TEST(Effects, UncoversColumnsInPlaceFrameByFrame)
 // are copied in each of their ways.
 TEST(Effects, ScrollsMoveTheFaceASpotAFrame)
 {
-    for (const K::Kind kind : { K::ScrollLeft, K::ScrollRight }) {
+    for (const K::Effect kind : { K::ScrollLeft, K::ScrollRight }) {
         for (const int width : { 3, 5, 13, 58 }) {
-            SCOPED_TRACE(std::string(SignEffects::Name(kind)) + " on " + std::to_string(width));
-            const int n = SignEffects::Frames(kind, width, 1);
+            SCOPED_TRACE(std::string(SignEffects::name(kind)) + " on " + std::to_string(width));
+            const int n = SignEffects::frames(kind, width, 1);
             ASSERT_EQ(n, width);
             for (int k = 0; k <= n; ++k) {
                 const int offset = kind == K::ScrollLeft ? n - k : k - n;
@@ -296,7 +296,7 @@ TEST(Effects, SliceLandsEveryColumnInTurn)
 {
     for (const int width : { 1, 2, 9, 58, 101 }) {
         SCOPED_TRACE("width " + std::to_string(width));
-        const int n = SignEffects::Frames(K::Slice, width, 1);
+        const int n = SignEffects::frames(K::Slice, width, 1);
         int landed = 0;
         int flyingAt = width;
         for (int k = 1; k <= n; ++k) {
@@ -332,7 +332,7 @@ TEST(Effects, SliceLandsEveryColumnInTurn)
     }
 }
 
-TSignMessage Message(const QString& text, K::Kind entry = K::Print, int pause = 0, K::Kind exit = K::Print)
+TSignMessage Message(const QString& text, K::Effect entry = K::Print, int pause = 0, K::Effect exit = K::Print)
 {
     TSignMessage m;
     m.setText(text);
@@ -472,7 +472,7 @@ public:
 
 // Zones are not held against the board's size when they are set: one that
 // does not fit is cut where the board ends and reported once, at the next
-// frame, and the order of setup no longer matters.
+// frame, whatever the order of setup.
 TEST(Sign, ZonesMayBeSetBeforeTheBoardIsSized)
 {
     auto owned = std::make_unique<ResizableBoard>();
@@ -486,7 +486,7 @@ TEST(Sign, ZonesMayBeSetBeforeTheBoardIsSized)
     board.Resize(58, 7);
     sign.step();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
-    EXPECT_FALSE(IsBlank(sign.board(), zones[1]));
+    EXPECT_FALSE(IsBlank(sign.frame(), zones[1]));
 
     // Shrunk: both zones named in one report, and only once.
         {
@@ -518,18 +518,18 @@ TEST(Sign, ZonesWriteOnlyTheirOwnSpots)
     TSign both(std::make_unique<FakeBoard>(26, 7));
     alone.setZones(zones);
     both.setZones(zones);
-    for (int kind = 0; kind < K::Count; ++kind) {
-        const TSignMessage m = Message("HELLO WORLD", K::At(kind), 50, K::At((kind + 5) % K::Count));
+    for (int kind = 0; kind < K::count; ++kind) {
+        const TSignMessage m = Message("HELLO WORLD", K::at(kind), 50, K::at((kind + 5) % K::count));
         alone.queue(0, m);
         both.queue(0, m);
-        both.queue(1, Message("ZONE 1 RUNS LONG", K::At((kind + 3) % K::Count), 100, K::At(kind)));
+        both.queue(1, Message("ZONE 1 RUNS LONG", K::at((kind + 3) % K::count), 100, K::at(kind)));
     }
     for (int frame = 0; frame < 3000; ++frame) {
         alone.step();
         both.step();
-        ASSERT_EQ(ZoneOf(both.board(), zones[0]), ZoneOf(alone.board(), zones[0])) << "frame " << frame;
-        ASSERT_TRUE(IsBlank(both.board(), QRect(12, 0, 1, 7))) << "frame " << frame;
-        ASSERT_TRUE(IsBlank(alone.board(), zones[1]));
+        ASSERT_EQ(ZoneOf(both.frame(), zones[0]), ZoneOf(alone.frame(), zones[0])) << "frame " << frame;
+        ASSERT_TRUE(IsBlank(both.frame(), QRect(12, 0, 1, 7))) << "frame " << frame;
+        ASSERT_TRUE(IsBlank(alone.frame(), zones[1]));
     }
 }
 
@@ -538,7 +538,7 @@ TEST(Sign, ZonesWriteOnlyTheirOwnSpots)
 // only before the text comes in and once it has left.
 TEST(Sign, ALongTextRunsThroughWithNoBlankFrame)
 {
-    for (K::Kind entry : { K::ScrollLeft, K::Print, K::WipeRight, K::ScrollUp, K::Dissolve }) {
+    for (K::Effect entry : { K::ScrollLeft, K::Print, K::WipeRight, K::ScrollUp, K::Dissolve }) {
         TSign sign(std::make_unique<FakeBoard>(10, 7));
         TSignMessage m = Message("A LONG TEXT", entry, 100, K::ScrollLeft);
         sign.queue(0, m);
@@ -550,22 +550,22 @@ TEST(Sign, ALongTextRunsThroughWithNoBlankFrame)
         std::vector<Picture> frames;
         while (done.isEmpty() && frames.size() < 1000) {
             sign.step();
-            frames.push_back(ZoneOf(sign.board(), zone));
+            frames.push_back(ZoneOf(sign.frame(), zone));
         }
-        ASSERT_EQ(done.size(), 1) << SignEffects::Name(entry);
+        ASSERT_EQ(done.size(), 1) << SignEffects::name(entry);
         std::size_t first = 0;
         while (first < frames.size() && frames[first] == ZoneOf(TByteMatrix(10, 7), zone))
             ++first;
         const Picture blank = ZoneOf(TByteMatrix(10, 7), zone);
         for (std::size_t i = first; i + 1 < frames.size(); ++i)
-            ASSERT_NE(frames[i], blank) << SignEffects::Name(entry) << ": frame " << i;
+            ASSERT_NE(frames[i], blank) << SignEffects::name(entry) << ": frame " << i;
         EXPECT_EQ(frames.back(), blank);
         // The first and the last zone-width columns of the text both show.
         TByteMatrix head(10, 7), tail(10, 7);
         head.paste(text, 0, 0);
         tail.paste(text, 10 - ink, 0);
-        EXPECT_NE(std::find(frames.begin(), frames.end(), PictureOf(head, '1')), frames.end()) << SignEffects::Name(entry);
-        EXPECT_NE(std::find(frames.begin(), frames.end(), PictureOf(tail, '1')), frames.end()) << SignEffects::Name(entry);
+        EXPECT_NE(std::find(frames.begin(), frames.end(), PictureOf(head, '1')), frames.end()) << SignEffects::name(entry);
+        EXPECT_NE(std::find(frames.begin(), frames.end(), PictureOf(tail, '1')), frames.end()) << SignEffects::name(entry);
     }
 }
 
@@ -593,7 +593,7 @@ TEST(Sign, ARightToLeftTextRunsTowardsTheRight)
     QSignalSpy done(&sign, &TSign::messageDone);
     while (done.isEmpty() && frames.size() < 1000) {
         sign.step();
-        frames.push_back(ZoneOf(sign.board(), zone));
+        frames.push_back(ZoneOf(sign.frame(), zone));
     }
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames.front(), PictureOf(lastColumns, '1'));
@@ -644,16 +644,16 @@ TEST(Sign, APlaylistThatDoesNotLoopEndsBlankAndTellsIt)
     EXPECT_EQ(ended.size(), 1);
     EXPECT_EQ(shown.size(), 2);
     EXPECT_EQ(sign.currentText(0), "");
-    EXPECT_TRUE(IsBlank(sign.board(), QRect(0, 0, 20, 7)));
+    EXPECT_TRUE(IsBlank(sign.frame(), QRect(0, 0, 20, 7)));
     // Frames that change nothing present nothing.
-    EXPECT_EQ(presents, 1 + SignEffects::Frames(K::WipeLeft, 20, 7));
+    EXPECT_EQ(presents, 1 + SignEffects::frames(K::WipeLeft, 20, 7));
     // A message queued later plays.
     sign.queue(0, Message("B"));
     sign.step();
     EXPECT_EQ(sign.currentText(0), "B");
     sign.clear(0);
     sign.step();
-    EXPECT_TRUE(IsBlank(sign.board(), QRect(0, 0, 20, 7)));
+    EXPECT_TRUE(IsBlank(sign.frame(), QRect(0, 0, 20, 7)));
     EXPECT_EQ(sign.currentText(0), "");
 }
 
@@ -681,7 +681,7 @@ TEST(Sign, ReadsItsTextSourceAgainWhileTheMessageStands)
     const TByteMatrix two = TDotFont::standard().render("2");
     TByteMatrix expected(20, 7);
     expected.paste(two, 0, 0);
-    EXPECT_EQ(ZoneOf(sign.board(), QRect(0, 0, 20, 7)), PictureOf(expected, '1'));
+    EXPECT_EQ(ZoneOf(sign.frame(), QRect(0, 0, 20, 7)), PictureOf(expected, '1'));
 }
 
 TEST(Sign, ATextSourceThatThrowsKeepsTheTextAndTheSignRuns)
@@ -713,7 +713,7 @@ TEST(Sign, ReducedMotionPagesALongText)
     while (done.isEmpty() && frames < 500) {
         sign.step();
         ++frames;
-        const Picture now = ZoneOf(sign.board(), QRect(0, 0, 12, 7));
+        const Picture now = ZoneOf(sign.frame(), QRect(0, 0, 12, 7));
         if (pictures.empty() || pictures.back() != now)
             pictures.push_back(now);
     }
@@ -785,7 +785,7 @@ TEST(Sign, DrivesAPanel)
     panel.setValueColor(3, Panneau::ColorToQColor(0x0000FF));
     TSign sign(&panel);
     QSignalSpy errors(&sign, &TSign::errorOccurred);
-    EXPECT_EQ(panel.Data(), sign.board().data());
+    EXPECT_EQ(panel.Data(), sign.frame().data());
     TSignMessage m = Message("I", K::Print, 1000);
     m.setValue(3);
     sign.queue(0, m);
@@ -800,8 +800,8 @@ TEST(Sign, DrivesAPanel)
     // next frame, without a word.
     sign.setZones({ QRect(20, 0, 10, 7) });
     sign.step();
-    EXPECT_EQ(sign.board().width(), 30);
-    EXPECT_EQ(panel.Data(), sign.board().data());
+    EXPECT_EQ(sign.frame().width(), 30);
+    EXPECT_EQ(panel.Data(), sign.frame().data());
     EXPECT_TRUE(errors.isEmpty());
 }
 

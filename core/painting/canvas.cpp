@@ -110,7 +110,7 @@ void TCanvasFill::FillClipped(TCanvas& canvas, int rectLeft, int rectTop, int re
 {
     const TRect rect { rectLeft, rectTop, rectRight, rectBottom };
     canvas.EnsureSurface();
-    if (canvas.D->Direct.Holds(rect)) {
+    if (canvas.DataPtr().Direct.Holds(rect)) {
         FillDirect(canvas, rect, pixel);
         return;
     }
@@ -123,7 +123,7 @@ void TCanvasFill::FillClipped(TCanvas& canvas, int rectLeft, int rectTop, int re
     const qint64 top = std::clamp<qint64>(rect.Top, -limit, limit);
     const qint64 right = std::clamp<qint64>(rect.Right, -limit, limit);
     const qint64 bottom = std::clamp<qint64>(rect.Bottom, -limit, limit);
-    canvas.D->FillLogical(QRect(int(left), int(top), int(right - left), int(bottom - top)), pixel);
+    canvas.DataPtr().FillLogical(QRect(int(left), int(top), int(right - left), int(bottom - top)), pixel);
 }
 
 void TCanvas::MoveTo(int x, int y)

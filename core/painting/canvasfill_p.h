@@ -104,12 +104,12 @@ public:
     static void FillRects(TCanvas& canvas, const TRect& bounds, int width, int height, Draw&& draw)
     {
         canvas.EnsureSurface();
-        if (width <= 0 || height <= 0 || !canvas.D->Direct.Holds(bounds)) {
+        if (width <= 0 || height <= 0 || !canvas.DataPtr().Direct.Holds(bounds)) {
             ClippedFiller filler(canvas, width, height);
             draw(filler);
             return;
         }
-        canvas.D->Drawn.Include(bounds);
+        canvas.DataPtr().Drawn.Include(bounds);
         switch (width) {
         case 1: RunDirect<1>(canvas, width, height, draw); break;
         case 2: RunDirect<2>(canvas, width, height, draw); break;
@@ -126,28 +126,28 @@ public:
     // One rectangle inside the direct area, written into the rows.
     static void FillDirect(TCanvas& canvas, const TRect& rect, QRgb pixel)
     {
-        uchar* const first = canvas.D->Bits + qsizetype(rect.Top) * canvas.D->Stride + qsizetype(rect.Left) * 4;
+        uchar* const first = canvas.DataPtr().Bits + qsizetype(rect.Top) * canvas.DataPtr().Stride + qsizetype(rect.Left) * 4;
         const int rows = rect.Bottom - rect.Top;
         // Small rectangles (a panel's spots) take a few fixed stores per
         // row; a general fill loop would spend more on its set-up.
         switch (rect.Right - rect.Left) {
-        case 1: FillRows<1>(first, canvas.D->Stride, rows, 1, pixel); break;
-        case 2: FillRows<2>(first, canvas.D->Stride, rows, 2, pixel); break;
-        case 3: FillRows<3>(first, canvas.D->Stride, rows, 3, pixel); break;
-        case 4: FillRows<4>(first, canvas.D->Stride, rows, 4, pixel); break;
-        default: FillRows<0>(first, canvas.D->Stride, rows, rect.Right - rect.Left, pixel); break;
+        case 1: FillRows<1>(first, canvas.DataPtr().Stride, rows, 1, pixel); break;
+        case 2: FillRows<2>(first, canvas.DataPtr().Stride, rows, 2, pixel); break;
+        case 3: FillRows<3>(first, canvas.DataPtr().Stride, rows, 3, pixel); break;
+        case 4: FillRows<4>(first, canvas.DataPtr().Stride, rows, 4, pixel); break;
+        default: FillRows<0>(first, canvas.DataPtr().Stride, rows, rect.Right - rect.Left, pixel); break;
         }
-        canvas.D->Drawn.Include(rect);
+        canvas.DataPtr().Drawn.Include(rect);
     }
 
     // The spot pictures that drawing on the canvas keeps.
-    static TSpotStamps& SpotStamps(TCanvas& canvas) { return canvas.D->Stamps; }
+    static TSpotStamps& SpotStamps(TCanvas& canvas) { return canvas.DataPtr().Stamps; }
 
     // The canvas's device pixels per logical pixel, its surface taken first.
     static qreal Scale(TCanvas& canvas)
     {
         canvas.EnsureSurface();
-        return canvas.D->Scale;
+        return canvas.DataPtr().Scale;
     }
 
     // Fills a rectangle given in device pixels, clipped; for drawing that
@@ -156,7 +156,7 @@ public:
     static void FillDeviceRect(TCanvas& canvas, const QRect& device, QRgb pixel)
     {
         canvas.EnsureSurface();
-        canvas.D->FillDevice(device, pixel);
+        canvas.DataPtr().FillDevice(device, pixel);
         IncludeDevice(canvas, device);
     }
 
@@ -181,7 +181,7 @@ public:
         if (width <= 0 || height <= 0 || bounds.isEmpty())
             return;
         IncludeDevice(canvas, bounds);
-        if (canvas.D->DeviceClip.size() != 1 || !canvas.D->DeviceClip.front().contains(bounds)) {
+        if (canvas.DataPtr().DeviceClip.size() != 1 || !canvas.DataPtr().DeviceClip.front().contains(bounds)) {
             ClippedCopier copier(canvas, width, height);
             draw(copier);
             return;
@@ -203,14 +203,14 @@ private:
     // touches, within the clip box.
     static void IncludeDevice(TCanvas& canvas, const QRect& device)
     {
-        const qreal scale = canvas.D->Scale;
+        const qreal scale = canvas.DataPtr().Scale;
         const int left = int(std::floor(device.left() / scale));
         const int top = int(std::floor(device.top() / scale));
         const int right = int(std::ceil((device.left() + device.width()) / scale));
         const int bottom = int(std::ceil((device.top() + device.height()) / scale));
-        const QRect drawn = QRect(left, top, right - left, bottom - top) & canvas.D->Clip.boundingRect();
+        const QRect drawn = QRect(left, top, right - left, bottom - top) & canvas.DataPtr().Clip.boundingRect();
         if (!drawn.isEmpty())
-            canvas.D->Drawn.Include(TRect::FromQRect(drawn));
+            canvas.DataPtr().Drawn.Include(TRect::FromQRect(drawn));
     }
 
     // The copiers that CopyImages hands out: the direct one writes rows
@@ -247,13 +247,13 @@ private:
         void Copy(int left, int top)
         {
             const QRect image(left, top, FWidth, FHeight);
-            for (const QRect& clip : FCanvas.D->DeviceClip) {
+            for (const QRect& clip : FCanvas.DataPtr().DeviceClip) {
                 const QRect r = image & clip;
                 if (r.isEmpty())
                     continue;
-                uchar* row = FCanvas.D->Bits + qsizetype(r.top()) * FCanvas.D->Stride + qsizetype(r.left()) * 4;
+                uchar* row = FCanvas.DataPtr().Bits + qsizetype(r.top()) * FCanvas.DataPtr().Stride + qsizetype(r.left()) * 4;
                 const QRgb* from = FPixels + qsizetype(r.top() - top) * FWidth + (r.left() - left);
-                for (int y = 0; y < r.height(); ++y, row += FCanvas.D->Stride, from += FWidth)
+                for (int y = 0; y < r.height(); ++y, row += FCanvas.DataPtr().Stride, from += FWidth)
                     std::copy_n(from, r.width(), reinterpret_cast<QRgb*>(row));
             }
         }
@@ -268,7 +268,7 @@ private:
     template <int Width, class Draw>
     static void RunCopier(TCanvas& canvas, int width, int height, Draw& draw)
     {
-        DirectCopier<Width> copier(canvas.D->Bits, canvas.D->Stride, width, height);
+        DirectCopier<Width> copier(canvas.DataPtr().Bits, canvas.DataPtr().Stride, width, height);
         draw(copier);
     }
 
@@ -359,7 +359,7 @@ private:
     template <int Width, int Height, class Draw>
     static void RunDirectSized(TCanvas& canvas, int width, int height, Draw& draw)
     {
-        DirectFiller<Width, Height> filler(canvas.D->Bits, canvas.D->Stride, width, height);
+        DirectFiller<Width, Height> filler(canvas.DataPtr().Bits, canvas.DataPtr().Stride, width, height);
         draw(filler);
     }
 };

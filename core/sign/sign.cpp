@@ -31,7 +31,7 @@ TSign::TSign(std::unique_ptr<TMatrixBoard> board, QObject* parent)
     : TBoardDriver(std::move(board), "TSign: a marquee or another sign was started on the board; the sign stops", parent)
 {
     target().onResized([this] { targetResized(); });
-    makeBoard();
+    makeFrame();
     placeZones();
 }
 
@@ -42,7 +42,7 @@ TSign::~TSign()
 
 void TSign::showOnBoard()
 {
-    target().bindMatrix(FBoard.data(), FBoard.width(), FBoard.height());
+    target().bindMatrix(FFrame.data(), FFrame.width(), FFrame.height());
     target().showText(shownText());
 }
 
@@ -77,20 +77,20 @@ TSignPlayer* TSign::zonePlayer(const char* call, int zone)
     return player;
 }
 
-void TSign::makeBoard()
+void TSign::makeFrame()
 {
     const int cols = std::max(target().visibleCols(), 0);
     const int rows = std::max(target().visibleRows(), 0);
     // The new matrix is bound before the old one goes.
-    TByteMatrix board = AllocatedMatrix(cols, rows);
+    TByteMatrix frame = AllocatedMatrix(cols, rows);
     if (holdsBoard())
-        target().bindMatrix(board.data(), board.width(), board.height());
-    FBoard = std::move(board);
+        target().bindMatrix(frame.data(), frame.width(), frame.height());
+    FFrame = std::move(frame);
 }
 
 void TSign::placeZones()
 {
-    const QList<QRect> zones = FZones.isEmpty() ? QList<QRect> { QRect(0, 0, FBoard.width(), FBoard.height()) } : FZones;
+    const QList<QRect> zones = FZones.isEmpty() ? QList<QRect> { QRect(0, 0, FFrame.width(), FFrame.height()) } : FZones;
     while (FPlayers.size() < std::size_t(zones.size()))
         FPlayers.push_back(std::make_unique<TSignPlayer>());
     FPlayers.resize(std::size_t(zones.size()));
@@ -113,8 +113,8 @@ bool TSign::setZones(const QList<QRect>& zones)
     }
     FZones = zones;
     // The spots that no zone covers any more are left blank.
-    if (!FBoard.isEmpty())
-        std::fill(FBoard.data(), FBoard.data() + std::size_t(FBoard.width()) * std::size_t(FBoard.height()), std::uint8_t(0));
+    if (!FFrame.isEmpty())
+        std::fill(FFrame.data(), FFrame.data() + std::size_t(FFrame.width()) * std::size_t(FFrame.height()), std::uint8_t(0));
     placeZones();
     updateTimer();
     return true;
@@ -122,7 +122,7 @@ bool TSign::setZones(const QList<QRect>& zones)
 
 void TSign::checkZonesFit()
 {
-    const QSize size(FBoard.width(), FBoard.height());
+    const QSize size(FFrame.width(), FFrame.height());
     if (FZones == FCheckedZones && size == FCheckedBoard)
         return;
     FCheckedZones = FZones;
@@ -207,10 +207,10 @@ QString TSign::currentText(int zone) const
 
 void TSign::targetResized()
 {
-    if (target().visibleCols() == FBoard.width() && target().visibleRows() == FBoard.height())
+    if (target().visibleCols() == FFrame.width() && target().visibleRows() == FFrame.height())
         return;
     try {
-        makeBoard();
+        makeFrame();
         placeZones();
     } catch (const std::exception& error) {
         fail(QString::fromUtf8(error.what()));
@@ -235,7 +235,7 @@ void TSign::advance(Steps steps)
         for (int zone = 0; zone < zoneCount(); ++zone) {
             TSignPlayer& player = *FPlayers[std::size_t(zone)];
             for (qint64 n = steps(player); n > 0; --n)
-                changed |= player.Advance(FBoard, settings, zoneEvents);
+                changed |= player.Advance(FFrame, settings, zoneEvents);
             for (TSignPlayer::Event& event : zoneEvents)
                 events.emplace_back(zone, std::move(event));
             zoneEvents.clear();

@@ -25,14 +25,14 @@ using ZoneCompose::Layout;
 
 Layout& LayoutFor(const Ctx& x)
 {
-    Layout& layout = x.F.Cache->Layout;
+    Layout& layout = x.F.cache->Layout;
     layout.Reset(x.W, x.H);
     return layout;
 }
 
 void Compose(const Ctx& x, const Layout& layout)
 {
-    ZoneCompose::Compose(*x.F.Face, *x.F.Board, x.F.Zone, layout);
+    ZoneCompose::Compose(*x.F.face, *x.F.board, x.F.zone, layout);
 }
 
 // Shows face columns [begin, end) and, where given, [begin2, end2),
@@ -189,14 +189,14 @@ void BlindsIn(const Ctx& x)
 
 void DissolveIn(const Ctx& x)
 {
-    TSignEffectCache::DissolveOrder& order = x.F.Cache->Dissolve;
-    if (order.Seed != x.F.Seed || order.W != x.W || order.H != x.H || order.N != x.N) {
-        order.Seed = x.F.Seed;
+    TSignEffectCache::DissolveOrder& order = x.F.cache->Dissolve;
+    if (order.Seed != x.F.seed || order.W != x.W || order.H != x.H || order.N != x.N) {
+        order.Seed = x.F.seed;
         order.W = x.W;
         order.H = x.H;
         order.N = x.N;
         order.Frame.resize(std::size_t(x.W) * std::size_t(x.H));
-        const std::uint32_t seed = Mix(x.F.Seed + 0x9e3779b9U);
+        const std::uint32_t seed = Mix(x.F.seed + 0x9e3779b9U);
         for (int row = 0; row < x.H; ++row) {
             for (int col = 0; col < x.W; ++col) {
                 const std::uint32_t spot = Mix(seed ^ (std::uint32_t(col) * 0x10001U + std::uint32_t(row) * 0x3b9ac9fU));
@@ -213,14 +213,14 @@ void DissolveIn(const Ctx& x)
     const bool eightAtATime = x.N <= 128;
     constexpr std::uint64_t TopBits = 0x8080808080808080ULL;
     const std::uint64_t before = std::uint64_t(std::min(shownBefore, 128)) * 0x0101010101010101ULL;
-    const ZoneCompose::OnBoard on = ZoneCompose::OnBoardOf(*x.F.Board, x.F.Zone);
+    const ZoneCompose::OnBoard on = ZoneCompose::OnBoardOf(*x.F.board, x.F.zone);
     const int count = on.Cols - on.FirstCol;
     if (count <= 0)
         return;
     for (int row = on.FirstRow; row < on.Rows; ++row) {
         const std::size_t start = std::size_t(row) * std::size_t(x.W) + std::size_t(on.FirstCol);
         const std::uint8_t* frame = order.Frame.data() + start;
-        const std::uint8_t* face = x.F.Face->data() + start;
+        const std::uint8_t* face = x.F.face->data() + start;
         std::uint8_t* out = on.RowAt(row);
         int col = 0;
         if (eightAtATime) {
@@ -278,12 +278,12 @@ struct Effect
     int (*Frames)(int width, int height);
     void (*Enter)(const Ctx& frame);
     // The effect whose entry, played backwards, is this one's exit.
-    TSignEffect::Kind Mirror;
+    TSignEffect::Effect Mirror;
 };
 
 using K = TSignEffect;
 
-constexpr Effect Effects[TSignEffect::Count] = {
+constexpr Effect Effects[TSignEffect::count] = {
     { "Print", OneFrame, PrintIn, K::Print },
     { "ScrollLeft", Width, ScrollLeftIn, K::ScrollRight },
     { "ScrollRight", Width, ScrollRightIn, K::ScrollLeft },
@@ -300,40 +300,40 @@ constexpr Effect Effects[TSignEffect::Count] = {
     { "GrowDown", Height, GrowDownIn, K::GrowUp },
 };
 
-const Effect& EffectOf(TSignEffect::Kind kind)
+const Effect& EffectOf(TSignEffect::Effect kind)
 {
-    return TSignEffect::IsEffect(int(kind)) ? Effects[TSignEffect::Index(kind)] : Effects[0];
+    return TSignEffect::isEffect(int(kind)) ? Effects[TSignEffect::indexOf(kind)] : Effects[0];
 }
 
 }
 
-int SignEffects::Frames(TSignEffect::Kind kind, int width, int height)
+int Panneau::SignEffects::frames(TSignEffect::Effect kind, int width, int height)
 {
     return EffectOf(kind).Frames(std::max(width, 0), std::max(height, 0));
 }
 
-void SignEffects::Draw(TSignEffect::Kind kind, TSignEffect::Phase phase, const TSignEffectFrame& frame)
+void Panneau::SignEffects::draw(TSignEffect::Effect kind, TSignEffect::Phase phase, const TSignEffectFrame& frame)
 {
-    if (!frame.Face || !frame.Board || frame.Board->isEmpty() || frame.Zone.isEmpty())
+    if (!frame.face || !frame.board || frame.board->isEmpty() || frame.zone.isEmpty())
         return;
-    const int w = frame.Zone.width();
-    const int h = frame.Zone.height();
-    if (frame.Face->width() != w || frame.Face->height() != h)
+    const int w = frame.zone.width();
+    const int h = frame.zone.height();
+    if (frame.face->width() != w || frame.face->height() != h)
         return;
-    const TSignEffect::Kind entering = phase == TSignEffect::Entry ? kind : EffectOf(kind).Mirror;
-    const int n = Frames(entering, w, h);
-    const int k = std::clamp(frame.Frame, 0, n);
-    if (!frame.Cache) {
+    const TSignEffect::Effect entering = phase == TSignEffect::Entry ? kind : EffectOf(kind).Mirror;
+    const int n = frames(entering, w, h);
+    const int k = std::clamp(frame.frame, 0, n);
+    if (!frame.cache) {
         TSignEffectCache cache;
         TSignEffectFrame cached = frame;
-        cached.Cache = &cache;
+        cached.cache = &cache;
         EffectOf(entering).Enter(Ctx { cached, w, h, n, phase == TSignEffect::Entry ? k : n - k });
         return;
     }
     EffectOf(entering).Enter(Ctx { frame, w, h, n, phase == TSignEffect::Entry ? k : n - k });
 }
 
-const char* SignEffects::Name(TSignEffect::Kind kind)
+const char* Panneau::SignEffects::name(TSignEffect::Effect kind)
 {
     return EffectOf(kind).Name;
 }

@@ -198,16 +198,16 @@ void TSignPlayer::BuildFace(int offset)
     FFace.paste(FIcon, FRightToLeft ? w - FIcon.width() : 0, (h - FIcon.height()) / 2);
 }
 
-void TSignPlayer::DrawFace(TByteMatrix& board, TSignEffect::Kind kind, TSignEffect::Phase phase, int frame, const Settings& settings)
+void TSignPlayer::DrawFace(TByteMatrix& board, TSignEffect::Effect kind, TSignEffect::Phase phase, int frame, const Settings& settings)
 {
     TSignEffectFrame f;
-    f.Face = &FFace;
-    f.Board = &board;
-    f.Zone = FZone;
-    f.Frame = frame;
-    f.Seed = settings.Seed + std::uint32_t(FIndex) * 7919U + std::uint32_t(FShown);
-    f.Cache = &FEffectCache;
-    SignEffects::Draw(kind, phase, f);
+    f.face = &FFace;
+    f.board = &board;
+    f.zone = FZone;
+    f.frame = frame;
+    f.seed = settings.Seed + std::uint32_t(FIndex) * 7919U + std::uint32_t(FShown);
+    f.cache = &FEffectCache;
+    SignEffects::draw(kind, phase, f);
 }
 
 void TSignPlayer::RedrawStanding(TByteMatrix& board, const Settings& settings)
@@ -216,7 +216,7 @@ void TSignPlayer::RedrawStanding(TByteMatrix& board, const Settings& settings)
     DrawFace(board, TSignEffect::Print, TSignEffect::Entry, 1, settings);
 }
 
-bool TSignPlayer::TimedEffect(TSignEffect::Kind kind) const
+bool TSignPlayer::TimedEffect(TSignEffect::Effect kind) const
 {
     if (!Timed())
         return false;
@@ -315,7 +315,7 @@ void TSignPlayer::Begin(const Settings& settings, std::vector<Event>& events)
     FPhaseStart = double(settings.Now);
     // A timed entry draws where the clock has it, from no spot moved on.
     FFrame = TimedEffect(FEntry) ? -1 : 0;
-    FFrames = SignEffects::Frames(FEntry, w, FZone.height());
+    FFrames = SignEffects::frames(FEntry, w, FZone.height());
     Tell(FText, events);
 }
 
@@ -352,7 +352,7 @@ void TSignPlayer::StartExit(double at)
     FPhase = Phase::Exit;
     FPhaseStart = at;
     FFrame = 0;
-    FFrames = SignEffects::Frames(FExit, FZone.width(), FZone.height());
+    FFrames = SignEffects::frames(FExit, FZone.width(), FZone.height());
 }
 
 void TSignPlayer::Finish(std::vector<Event>& events)
@@ -395,7 +395,7 @@ bool TSignPlayer::AdvancePhase(TByteMatrix& board, const Settings& settings, std
     case Phase::Entry:
     case Phase::Exit: {
         const bool entering = FPhase == Phase::Entry;
-        const TSignEffect::Kind kind = entering ? FEntry : FExit;
+        const TSignEffect::Effect kind = entering ? FEntry : FExit;
         const int frame = timed ? int(std::min<std::int64_t>(SpotsBy(now), FFrames)) : FFrame + 1;
         if (frame != FFrame) {
             DrawFace(board, kind, entering ? TSignEffect::Entry : TSignEffect::Exit, frame, settings);

@@ -75,7 +75,7 @@ private:
     // Motion measured in spots follows the clock at the message's speed.
     bool Timed() const { return FSpeed > 0; }
     bool PhaseTimed() const;
-    bool TimedEffect(TSignEffect::Kind kind) const;
+    bool TimedEffect(TSignEffect::Effect kind) const;
     // The spots moved by `now` in the phase, and when `spots` are moved.
     std::int64_t SpotsBy(qint64 now) const;
     double MomentOf(std::int64_t spots) const;
@@ -90,7 +90,7 @@ private:
     void BuildFace(int offset);
     void Render(const TSignMessage& message, const Settings& settings);
     void Tell(const QString& text, std::vector<Event>& events);
-    void DrawFace(TByteMatrix& board, TSignEffect::Kind kind, TSignEffect::Phase phase, int frame, const Settings& settings);
+    void DrawFace(TByteMatrix& board, TSignEffect::Effect kind, TSignEffect::Phase phase, int frame, const Settings& settings);
     bool ReadSource(std::vector<Event>& events);
     int FramesOf(int ms) const;
 
@@ -103,8 +103,8 @@ private:
     int FShown { 0 };
     int FFrame { 0 };
     int FFrames { 0 };
-    TSignEffect::Kind FEntry { TSignEffect::Print };
-    TSignEffect::Kind FExit { TSignEffect::Print };
+    TSignEffect::Effect FEntry { TSignEffect::Print };
+    TSignEffect::Effect FExit { TSignEffect::Print };
     // Run through: steps, and frames each page stands with motion reduced.
     int FRunFrames { 0 };
     int FPageFrames { 1 };

@@ -99,17 +99,19 @@ public:
     // Logical bounding rectangle of everything drawn since the last call.
     QRect TakeDrawnRect();
 
+    // Takes a drawing surface when the canvas has none (RequireSurface).
+    void EnsureSurface();
+    // The canvas's private data, for the core's fast path
+    // (canvasfill_p.h), which draws on the bound surface through it; the
+    // type is opaque to everyone else.
+    TCanvasData& DataPtr() const { return *D; }
+
 protected:
     // Called before each drawing operation while unbound, so that a control
     // canvas can take a surface on demand (or refuse with an error).
     virtual void RequireSurface() {}
 
 private:
-    // The fast path (a header of the core's own) draws on the bound
-    // surface through the canvas's private data.
-    friend class TCanvasFill;
-
-    void EnsureSurface();
 
     TBrush FBrush { clWhite };
     TPen FPen { clBlack };

@@ -73,7 +73,8 @@ public:
     // background at its edge. unlitColor: the colour of spots showing 0,
     // drawn in the spot's shape; none (an invalid colour, the default)
     // leaves them the background. glow: a soft halo of a lit spot's colour around its dot,
-    // inside its spot. At the defaults the panel looks as it always did.
+    // inside its spot. At the defaults the panel is the plain board:
+    // square spots, no unlit dots, no glow.
     Panneau::SpotShape spotShape() const { return FSpotShape; }
     void setSpotShape(Panneau::SpotShape value);
     QColor unlitColor() const { return FUnlitColor == Panneau::clNone ? QColor() : Panneau::ColorToQColor(FUnlitColor); }
@@ -102,7 +103,7 @@ public:
     // Colours of their own for data values 1 to 255, for boards of several
     // colours or brightness levels. Value 0 is always unlit
     // (BackGroundColor); a value without a colour of its own shows
-    // SpotColor, so a panel given none looks as it always did. valueColor
+    // SpotColor, so a panel given none shows every lit spot in SpotColor. valueColor
     // tells the colour in which spots of a value show. Values outside 1 to
     // 255 cannot be given a colour.
     QColor valueColor(int value) const;

@@ -95,8 +95,9 @@ public:
     // when they resize (the sign also notices at its next frame).
     void targetResized();
 
-    // The board's matrix as the last frame left it.
-    const TByteMatrix& board() const { return FBoard; }
+    // The sign's own matrix, which it composes each frame in and the board
+    // shows, as the last frame left it.
+    const TByteMatrix& frame() const { return FFrame; }
 
 public slots:
     bool setZones(const QList<QRect>& zones);
@@ -128,7 +129,7 @@ protected:
     void runStarted() override;
 
 private:
-    void makeBoard();
+    void makeFrame();
     void placeZones();
     TSignPlayer* findPlayer(int zone) const;
     // Advances zone z `steps(z)` frames, shows the board once if anything
@@ -144,7 +145,7 @@ private:
     // Reports once the zones that do not fit the board as it is now.
     void checkZonesFit();
 
-    TByteMatrix FBoard;
+    TByteMatrix FFrame;
     QList<QRect> FZones;
     std::vector<std::unique_ptr<TSignPlayer>> FPlayers;
     struct Settings

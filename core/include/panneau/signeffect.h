@@ -58,31 +58,30 @@ public:
         GrowDown,
     };
     Q_ENUM(Effect)
-    // The name the core's own code gives the type.
-    using Kind = Effect;
-    // TSignEffect::Opening, as callers have always spelt an effect.
-    static constexpr Kind Print = Kind::Print;
-    static constexpr Kind ScrollLeft = Kind::ScrollLeft;
-    static constexpr Kind ScrollRight = Kind::ScrollRight;
-    static constexpr Kind ScrollUp = Kind::ScrollUp;
-    static constexpr Kind ScrollDown = Kind::ScrollDown;
-    static constexpr Kind WipeLeft = Kind::WipeLeft;
-    static constexpr Kind WipeRight = Kind::WipeRight;
-    static constexpr Kind Opening = Kind::Opening;
-    static constexpr Kind Closing = Kind::Closing;
-    static constexpr Kind Blinds = Kind::Blinds;
-    static constexpr Kind Dissolve = Kind::Dissolve;
-    static constexpr Kind Slice = Kind::Slice;
-    static constexpr Kind GrowUp = Kind::GrowUp;
-    static constexpr Kind GrowDown = Kind::GrowDown;
+    // TSignEffect::Opening: an effect spelt without the enumeration's own
+    // scope.
+    static constexpr Effect Print = Effect::Print;
+    static constexpr Effect ScrollLeft = Effect::ScrollLeft;
+    static constexpr Effect ScrollRight = Effect::ScrollRight;
+    static constexpr Effect ScrollUp = Effect::ScrollUp;
+    static constexpr Effect ScrollDown = Effect::ScrollDown;
+    static constexpr Effect WipeLeft = Effect::WipeLeft;
+    static constexpr Effect WipeRight = Effect::WipeRight;
+    static constexpr Effect Opening = Effect::Opening;
+    static constexpr Effect Closing = Effect::Closing;
+    static constexpr Effect Blinds = Effect::Blinds;
+    static constexpr Effect Dissolve = Effect::Dissolve;
+    static constexpr Effect Slice = Effect::Slice;
+    static constexpr Effect GrowUp = Effect::GrowUp;
+    static constexpr Effect GrowDown = Effect::GrowDown;
 
-    static constexpr int Count = int(Kind::GrowDown) - int(Kind::Print) + 1;
-    // The effects in order, At(0) (Print) to At(Count - 1), for code that
-    // goes through them all; Index is the other way round.
-    static constexpr Kind At(int index) { return Kind(int(Kind::Print) + index); }
-    static constexpr int Index(Kind kind) { return int(kind) - int(Kind::Print); }
+    static constexpr int count = int(Effect::GrowDown) - int(Effect::Print) + 1;
+    // The effects in order, at(0) (Print) to at(count - 1), for code that
+    // goes through them all; indexOf is the other way round.
+    static constexpr Effect at(int index) { return Effect(int(Effect::Print) + index); }
+    static constexpr int indexOf(Effect effect) { return int(effect) - int(Effect::Print); }
     // Whether a number from outside (QML, a file) names an effect.
-    static constexpr bool IsEffect(int value) { return value >= int(Kind::Print) && value <= int(Kind::GrowDown); }
+    static constexpr bool isEffect(int value) { return value >= int(Effect::Print) && value <= int(Effect::GrowDown); }
 
     enum Phase { Entry, Exit };
 };
@@ -96,23 +95,23 @@ struct TSignEffectCache;
 
 struct TSignEffectFrame
 {
-    const TByteMatrix* Face { nullptr };
-    TByteMatrix* Board { nullptr };
-    QRect Zone;
-    // 0 to Frames(): entering, frame 0 shows the zone blank and the last
+    const TByteMatrix* face { nullptr };
+    TByteMatrix* board { nullptr };
+    QRect zone;
+    // 0 to frames(): entering, frame 0 shows the zone blank and the last
     // frame the face whole; leaving, the other way round.
-    int Frame { 0 };
-    std::uint32_t Seed { 0 };
+    int frame { 0 };
+    std::uint32_t seed { 0 };
     // Kept between the frames of one zone, so that a frame recomputes
     // nothing that the last one made; null: made for this frame alone.
-    TSignEffectCache* Cache { nullptr };
+    TSignEffectCache* cache { nullptr };
 };
 
-namespace SignEffects {
+namespace Panneau::SignEffects {
 // The frames the effect takes on a zone of width x height spots, at least 1.
-int Frames(TSignEffect::Kind kind, int width, int height);
-// Draws one frame of the effect; an unknown kind draws as Print.
-void Draw(TSignEffect::Kind kind, TSignEffect::Phase phase, const TSignEffectFrame& frame);
+int frames(TSignEffect::Effect effect, int width, int height);
+// Draws one frame of the effect; an unknown effect draws as Print.
+void draw(TSignEffect::Effect effect, TSignEffect::Phase phase, const TSignEffectFrame& frame);
 // The effect's name as the enumeration spells it ("ScrollLeft").
-const char* Name(TSignEffect::Kind kind);
+const char* name(TSignEffect::Effect effect);
 }

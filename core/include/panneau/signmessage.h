@@ -107,10 +107,10 @@ public:
     // right, and top, centred or bottom. Default: left, centred.
     Qt::Alignment alignment() const { return FAlignment; }
     void setAlignment(Qt::Alignment value) { FAlignment = value; }
-    TSignEffect::Kind entry() const { return FEntry; }
-    void setEntry(TSignEffect::Kind value) { FEntry = value; }
-    TSignEffect::Kind exit() const { return FExit; }
-    void setExit(TSignEffect::Kind value) { FExit = value; }
+    TSignEffect::Effect entry() const { return FEntry; }
+    void setEntry(TSignEffect::Effect value) { FEntry = value; }
+    TSignEffect::Effect exit() const { return FExit; }
+    void setExit(TSignEffect::Effect value) { FExit = value; }
     // How long the message stands between its entry (or its run through)
     // and its exit, in ms; not negative.
     int pause() const { return FPause; }
@@ -132,8 +132,8 @@ private:
     std::shared_ptr<const TDotFont> FFont;
     std::uint8_t FValue { 1 };
     Qt::Alignment FAlignment { Qt::AlignLeft | Qt::AlignVCenter };
-    TSignEffect::Kind FEntry { TSignEffect::ScrollLeft };
-    TSignEffect::Kind FExit { TSignEffect::ScrollLeft };
+    TSignEffect::Effect FEntry { TSignEffect::ScrollLeft };
+    TSignEffect::Effect FExit { TSignEffect::ScrollLeft };
     int FPause { 1000 };
     int FInterval { 50 };
     int FRepeat { 1 };

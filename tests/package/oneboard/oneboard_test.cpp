@@ -56,9 +56,9 @@ private slots:
 
         QVERIFY(!marquee->property("running").toBool());
         QVERIFY(sign.isRunning());
-        QVERIFY(item.data() == sign.board().data());
+        QVERIFY(item.data() == sign.frame().data());
         // The stopped marquee's timer no longer rotates the sign's frame.
-        const QByteArray shown(reinterpret_cast<const char*>(sign.board().data()), 20 * 7);
+        const QByteArray shown(reinterpret_cast<const char*>(sign.frame().data()), 20 * 7);
         sign.stop();
         QTest::qWait(120);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(item.data()), 20 * 7), shown);
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(marquee, "start"));
         QVERIFY(marquee->property("running").toBool());
         QVERIFY(!sign.isRunning());
-        QVERIFY(item.data() != sign.board().data());
+        QVERIFY(item.data() != sign.frame().data());
         QVERIFY(QMetaObject::invokeMethod(marquee, "stop"));
     }
 

@@ -72,8 +72,8 @@ int main(int argc, char** argv)
     TNotifyEvent notify = [&] { own.Right = clRed + mbLeft + crDefault + int(ssShift); };
     notify();
     int lit = 0;
-    for (int i = 0; i < sign.board().width() * sign.board().height(); ++i)
-        lit += sign.board().data()[i] != 0;
+    for (int i = 0; i < sign.frame().width() * sign.frame().height(); ++i)
+        lit += sign.frame().data()[i] != 0;
     if (lit == 0 || own.Right != 0x100 || Application != nullptr) {
         std::fprintf(stderr, "ownnames: the sign shows nothing, or the program's own names changed\n");
         return 1;
