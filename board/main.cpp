@@ -149,23 +149,23 @@ int main(int argc, char** argv)
     parser.process(*app);
 
     const QString name = parser.isSet(nameOption) ? parser.value(nameOption) : QStringLiteral("panneau");
-    if (!BoardFile::IsZoneName(name) && !BoardMessage::IsId(name))
+    if (!BoardFile::isZoneName(name) && !BoardMessage::isId(name))
         Refuse(QStringLiteral("--name %1: use letters, digits, '-' and '_'").arg(name));
     for (const QString& group : parser.values(groupOption)) {
-        if (!BoardMessage::IsId(group) || group.contains(QLatin1Char('.')))
+        if (!BoardMessage::isId(group) || group.contains(QLatin1Char('.')))
             Refuse(QStringLiteral("--group %1: use letters, digits, '-' and '_'").arg(group));
     }
 
-    TBoardFile file = BoardFile::DefaultBoard();
+    TBoardFile file = BoardFile::defaultBoard();
     if (parser.isSet(boardOption)) {
         const QString path = parser.value(boardOption);
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
             Refuse(QStringLiteral("%1: %2").arg(path, in.errorString()));
-        const TBoardRead<TBoardFile> read = BoardFile::Read(in.readAll(), QFileInfo(path).absolutePath());
-        if (!read.Ok())
-            Refuse(QStringLiteral("%1: %2").arg(path, read.Error().Text()));
-        file = read.Value();
+        const TBoardRead<TBoardFile> read = BoardFile::read(in.readAll(), QFileInfo(path).absolutePath());
+        if (!read.ok())
+            Refuse(QStringLiteral("%1: %2").arg(path, read.error().text()));
+        file = read.value();
     }
 
     const std::optional<HostPort> listen = ParseHostPort(parser.value(listenOption), true);
@@ -173,26 +173,26 @@ int main(int argc, char** argv)
         Refuse(QStringLiteral("--listen %1: give an address and a port, as 127.0.0.1:8480 or [::1]:8480").arg(parser.value(listenOption)));
     TBoardServer::Options options;
     if (parser.isSet(tokenOption))
-        options.Token = ReadSecret(parser.value(tokenOption), "--token-file");
+        options.token = ReadSecret(parser.value(tokenOption), "--token-file");
     bool rateOk = false;
-    options.MaxWritesPerSecond = parser.value(rateOption).toInt(&rateOk);
-    if (!rateOk || options.MaxWritesPerSecond < 0)
+    options.maxWritesPerSecond = parser.value(rateOption).toInt(&rateOk);
+    if (!rateOk || options.maxWritesPerSecond < 0)
         Refuse(QStringLiteral("--max-writes-per-second must be 0 or more"));
-    options.Front.HeadTimeout = Seconds(parser, headTimeoutOption);
-    options.Front.BodyTimeout = Seconds(parser, bodyTimeoutOption);
-    options.Front.IdleTimeout = Seconds(parser, idleTimeoutOption);
-    options.Front.SendTimeout = Seconds(parser, sendTimeoutOption);
-    options.Front.LiveLagTimeout = Seconds(parser, lagTimeoutOption);
-    options.HostNames = parser.values(hostNameOption);
-    for (const QString& hostName : std::as_const(options.HostNames)) {
+    options.front.headTimeout = Seconds(parser, headTimeoutOption);
+    options.front.bodyTimeout = Seconds(parser, bodyTimeoutOption);
+    options.front.idleTimeout = Seconds(parser, idleTimeoutOption);
+    options.front.sendTimeout = Seconds(parser, sendTimeoutOption);
+    options.front.liveLagTimeout = Seconds(parser, lagTimeoutOption);
+    options.hostNames = parser.values(hostNameOption);
+    for (const QString& hostName : std::as_const(options.hostNames)) {
         const QUrl url(QStringLiteral("http://") + hostName + QLatin1Char('/'), QUrl::StrictMode);
         if (!url.isValid() || url.host() != hostName.toLower() || url.port() >= 0)
             Refuse(QStringLiteral("--host-name %1: give a host name, as sign.lan, without a port").arg(hostName));
     }
-    options.Private = parser.isSet(privateOption);
-    if (options.Private && options.Token.isEmpty())
+    options.privateReads = parser.isSet(privateOption);
+    if (options.privateReads && options.token.isEmpty())
         Refuse(QStringLiteral("--private needs --token-file: without a token it would keep out no one"));
-    if (!listen->Address.isLoopback() && options.Token.isEmpty())
+    if (!listen->Address.isLoopback() && options.token.isEmpty())
         Refuse(QStringLiteral("--listen %1 is beyond this machine: give --token-file too, so that not anyone may write to the board")
                    .arg(parser.value(listenOption)));
 
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     TBoard board(file, TStateStore(statePath));
     TBoardServer server(board, options);
     QString listenError;
-    const quint16 port = server.Listen(listen->Address, listen->Port, &listenError);
+    const quint16 port = server.listen(listen->Address, listen->Port, &listenError);
     if (port == 0)
         Refuse(QStringLiteral("cannot listen on %1: %2").arg(parser.value(listenOption), listenError));
     const bool v6 = listen->Address.protocol() == QAbstractSocket::IPv6Protocol;
@@ -226,26 +226,26 @@ int main(int argc, char** argv)
 
     if (!parser.isSet(boardOption)) {
         TBoardMessage own;
-        own.Spans = { { address.mid(7), 1, false } };
-        board.SetStartingPlaylist(QStringLiteral("main"), { own });
+        own.spans = { { address.mid(7), 1, false } };
+        board.setStartingPlaylist(QStringLiteral("main"), { own });
     }
-    for (const QString& report : board.Load())
+    for (const QString& report : board.load())
         std::fprintf(stderr, "panneau-board: %s\n", qPrintable(report));
 
     QQuickWindow window;
     window.setTitle(QStringLiteral("panneau-board %1").arg(name));
     auto* item = new TDotMatrixItem(window.contentItem());
     TBoardView view(board, *item);
-    server.SetView(&view);
+    server.setView(&view);
     window.resize(int(item->width()), int(item->height()));
     if (parser.isSet(fullscreenOption))
         window.showFullScreen();
     else
         window.show();
-    view.Start();
-    TBoardOutputs outputs(file.Outputs, name);
-    outputs.Attach(item, &static_cast<const TPanelState&>(*item));
-    board.SetOutputs(&outputs);
+    view.start();
+    TBoardOutputs outputs(file.outputs, name);
+    outputs.attach(item, &static_cast<const TPanelState&>(*item));
+    board.setOutputs(&outputs);
 
     std::unique_ptr<TMqttLink> mqtt;
     if (parser.isSet(mqttOption)) {
@@ -253,18 +253,18 @@ int main(int argc, char** argv)
         if (!broker)
             Refuse(QStringLiteral("--mqtt %1: give a host and a port, as localhost:1883").arg(parser.value(mqttOption)));
         TMqttLink::Options mqttOptions;
-        mqttOptions.Host = broker->Host;
-        mqttOptions.Port = broker->Port;
-        mqttOptions.Name = name;
-        mqttOptions.Groups = parser.values(groupOption);
-        mqttOptions.User = parser.value(userOption);
+        mqttOptions.host = broker->Host;
+        mqttOptions.port = broker->Port;
+        mqttOptions.name = name;
+        mqttOptions.groups = parser.values(groupOption);
+        mqttOptions.user = parser.value(userOption);
         if (parser.isSet(passwordOption))
-            mqttOptions.Password = ReadSecret(parser.value(passwordOption), "--mqtt-password-file");
-        mqttOptions.CaFile = parser.value(caOption);
+            mqttOptions.password = ReadSecret(parser.value(passwordOption), "--mqtt-password-file");
+        mqttOptions.caFile = parser.value(caOption);
         mqtt = std::make_unique<TMqttLink>(board, mqttOptions);
-        QObject::connect(&view, &TBoardView::Event, mqtt.get(), &TMqttLink::PublishEvent);
+        QObject::connect(&view, &TBoardView::eventOccurred, mqtt.get(), &TMqttLink::publishEvent);
         QString error;
-        if (!mqtt->Start(&error))
+        if (!mqtt->start(&error))
             Refuse(QStringLiteral("--mqtt: %1").arg(error));
     }
     return app->exec();

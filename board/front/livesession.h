@@ -27,19 +27,19 @@ public:
     static constexpr std::chrono::seconds TokenTime { 5 };
 
     TLiveSession(TFrontCore& core, quint64 id, boost::beast::tcp_stream stream, TFrontSlot slot, bool tokenFirst);
-    void Start(boost::beast::http::request<boost::beast::http::string_body> request);
+    void start(boost::beast::http::request<boost::beast::http::string_body> request);
     // The first event, after which the broadcast ones are sent too.
-    void Join(std::shared_ptr<const std::string> hello);
-    void Send(std::shared_ptr<const std::string> text);
+    void join(std::shared_ptr<const std::string> hello);
+    void send(std::shared_ptr<const std::string> text);
     // The board did not take its token.
-    void Reject();
+    void reject();
 
 private:
-    void Read();
-    void Push(std::shared_ptr<const std::string> text);
-    void WriteNext();
-    void OverBound();
-    void Close();
+    void read();
+    void push(std::shared_ptr<const std::string> text);
+    void writeNext();
+    void overBound();
+    void close();
 
     TFrontCore& FCore;
     const quint64 FId;
