@@ -103,13 +103,13 @@ QString TBoard::newId()
 
 namespace {
 
-void Tell(const TBoardDone& done, const TBoardReply& reply)
+void tell(const TBoardDone& done, const TBoardReply& reply)
 {
     if (done)
         done(reply);
 }
 
-TBoardReply UnknownZone(const QString& zone)
+TBoardReply unknownZone(const QString& zone)
 {
     return TBoardReply::fail(404, QStringLiteral("zone"), QStringLiteral("no zone is named \"%1\" or has that index").arg(zone));
 }
@@ -159,7 +159,7 @@ void TBoard::written(const TBoardState& written, bool ok, const TSaveFailure& fa
                 ? TBoardReply::fail(507, QString(), QStringLiteral("the state file cannot be written whole, so nothing was changed: %1").arg(failure.reason))
                 : TBoardReply::fail(500, QString(), QStringLiteral("the state file cannot be written: %1").arg(failure.reason));
         for (const TChange& change : undone)
-            Tell(change.done, refusal);
+            tell(change.done, refusal);
         return;
     }
     FState = written;
@@ -180,7 +180,7 @@ void TBoard::written(const TBoardState& written, bool ok, const TSaveFailure& fa
     for (const TChange& change : changes)
         emit eventOccurred(change.event);
     for (const TChange& change : changes)
-        Tell(change.done, change.reply);
+        tell(change.done, change.reply);
     writeNext();
 }
 
@@ -188,13 +188,13 @@ void TBoard::add(const QString& zone, TBoardMessage message, TBoardDone done)
 {
     const int index = zoneIndex(zone);
     if (index < 0)
-        return Tell(done, UnknownZone(zone));
+        return tell(done, unknownZone(zone));
     QList<TStoredMessage>& list = FNext.playlists[zoneName(index)];
     if (list.size() >= MaxPlaylistLength)
-        return Tell(done, TBoardReply::fail(400, QString(), QStringLiteral("the playlist is full (%1 messages)").arg(MaxPlaylistLength)));
+        return tell(done, TBoardReply::fail(400, QString(), QStringLiteral("the playlist is full (%1 messages)").arg(MaxPlaylistLength)));
     for (const TStoredMessage& stored : list) {
         if (!message.id.isEmpty() && stored.message.id == message.id)
-            return Tell(done, TBoardReply::fail(400, QStringLiteral("id"), QStringLiteral("\"%1\" is in the playlist already").arg(message.id)));
+            return tell(done, TBoardReply::fail(400, QStringLiteral("id"), QStringLiteral("\"%1\" is in the playlist already").arg(message.id)));
     }
     if (message.id.isEmpty())
         message.id = newId();
@@ -208,9 +208,9 @@ void TBoard::set(const QString& zone, QList<TBoardMessage> messages, TBoardDone 
 {
     const int index = zoneIndex(zone);
     if (index < 0)
-        return Tell(done, UnknownZone(zone));
+        return tell(done, unknownZone(zone));
     if (messages.size() > MaxPlaylistLength)
-        return Tell(done, TBoardReply::fail(400, QString(), QStringLiteral("a playlist holds at most %1 messages").arg(MaxPlaylistLength)));
+        return tell(done, TBoardReply::fail(400, QString(), QStringLiteral("a playlist holds at most %1 messages").arg(MaxPlaylistLength)));
     QList<TStoredMessage> list;
     QJsonArray ids;
     const qint64 now = FClock().toMSecsSinceEpoch();
@@ -229,11 +229,11 @@ void TBoard::remove(const QString& zone, const QString& id, TBoardDone done)
 {
     const int index = zoneIndex(zone);
     if (index < 0)
-        return Tell(done, UnknownZone(zone));
+        return tell(done, unknownZone(zone));
     QList<TStoredMessage>& list = FNext.playlists[zoneName(index)];
     const auto it = std::find_if(list.begin(), list.end(), [&](const TStoredMessage& s) { return s.message.id == id; });
     if (it == list.end())
-        return Tell(done, TBoardReply::fail(404, QStringLiteral("id"), QStringLiteral("no message \"%1\" in zone \"%2\"").arg(id, zoneName(index))));
+        return tell(done, TBoardReply::fail(404, QStringLiteral("id"), QStringLiteral("no message \"%1\" in zone \"%2\"").arg(id, zoneName(index))));
     list.erase(it);
     changed(index, { 204, QJsonValue(), {} }, std::move(done));
 }
@@ -242,7 +242,7 @@ void TBoard::clear(const QString& zone, TBoardDone done)
 {
     const int index = zoneIndex(zone);
     if (index < 0)
-        return Tell(done, UnknownZone(zone));
+        return tell(done, unknownZone(zone));
     FNext.playlists[zoneName(index)].clear();
     changed(index, { 204, QJsonValue(), {} }, std::move(done));
 }
@@ -253,11 +253,11 @@ void TBoard::notify(const TBoardNotify& notify, TBoardDone done)
     if (!notify.zone.isEmpty()) {
         index = zoneIndex(notify.zone);
         if (index < 0)
-            return Tell(done, UnknownZone(notify.zone));
+            return tell(done, unknownZone(notify.zone));
     }
     // Not kept: shown at once, whatever writes are in flight.
     emit notifyRequested(index, notify.message);
-    Tell(done, { 202, QJsonObject { { QStringLiteral("zone"), index < 0 ? QJsonValue() : QJsonValue(zoneName(index)) } }, {} });
+    tell(done, { 202, QJsonObject { { QStringLiteral("zone"), index < 0 ? QJsonValue() : QJsonValue(zoneName(index)) } }, {} });
 }
 
 void TBoard::setLook(const TBoardLook& change, TBoardDone done)

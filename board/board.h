@@ -58,7 +58,7 @@ public:
     TBoard(TBoardFile file, TStateStore store, QObject* parent = nullptr);
 
     // The playlist a zone starts with when the state has none for it, in
-    // place of the board file's; before Load.
+    // place of the board file's; before load().
     void setStartingPlaylist(const QString& zone, const QList<TBoardMessage>& messages)
     {
         FFile.playlists.insert(zone, messages);
@@ -95,7 +95,7 @@ public:
     bool writing() const { return !FWaiting.isEmpty() || !FInWrite.isEmpty(); }
 
     QJsonObject boardJson() const;
-    // The outputs that BoardJson reports and ChangeOutputs changes; none
+    // The outputs that boardJson() reports and changeOutputs() changes; none
     // unless set.
     void setOutputs(TOutputControl* outputs) { FOutputs = outputs; }
     TBoardReply changeOutputs(const QByteArray& body)

@@ -11,7 +11,7 @@ using namespace Panneau;
 
 namespace {
 
-bool ReadZones(TJsonFields& fields, TBoardFile& board)
+bool readZones(TJsonFields& fields, TBoardFile& board)
 {
     const QString key = QStringLiteral("zones");
     const QJsonValue value = fields.take(key);
@@ -57,7 +57,7 @@ bool ReadZones(TJsonFields& fields, TBoardFile& board)
     return true;
 }
 
-bool ReadFolder(TJsonFields& fields, const QString& key, const QString& baseDir, QString& out)
+bool readFolder(TJsonFields& fields, const QString& key, const QString& baseDir, QString& out)
 {
     QString folder;
     if (!fields.readString(key, 4096, folder) || !fields.has(key))
@@ -69,7 +69,7 @@ bool ReadFolder(TJsonFields& fields, const QString& key, const QString& baseDir,
     return true;
 }
 
-bool ReadFolders(TJsonFields& fields, const QString& baseDir, TBoardFile& board)
+bool readFolders(TJsonFields& fields, const QString& baseDir, TBoardFile& board)
 {
     const QJsonValue value = fields.take(QStringLiteral("folders"));
     if (fields.failed() || value.isUndefined())
@@ -77,14 +77,14 @@ bool ReadFolders(TJsonFields& fields, const QString& baseDir, TBoardFile& board)
     if (!value.isObject())
         return fields.fail(QStringLiteral("folders"), QStringLiteral("must be an object {\"fonts\", \"pictures\"}"));
     TJsonFields folders(value.toObject(), QStringLiteral("folders"));
-    ReadFolder(folders, QStringLiteral("fonts"), baseDir, board.assets.fonts);
-    ReadFolder(folders, QStringLiteral("pictures"), baseDir, board.assets.pictures);
+    readFolder(folders, QStringLiteral("fonts"), baseDir, board.assets.fonts);
+    readFolder(folders, QStringLiteral("pictures"), baseDir, board.assets.pictures);
     if (const auto error = folders.finish())
         return fields.fail(error->field, error->message);
     return true;
 }
 
-bool ReadPlaylists(TJsonFields& fields, TBoardFile& board)
+bool readPlaylists(TJsonFields& fields, TBoardFile& board)
 {
     const QJsonValue value = fields.take(QStringLiteral("playlists"));
     if (fields.failed() || value.isUndefined())
@@ -106,7 +106,7 @@ bool ReadPlaylists(TJsonFields& fields, TBoardFile& board)
     return true;
 }
 
-std::optional<QTime> ReadTime(const QJsonValue& value)
+std::optional<QTime> readTime(const QJsonValue& value)
 {
     const QTime time = QTime::fromString(value.toString(), QStringLiteral("HH:mm"));
     if (!value.isString() || !time.isValid())
@@ -114,7 +114,7 @@ std::optional<QTime> ReadTime(const QJsonValue& value)
     return time;
 }
 
-bool ReadSchedule(TJsonFields& fields, TBoardFile& board)
+bool readSchedule(TJsonFields& fields, TBoardFile& board)
 {
     const QJsonValue value = fields.take(QStringLiteral("schedule"));
     if (fields.failed() || value.isUndefined())
@@ -131,7 +131,7 @@ bool ReadSchedule(TJsonFields& fields, TBoardFile& board)
         TBrightnessPeriod p;
         for (const char* key : { "from", "to" }) {
             const QString k = QLatin1String(key);
-            const std::optional<QTime> time = ReadTime(period.take(k));
+            const std::optional<QTime> time = readTime(period.take(k));
             if (!time)
                 period.fail(period.pathOf(k), QStringLiteral("must be a time of day \"HH:mm\""));
             else
@@ -205,10 +205,10 @@ TBoardRead<TBoardFile> read(const QByteArray& json, const QString& baseDir)
         else
             fields.fail(read.error().field, read.error().message);
     }
-    ReadZones(fields, board);
-    ReadFolders(fields, baseDir, board);
-    ReadPlaylists(fields, board);
-    ReadSchedule(fields, board);
+    readZones(fields, board);
+    readFolders(fields, baseDir, board);
+    readPlaylists(fields, board);
+    readSchedule(fields, board);
     const QJsonValue outputs = fields.take(QStringLiteral("outputs"));
     if (!fields.failed() && !outputs.isUndefined()) {
         const TBoardRead<QList<TOutputConfig>> read = BoardOutputs::read(outputs, board.cols, board.rows);

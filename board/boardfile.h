@@ -19,7 +19,7 @@ struct TBoardZone
     QRect rect;
 };
 
-// A dimmer brightness between two times of day; From later than To runs
+// A dimmer brightness between two times of day; `from` later than `to` runs
 // over midnight.
 struct TBrightnessPeriod
 {
@@ -30,7 +30,7 @@ struct TBrightnessPeriod
 
 // What a board file sets up: the board, its zones, where fonts and
 // pictures may come from, what the zones start with and when the board
-// dims. Without a file a board is DefaultBoard().
+// dims. Without a file a board is defaultBoard().
 struct TBoardFile
 {
     int cols { 64 };

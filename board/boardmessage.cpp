@@ -17,7 +17,7 @@
 namespace {
 
 // "ScrollLeft" -> "scroll-left".
-QString ApiName(const char* enumName)
+QString apiName(const char* enumName)
 {
     QString name;
     for (const char* c = enumName; *c; ++c) {
@@ -41,7 +41,7 @@ const TSignEffect::Effect Effects[] = {
     TSignEffect::GrowUp,   TSignEffect::GrowDown,
 };
 
-int EffectIndex(TSignEffect::Effect kind)
+int effectIndex(TSignEffect::Effect kind)
 {
     for (std::size_t i = 0; i < std::size(Effects); ++i) {
         if (Effects[i] == kind)
@@ -51,7 +51,7 @@ int EffectIndex(TSignEffect::Effect kind)
 }
 
 // The text: a string, or an array of spans.
-bool ReadText(TJsonFields& fields, TBoardMessage& message)
+bool readText(TJsonFields& fields, TBoardMessage& message)
 {
     const QString key = QStringLiteral("text");
     const QJsonValue text = fields.take(key);
@@ -103,7 +103,7 @@ bool ReadText(TJsonFields& fields, TBoardMessage& message)
 // Why the picture at `path` cannot be a message's icon or animation, from
 // its head alone (the whole file is read when the message shows); empty
 // when it can.
-QString PictureFault(const QString& path, bool animation)
+QString pictureFault(const QString& path, bool animation)
 {
     QSize size;
     if (animation) {
@@ -125,7 +125,7 @@ QString PictureFault(const QString& path, bool animation)
     return QString();
 }
 
-bool ReadAsset(TJsonFields& fields, const QString& key, TBoardAssets::Kind kind, const TBoardAssets& assets, QString& out)
+bool readAsset(TJsonFields& fields, const QString& key, TBoardAssets::Kind kind, const TBoardAssets& assets, QString& out)
 {
     QString name;
     if (!fields.readPlainName(key, name))
@@ -141,7 +141,7 @@ bool ReadAsset(TJsonFields& fields, const QString& key, TBoardAssets::Kind kind,
         return fields.fail(fields.pathOf(key), QStringLiteral("no file named \"%1\" in the board's %2 folder")
                                                    .arg(name, font ? QStringLiteral("font") : QStringLiteral("picture")));
     if (!font) {
-        const QString fault = PictureFault(path, key == QLatin1String("animation"));
+        const QString fault = pictureFault(path, key == QLatin1String("animation"));
         if (!fault.isEmpty())
             return fields.fail(fields.pathOf(key), QStringLiteral("\"%1\" %2").arg(name, fault));
     }
@@ -149,9 +149,9 @@ bool ReadAsset(TJsonFields& fields, const QString& key, TBoardAssets::Kind kind,
     return true;
 }
 
-// Every field of a message but the text's, which ReadText reads after
+// Every field of a message but the text's, which readText reads after
 // the value it defaults to.
-bool ReadFields(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& message)
+bool readFields(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& message)
 {
     if (fields.has(QStringLiteral("id"))) {
         fields.readString(QStringLiteral("id"), BoardMessage::MaxIdLength, message.id);
@@ -160,9 +160,9 @@ bool ReadFields(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& 
                         QStringLiteral("must be 1 to %1 letters, digits, '-', '_' or '.'").arg(BoardMessage::MaxIdLength));
     }
     fields.readInt(QStringLiteral("value"), 1, 255, message.value);
-    ReadText(fields, message);
-    int entry = EffectIndex(message.entry);
-    int exit = EffectIndex(message.exit);
+    readText(fields, message);
+    int entry = effectIndex(message.entry);
+    int exit = effectIndex(message.exit);
     fields.readChoice(QStringLiteral("entry"), BoardMessage::effectNames(), entry);
     fields.readChoice(QStringLiteral("exit"), BoardMessage::effectNames(), exit);
     message.entry = Effects[entry];
@@ -179,13 +179,13 @@ bool ReadFields(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& 
         fields.fail(fields.pathOf(QStringLiteral("blink")), QStringLiteral("must be 0 (none) or from 20 to 60000 ms"));
     fields.readInt(QStringLiteral("repeat"), 1, 10000, message.repeat);
     fields.readInt64(QStringLiteral("lifetime"), 1, qint64(366) * 24 * 3600 * 1000, message.lifetime);
-    ReadAsset(fields, QStringLiteral("font"), TBoardAssets::Kind::Font, assets, message.font);
-    ReadAsset(fields, QStringLiteral("icon"), TBoardAssets::Kind::Picture, assets, message.icon);
-    ReadAsset(fields, QStringLiteral("animation"), TBoardAssets::Kind::Picture, assets, message.animation);
+    readAsset(fields, QStringLiteral("font"), TBoardAssets::Kind::Font, assets, message.font);
+    readAsset(fields, QStringLiteral("icon"), TBoardAssets::Kind::Picture, assets, message.icon);
+    readAsset(fields, QStringLiteral("animation"), TBoardAssets::Kind::Picture, assets, message.animation);
     return !fields.failed();
 }
 
-TBoardError NotAnObject(const QString& path, const QJsonValue& value)
+TBoardError notAnObject(const QString& path, const QJsonValue& value)
 {
     return { path, QStringLiteral("must be a message object, not %1").arg(BoardJson::typeName(value)) };
 }
@@ -224,7 +224,7 @@ const QStringList& effectNames()
     static const QStringList names = [] {
         QStringList list;
         for (const TSignEffect::Effect kind : Effects)
-            list.append(ApiName(Panneau::SignEffects::name(kind)));
+            list.append(apiName(Panneau::SignEffects::name(kind)));
         return list;
     }();
     return names;
@@ -253,10 +253,10 @@ bool isId(const QString& id)
 TBoardRead<TBoardMessage> Read(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
 {
     if (!value.isObject())
-        return NotAnObject(path, value);
+        return notAnObject(path, value);
     TJsonFields fields(value.toObject(), path);
     TBoardMessage message;
-    ReadFields(fields, assets, message);
+    readFields(fields, assets, message);
     if (const auto error = fields.finish())
         return *error;
     return message;
@@ -305,7 +305,7 @@ TBoardRead<TBoardNotify> readNotify(const QByteArray& json, const TBoardAssets& 
     if (!document.ok())
         return document.error();
     if (!document.value().isObject())
-        return NotAnObject(QString(), document.value());
+        return notAnObject(QString(), document.value());
     TJsonFields fields(document.value().toObject(), QString());
     TBoardNotify notify;
     const QJsonValue zone = fields.take(QStringLiteral("zone"));
@@ -315,7 +315,7 @@ TBoardRead<TBoardNotify> readNotify(const QByteArray& json, const TBoardAssets& 
         notify.zone = QString::number(int(zone.toDouble()));
     else if (!zone.isUndefined())
         fields.fail(QStringLiteral("zone"), QStringLiteral("must be a zone's name or index"));
-    ReadFields(fields, assets, notify.message);
+    readFields(fields, assets, notify.message);
     if (const auto error = fields.finish())
         return *error;
     return notify;
@@ -339,8 +339,8 @@ QJsonObject write(const TBoardMessage& message)
         object.insert(QStringLiteral("text"), message.text());
     }
     object.insert(QStringLiteral("value"), message.value);
-    object.insert(QStringLiteral("entry"), effectNames().value(EffectIndex(message.entry)));
-    object.insert(QStringLiteral("exit"), effectNames().value(EffectIndex(message.exit)));
+    object.insert(QStringLiteral("entry"), effectNames().value(effectIndex(message.entry)));
+    object.insert(QStringLiteral("exit"), effectNames().value(effectIndex(message.exit)));
     object.insert(QStringLiteral("pause"), message.pause);
     object.insert(QStringLiteral("align"), alignNames().value(int(message.alignment)));
     object.insert(QStringLiteral("repeat"), message.repeat);

@@ -43,7 +43,7 @@ struct TBoardMessage
 
     // Empty until the board gives it one, unless the client chose it.
     QString id;
-    // The text: one span when it came as a string (Spanned false).
+    // The text: one span when it came as a string (`spanned` false).
     QList<TBoardSpan> spans;
     bool spanned { false };
     TSignEffect::Effect entry { TSignEffect::ScrollLeft };
@@ -69,7 +69,7 @@ struct TBoardMessage
     friend bool operator!=(const TBoardMessage& a, const TBoardMessage& b) { return !(a == b); }
 };
 
-// A message that interrupts: over the whole board (Zone empty) or one
+// A message that interrupts: over the whole board (`zone` empty) or one
 // zone, named or by its index.
 struct TBoardNotify
 {
@@ -98,7 +98,7 @@ TBoardRead<QList<TBoardMessage>> ReadList(const QJsonValue& value, const TBoardA
 // A message's fields with "zone" beside them.
 TBoardRead<TBoardNotify> readNotify(const QByteArray& json, const TBoardAssets& assets);
 
-// The message as JSON that Read takes back to the same message.
+// The message as JSON that read() takes back to the same message.
 QJsonObject write(const TBoardMessage& message);
 
 // Whether `id` may be a message's id: 1 to MaxIdLength letters, digits,

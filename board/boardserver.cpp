@@ -15,7 +15,7 @@ using namespace Panneau;
 
 namespace {
 
-TFrontAnswer Json(int status, const QJsonValue& body)
+TFrontAnswer json(int status, const QJsonValue& body)
 {
     if (body.isUndefined() || body.isNull())
         return { status, QByteArray(), QByteArray(), {} };
@@ -23,7 +23,7 @@ TFrontAnswer Json(int status, const QJsonValue& body)
     return { status, "application/json", document.toJson(QJsonDocument::Compact), {} };
 }
 
-TFrontAnswer Error(int status, const TBoardError& error, const QByteArray& header = QByteArray(), const QByteArray& value = QByteArray())
+TFrontAnswer error(int status, const TBoardError& error, const QByteArray& header = QByteArray(), const QByteArray& value = QByteArray())
 {
     const QJsonDocument body(QJsonObject { { QStringLiteral("error"), error.message }, { QStringLiteral("field"), error.field } });
     TFrontAnswer answer { status, "application/json", body.toJson(QJsonDocument::Compact), {} };
@@ -32,12 +32,12 @@ TFrontAnswer Error(int status, const TBoardError& error, const QByteArray& heade
     return answer;
 }
 
-TFrontAnswer Reply(const TBoardReply& reply)
+TFrontAnswer answerOf(const TBoardReply& reply)
 {
-    return reply.ok() ? Json(reply.status, reply.body) : Error(reply.status, reply.error);
+    return reply.ok() ? json(reply.status, reply.body) : error(reply.status, reply.error);
 }
 
-QByteArray Compact(const QJsonObject& object)
+QByteArray compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -90,14 +90,14 @@ quint16 TBoardServer::listen(const QHostAddress& address, quint16 port, QString*
 void TBoardServer::broadcast(const QJsonObject& event)
 {
     if (FFront)
-        FFront->broadcast(Compact(event));
+        FFront->broadcast(compact(event));
 }
 
 void TBoardServer::onLive(quint64 live)
 {
     // The board as it is, so that a client starts from something.
     const QJsonObject hello { { QStringLiteral("event"), QStringLiteral("hello") }, { QStringLiteral("board"), FBoard.boardJson() } };
-    FFront->join(live, Compact(hello));
+    FFront->join(live, compact(hello));
 }
 
 void TBoardServer::onLiveToken(quint64 live, const QByteArray& message)
@@ -119,7 +119,7 @@ TFrontAnswer TBoardServer::upgrade(const TFrontRequest& request) const
         return taken;
     }
     if (!authorized(request.authorization))
-        return Error(401, { QStringLiteral("Authorization"), QStringLiteral("the live events need \"Authorization: Bearer <token>\"") },
+        return error(401, { QStringLiteral("Authorization"), QStringLiteral("the live events need \"Authorization: Bearer <token>\"") },
                      "WWW-Authenticate", "Bearer");
     return taken;
 }
@@ -156,43 +156,43 @@ bool TBoardServer::withinRate(const QByteArray& client)
 
 void TBoardServer::handle(const TFrontRequest& request, const TAnswer& answer)
 {
-    const TBoardDone reply = [answer](const TBoardReply& r) { answer(Reply(r)); };
+    const TBoardDone reply = [answer](const TBoardReply& r) { answer(answerOf(r)); };
     const QString path = QString::fromUtf8(request.path);
     const QStringList parts = path.split(QLatin1Char('/'));
     const QByteArray& method = request.method;
     const bool write = method == "POST" || method == "PUT" || method == "DELETE";
-    const auto notFound = [&] { answer(Error(404, { QString(), QStringLiteral("no such endpoint: %1").arg(path) })); };
+    const auto notFound = [&] { answer(error(404, { QString(), QStringLiteral("no such endpoint: %1").arg(path) })); };
     const auto notAllowed = [&](const QByteArray& allow) {
-        answer(Error(405, { QString(), QStringLiteral("%1 does not take this method").arg(path) }, "Allow", allow));
+        answer(error(405, { QString(), QStringLiteral("%1 does not take this method").arg(path) }, "Allow", allow));
     };
     // DNS rebinding: a page of another site under a name that leads here.
     if (!FHosts || !FHosts->hostAllowed(request.host)) {
-        return answer(Error(421, { QStringLiteral("Host"), QStringLiteral("\"%1\" is not a name of this board; give one with --host-name")
+        return answer(error(421, { QStringLiteral("Host"), QStringLiteral("\"%1\" is not a name of this board; give one with --host-name")
                                                                .arg(QString::fromLatin1(request.host)) }));
     }
     if ((write || request.upgrade) && !request.origin.isEmpty() && !FHosts->originAllowed(request.origin))
-        return answer(Error(403, { QStringLiteral("Origin"), QStringLiteral("a page of another site may not change the board") }));
+        return answer(error(403, { QStringLiteral("Origin"), QStringLiteral("a page of another site may not change the board") }));
     if (request.upgrade)
         return answer(upgrade(request));
     if (parts.size() < 3 || !parts[0].isEmpty() || parts[1] != QLatin1String("api"))
         return notFound();
     if (!write && FOptions.privateReads && !authorized(request.authorization)) {
-        return answer(Error(401, { QStringLiteral("Authorization"), QStringLiteral("this board is read with \"Authorization: Bearer <token>\"") },
+        return answer(error(401, { QStringLiteral("Authorization"), QStringLiteral("this board is read with \"Authorization: Bearer <token>\"") },
                             "WWW-Authenticate", "Bearer"));
     }
     if (write) {
         if (!withinRate(request.client)) {
-            return answer(Error(429, { QString(), QStringLiteral("more than %1 writes a second from this address").arg(FOptions.maxWritesPerSecond) },
+            return answer(error(429, { QString(), QStringLiteral("more than %1 writes a second from this address").arg(FOptions.maxWritesPerSecond) },
                                 "Retry-After", "1"));
         }
         if (!authorized(request.authorization)) {
-            return answer(Error(401, { QStringLiteral("Authorization"), QStringLiteral("a write needs \"Authorization: Bearer <token>\"") },
+            return answer(error(401, { QStringLiteral("Authorization"), QStringLiteral("a write needs \"Authorization: Bearer <token>\"") },
                                 "WWW-Authenticate", "Bearer"));
         }
         // A page may send a form or text to any site without asking; only
         // JSON, which it may not, is taken.
         if (!request.body.isEmpty() && !RequestPolicy::isJson(request.contentType))
-            return answer(Error(415, { QStringLiteral("Content-Type"), QStringLiteral("a body is JSON, sent as \"Content-Type: application/json\"") }));
+            return answer(error(415, { QStringLiteral("Content-Type"), QStringLiteral("a body is JSON, sent as \"Content-Type: application/json\"") }));
     }
     const QByteArray& body = request.body;
     const TBoardAssets& assets = FBoard.file().assets;
@@ -201,7 +201,7 @@ void TBoardServer::handle(const TFrontRequest& request, const TAnswer& answer)
     if (what == QLatin1String("board") && parts.size() == 3) {
         if (method != "GET")
             return notAllowed("GET");
-        answer(Json(200, FBoard.boardJson()));
+        answer(json(200, FBoard.boardJson()));
     } else if (what == QLatin1String("screen.png") && parts.size() == 3) {
         if (method != "GET")
             return notAllowed("GET");
@@ -212,49 +212,49 @@ void TBoardServer::handle(const TFrontRequest& request, const TAnswer& answer)
             FView->screen().save(&buffer, "PNG");
         answer(png);
     } else if (what == QLatin1String("live") && parts.size() == 3) {
-        answer(Error(400, { QString(), QStringLiteral("/api/live is a WebSocket: connect with an upgrade") }));
+        answer(error(400, { QString(), QStringLiteral("/api/live is a WebSocket: connect with an upgrade") }));
     } else if (what == QLatin1String("notify") && parts.size() == 3) {
         if (method != "POST")
             return notAllowed("POST");
         const TBoardRead<TBoardNotify> notify = BoardMessage::readNotify(body, assets);
         if (!notify.ok())
-            return answer(Error(400, notify.error()));
+            return answer(error(400, notify.error()));
         FBoard.notify(notify.value(), reply);
     } else if (what == QLatin1String("look") && parts.size() == 3) {
         if (method != "PUT")
             return notAllowed("PUT");
         const TBoardRead<TBoardLook> look = BoardLook::read(body);
         if (!look.ok())
-            return answer(Error(400, look.error()));
+            return answer(error(400, look.error()));
         FBoard.setLook(look.value(), reply);
     } else if (what == QLatin1String("outputs") && parts.size() == 3) {
         if (method != "PUT")
             return notAllowed("PUT");
-        answer(Reply(FBoard.changeOutputs(body)));
+        answer(answerOf(FBoard.changeOutputs(body)));
     } else if (what == QLatin1String("zones") && parts.size() >= 4) {
         const QString& zone = parts[3];
         const int index = FBoard.zoneIndex(zone);
         if (index < 0)
-            return answer(Error(404, { QStringLiteral("zone"), QStringLiteral("no zone is named \"%1\" or has that index").arg(zone) }));
+            return answer(error(404, { QStringLiteral("zone"), QStringLiteral("no zone is named \"%1\" or has that index").arg(zone) }));
         if (parts.size() == 4) {
             if (method != "GET")
                 return notAllowed("GET");
-            answer(Json(200, FBoard.zoneJson(index, (FView ? FView->showing(index) : QString()))));
+            answer(json(200, FBoard.zoneJson(index, (FView ? FView->showing(index) : QString()))));
         } else if (parts[4] == QLatin1String("messages") && parts.size() == 5) {
             if (method == "POST") {
                 const TBoardRead<TBoardMessage> message = BoardMessage::read(body, assets);
                 if (!message.ok())
-                    return answer(Error(400, message.error()));
+                    return answer(error(400, message.error()));
                 FBoard.add(zone, message.value(), reply);
             } else if (method == "PUT") {
                 const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::readList(body, assets);
                 if (!messages.ok())
-                    return answer(Error(400, messages.error()));
+                    return answer(error(400, messages.error()));
                 FBoard.set(zone, messages.value(), reply);
             } else if (method == "DELETE") {
                 FBoard.clear(zone, reply);
             } else if (method == "GET") {
-                answer(Json(200, FBoard.zoneJson(index, (FView ? FView->showing(index) : QString())).value(QStringLiteral("messages"))));
+                answer(json(200, FBoard.zoneJson(index, (FView ? FView->showing(index) : QString())).value(QStringLiteral("messages"))));
             } else {
                 notAllowed("GET, POST, PUT, DELETE");
             }

@@ -26,8 +26,8 @@ class TBoardView;
 // file, other connections being served meanwhile; the front reads a
 // connection's next request only after this one's answer, so that each
 // sees what the one before changed. Writes need the bearer token when
-// there is one (reads too when Private), and a client address (an IPv6
-// one by its /64) may make at most MaxWritesPerSecond of them a second
+// there is one (reads too when `privateReads`), and a client address (an IPv6
+// one by its /64) may make at most `maxWritesPerSecond` of them a second
 // (0: no limit). The live events need the token too, in a header or as
 // the client's first message, as a browser cannot set headers on a
 // WebSocket. The front (front/front.h) holds the limits of the wire.

@@ -18,7 +18,7 @@ namespace {
 // whole number.
 constexpr qint64 LatestExpiry = qint64(1) << 53;
 
-TBoardRead<TStoredMessage> ReadStored(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
+TBoardRead<TStoredMessage> readStored(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
 {
     if (!value.isObject())
         return TBoardError { path, QStringLiteral("must be an object") };
@@ -95,7 +95,7 @@ TBoardRead<TBoardState> read(const QByteArray& bytes, const TBoardAssets& assets
         const QJsonArray entries = it.value().toArray();
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const QString itemPath = path + QStringLiteral("[%1]").arg(i);
-            const TBoardRead<TStoredMessage> stored = ReadStored(entries[i], assets, itemPath);
+            const TBoardRead<TStoredMessage> stored = readStored(entries[i], assets, itemPath);
             if (stored.ok())
                 list.append(stored.value());
             else if (dropped)
@@ -111,7 +111,7 @@ namespace {
 
 // Moves a state file that does not read out of the way, under a name of
 // its own, so that an earlier one kept aside stays where it is.
-QString KeepAside(const QString& path)
+QString keepAside(const QString& path)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     for (int n = 1; n <= 100; ++n) {
@@ -146,7 +146,7 @@ TBoardState TStateStore::load(const TBoardAssets& assets, QString* report, QStri
     } else {
         reason = file.errorString();
     }
-    const QString aside = KeepAside(FPath);
+    const QString aside = keepAside(FPath);
     if (keptAside)
         *keptAside = aside;
     if (report) {

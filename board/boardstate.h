@@ -85,7 +85,7 @@ private:
 // (the sign's frames, the clients) never waits for a disk flush. One write
 // at a time: the caller gathers what changes while a write is in flight
 // and hands the newest state when it is told the write is done. `done`
-// runs on the thread that asked, from its event loop, never inside Write.
+// runs on the thread that asked, from its event loop, never inside write().
 class TStateWriter : public QObject
 {
     Q_OBJECT
@@ -98,7 +98,7 @@ public:
 
     const TStateStore& store() const { return FStore; }
     bool busy() const { return bool(FDone); }
-    // Only when not Busy.
+    // Only when not busy().
     void write(QByteArray bytes, TDone done);
 
 private:

@@ -16,7 +16,7 @@ class TSign;
 
 // Shows a board on a Qt Quick item through a sign: the board file's
 // zones, each zone's playlist as the board keeps it, the look, and the
-// messages that interrupt; and tells what it shows (Event). It follows
+// messages that interrupt; and tells what it shows (eventOccurred). It follows
 // the board's signals and never changes the board but to let messages
 // whose lifetime is over go.
 class TBoardView : public QObject

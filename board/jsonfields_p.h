@@ -14,7 +14,7 @@
 
 // Reads the fields of one JSON object, each under its path, keeping the
 // first error. A getter leaves its output alone when the field is absent
-// and returns false once anything failed; Finish() then refuses the
+// and returns false once anything failed; finish() then refuses the
 // fields that nobody asked for, so a misspelt field is an error rather
 // than a setting silently ignored.
 class TJsonFields

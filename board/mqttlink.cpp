@@ -20,7 +20,7 @@ namespace {
 constexpr int MinBackoffMs = 250;
 constexpr int MaxBackoffMs = 30000;
 
-QByteArray Json(const QJsonObject& object)
+QByteArray json(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -114,7 +114,7 @@ void TMqttLink::connectToBroker()
     FConnecting = true;
     dropNotifiers();
     FSocket = -1;
-    // The thread has the client to itself until Connected: the event loop
+    // The thread has the client to itself until connected(): the event loop
     // touches it nowhere while FConnecting holds. The link may be gone by
     // then; the client lives on with the thread and goes with it.
     std::thread([client = FClient, options = FOptions, link = QPointer<TMqttLink>(this)] {
@@ -243,7 +243,7 @@ TBoardDone TMqttLink::teller(const QString& topic)
     return [self, topic](const TBoardReply& reply) {
         if (!self || reply.ok())
             return;
-        self->publish(QStringLiteral("errors"), Json({ { QStringLiteral("topic"), topic },
+        self->publish(QStringLiteral("errors"), json({ { QStringLiteral("topic"), topic },
                                                        { QStringLiteral("status"), reply.status },
                                                        { QStringLiteral("error"), reply.error.message },
                                                        { QStringLiteral("field"), reply.error.field } }),
@@ -296,7 +296,7 @@ void TMqttLink::publish(const QString& subtopic, const QByteArray& payload, bool
 
 void TMqttLink::publishEvent(const QJsonObject& event)
 {
-    publish(QStringLiteral("events"), Json(event), false);
+    publish(QStringLiteral("events"), json(event), false);
 }
 
 void TMqttLink::publishState()
@@ -306,5 +306,5 @@ void TMqttLink::publishState()
         zones.append(FBoard.zoneJson(zone, QString()));
     QJsonObject state = FBoard.boardJson();
     state.insert(QStringLiteral("playlists"), zones);
-    publish(QStringLiteral("state"), Json(state), true);
+    publish(QStringLiteral("state"), json(state), true);
 }

@@ -75,7 +75,7 @@ private:
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
 
-    // Connects on a thread of its own; Connected takes the answer.
+    // Connects on a thread of its own; connected() takes the answer.
     void connectToBroker();
     void connected(int rc);
     void handle(const QString& topic, const QByteArray& payload);

@@ -6,7 +6,7 @@ namespace {
 
 // A host as given in Host or an origin: an IPv6 literal without its
 // brackets, a name in lower case.
-QString Plain(QString host)
+QString plainHost(QString host)
 {
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
         host = host.mid(1, host.size() - 2);
@@ -36,7 +36,7 @@ bool TBoardHosts::names(const QString& host, int port) const
 {
     if (port != FPort || host.isEmpty())
         return false;
-    const QString plain = Plain(host);
+    const QString plain = plainHost(host);
     if (FNames.contains(plain))
         return true;
     const QHostAddress address(plain);

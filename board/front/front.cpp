@@ -18,7 +18,7 @@ namespace {
 // would only fail again, as fast as it can.
 constexpr std::chrono::milliseconds AcceptPause { 100 };
 
-void Accept(TFrontCore& core)
+void accept(TFrontCore& core)
 {
     core.acceptor.async_accept([&core](boost::system::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted)
@@ -27,7 +27,7 @@ void Accept(TFrontCore& core)
             core.acceptPause.expires_after(AcceptPause);
             core.acceptPause.async_wait([&core](boost::system::error_code waited) {
                 if (!waited)
-                    Accept(core);
+                    accept(core);
             });
             return;
         }
@@ -43,7 +43,7 @@ void Accept(TFrontCore& core)
             }
         }
         // A socket not admitted is closed as it goes out of scope.
-        Accept(core);
+        accept(core);
     });
 }
 
@@ -101,7 +101,7 @@ TFront::~TFront()
 namespace {
 
 // Why a listening socket cannot be had, and what to do.
-QString ListenError(const boost::system::error_code& ec)
+QString listenError(const boost::system::error_code& ec)
 {
     if (ec == asio::error::address_in_use)
         return QStringLiteral("the address is in use, by another panneau-board or another program: stop it, or give --listen another port");
@@ -119,7 +119,7 @@ quint16 TFront::listen(const QHostAddress& address, quint16 port, QString* error
     boost::system::error_code ec;
     const auto fail = [&] {
         if (error)
-            *error = ListenError(ec);
+            *error = listenError(ec);
         return quint16(0);
     };
     const asio::ip::address ip = asio::ip::make_address(address.toString().toStdString(), ec);
@@ -138,7 +138,7 @@ quint16 TFront::listen(const QHostAddress& address, quint16 port, QString* error
     const quint16 bound = FCore->acceptor.local_endpoint(ec).port();
     if (ec)
         return fail();
-    Accept(*FCore);
+    accept(*FCore);
     try {
         FThread = std::thread([core = FCore.get()] {
             // A handler's failure ends that connection, not the front: Beast

@@ -16,7 +16,7 @@ struct TFrontCore;
 struct TFrontOptions
 {
     // A request's head must come whole within this of the connection or
-    // of its first byte; its body within BodyTimeout after the head.
+    // of its first byte; its body within `bodyTimeout` after the head.
     std::chrono::milliseconds headTimeout { 10000 };
     std::chrono::milliseconds bodyTimeout { 30000 };
     // A kept-alive connection with no request begun is closed after this.
@@ -43,12 +43,12 @@ class TFront
 public:
     struct THandlers
     {
-        // A request on `connection`, to be answered with Answer.
+        // A request on `connection`, to be answered with answer().
         std::function<void(quint64 connection, const TFrontRequest& request)> request;
-        // A live client that is ready for its first event (Join).
+        // A live client that is ready for its first event (join()).
         std::function<void(quint64 live)> live;
-        // The first message of a live client taken with TokenFirst, to be
-        // answered with Join or Reject.
+        // The first message of a live client taken with `tokenFirst`, to be
+        // answered with join() or reject().
         std::function<void(quint64 live, const QByteArray& message)> liveToken;
     };
     TFront(TFrontOptions options, QObject* receiver, THandlers handlers);

@@ -19,7 +19,7 @@
 class THttpSession;
 class TLiveSession;
 
-// What the front's sessions share. Everything but Io's queue is touched
+// What the front's sessions share. Everything but io's queue is touched
 // on the front's thread only.
 struct TFrontCore
 {

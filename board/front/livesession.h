@@ -17,7 +17,7 @@
 // from its frame's length, before reading it, and fails a connection on
 // an unmasked frame. Events wait in a queue of bounded bytes: while it is
 // full, the client's events are dropped, and it is told "lagged" when it
-// has caught up; full for LiveLagTimeout in a row, it is closed (1008).
+// has caught up; full for `liveLagTimeout` in a row, it is closed (1008).
 // A client taken with its token to come first is told nothing until the
 // board has its first message and joins it; without one within
 // TokenTime, it is closed (1008).

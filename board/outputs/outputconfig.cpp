@@ -23,13 +23,13 @@ const QStringList Directions { QStringLiteral("rows"), QStringLiteral("columns")
 const QStringList Orders { QStringLiteral("RGB"), QStringLiteral("RBG"), QStringLiteral("GRB"),
                            QStringLiteral("GBR"), QStringLiteral("BRG"), QStringLiteral("BGR") };
 
-bool IsHost(const QString& host)
+bool isHost(const QString& host)
 {
     static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,62})(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,62}))*\\.?$"));
     return !QHostAddress(host).isNull() || (host.size() <= 253 && name.match(host).hasMatch());
 }
 
-bool ReadRegion(TJsonFields& fields, int cols, int rows, QRect& out)
+bool readRegion(TJsonFields& fields, int cols, int rows, QRect& out)
 {
     const QString key = QStringLiteral("region");
     const QJsonValue value = fields.take(key);
@@ -50,7 +50,7 @@ bool ReadRegion(TJsonFields& fields, int cols, int rows, QRect& out)
     return true;
 }
 
-bool ReadLayout(TJsonFields& fields, TOutputConfig& output)
+bool readLayout(TJsonFields& fields, TOutputConfig& output)
 {
     const QString key = QStringLiteral("layout");
     const QJsonValue value = fields.take(key);
@@ -71,7 +71,7 @@ bool ReadLayout(TJsonFields& fields, TOutputConfig& output)
 }
 
 // The protocol's own fields, and whether the strand's universes fit it.
-void ReadUniverses(TJsonFields& fields, TOutputConfig& output, qint64 leds)
+void readUniverses(TJsonFields& fields, TOutputConfig& output, qint64 leds)
 {
     const qint64 bytes = leds * 3;
     if (output.protocol == Protocol::E131) {
@@ -143,12 +143,12 @@ TBoardRead<QList<TOutputConfig>> read(const QJsonValue& value, int cols, int row
         const bool needsHost = !(output.protocol == Protocol::E131 && output.multicast);
         if (!fields.failed() && output.host.isEmpty() && needsHost)
             fields.fail(fields.pathOf(QStringLiteral("host")), QStringLiteral("is required: the controller's name or address"));
-        if (!fields.failed() && !output.host.isEmpty() && !IsHost(output.host))
+        if (!fields.failed() && !output.host.isEmpty() && !isHost(output.host))
             fields.fail(fields.pathOf(QStringLiteral("host")), QStringLiteral("\"%1\" is neither an address nor a host name").arg(output.host));
         fields.readInt(QStringLiteral("port"), 1, 65535, output.port);
         output.region = QRect(0, 0, cols, rows);
-        ReadRegion(fields, cols, rows, output.region);
-        ReadLayout(fields, output);
+        readRegion(fields, cols, rows, output.region);
+        readLayout(fields, output);
         int order = int(output.order);
         fields.readChoice(QStringLiteral("colorOrder"), Orders, order);
         output.order = ColorOrder(order);
@@ -158,7 +158,7 @@ TBoardRead<QList<TOutputConfig>> read(const QJsonValue& value, int cols, int row
         fields.readInt(QStringLiteral("maxMilliamps"), 0, 1000000, output.maxMilliamps);
         fields.readInt(QStringLiteral("fps"), 1, TPixelOutput::MaxFps, output.fps);
         fields.readBool(QStringLiteral("enabled"), output.enabled);
-        ReadUniverses(fields, output, qint64(output.region.width()) * output.region.height());
+        readUniverses(fields, output, qint64(output.region.width()) * output.region.height());
         if (const auto error = fields.finish())
             return *error;
         read.append(output);
