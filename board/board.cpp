@@ -11,140 +11,140 @@ TBoard::TBoard(TBoardFile file, TStateStore store, QObject* parent)
 {
 }
 
-QStringList TBoard::Load()
+QStringList TBoard::load()
 {
     QString report;
-    FState = FWriter.Store().Load(FFile.Assets, &report, &FBrokenStateCopy);
+    FState = FWriter.store().load(FFile.assets, &report, &FBrokenStateCopy);
     QStringList reports;
     if (!report.isEmpty())
         reports.append(report);
     // A zone that the board file no longer has keeps its playlist in the
     // state, unseen, until a zone of that name is back: what the board
     // accepted is not let go because a file was edited.
-    for (auto it = FState.Playlists.cbegin(); it != FState.Playlists.cend(); ++it) {
-        if (ZoneNamed(it.key()) < 0 && !it.value().isEmpty()) {
+    for (auto it = FState.playlists.cbegin(); it != FState.playlists.cend(); ++it) {
+        if (zoneNamed(it.key()) < 0 && !it.value().isEmpty()) {
             reports.append(QStringLiteral("%1: zone \"%2\" is not in the board file; its %3 messages are kept until it is again")
-                               .arg(FWriter.Store().Path(), it.key())
+                               .arg(FWriter.store().path(), it.key())
                                .arg(it.value().size()));
         }
     }
     // Zones the state has not seen yet start with the file's playlists.
-    for (const TBoardZone& zone : FFile.Zones) {
-        if (FState.Playlists.contains(zone.Name))
+    for (const TBoardZone& zone : FFile.zones) {
+        if (FState.playlists.contains(zone.name))
             continue;
-        QList<TStoredMessage>& list = FState.Playlists[zone.Name];
+        QList<TStoredMessage>& list = FState.playlists[zone.name];
         const qint64 now = FClock().toMSecsSinceEpoch();
-        for (TBoardMessage message : FFile.Playlists.value(zone.Name)) {
-            if (message.Id.isEmpty())
-                message.Id = QStringLiteral("m%1").arg(FState.NextId++);
-            list.append({ message, message.Lifetime > 0 ? now + message.Lifetime : 0 });
+        for (TBoardMessage message : FFile.playlists.value(zone.name)) {
+            if (message.id.isEmpty())
+                message.id = QStringLiteral("m%1").arg(FState.nextId++);
+            list.append({ message, message.lifetime > 0 ? now + message.lifetime : 0 });
         }
     }
     FNext = FState;
     return reports;
 }
 
-int TBoard::ZoneNamed(const QString& zone) const
+int TBoard::zoneNamed(const QString& zone) const
 {
-    for (int i = 0; i < FFile.Zones.size(); ++i) {
-        if (FFile.Zones[i].Name == zone)
+    for (int i = 0; i < FFile.zones.size(); ++i) {
+        if (FFile.zones[i].name == zone)
             return i;
     }
     return -1;
 }
 
-QMap<QString, QStringList> TBoard::Orphans() const
+QMap<QString, QStringList> TBoard::orphans() const
 {
     QMap<QString, QStringList> orphans;
-    for (auto it = FState.Playlists.cbegin(); it != FState.Playlists.cend(); ++it) {
-        if (ZoneNamed(it.key()) >= 0)
+    for (auto it = FState.playlists.cbegin(); it != FState.playlists.cend(); ++it) {
+        if (zoneNamed(it.key()) >= 0)
             continue;
         for (const TStoredMessage& stored : it.value())
-            orphans[it.key()].append(stored.Message.Id);
+            orphans[it.key()].append(stored.message.id);
     }
     return orphans;
 }
 
-int TBoard::ZoneIndex(const QString& zone) const
+int TBoard::zoneIndex(const QString& zone) const
 {
-    if (const int named = ZoneNamed(zone); named >= 0)
+    if (const int named = zoneNamed(zone); named >= 0)
         return named;
     bool number = false;
     const int index = zone.toInt(&number);
-    return number && zone == QString::number(index) && index >= 0 && index < FFile.Zones.size() ? index : -1;
+    return number && zone == QString::number(index) && index >= 0 && index < FFile.zones.size() ? index : -1;
 }
 
-QList<TStoredMessage> TBoard::Playlist(int zone) const
+QList<TStoredMessage> TBoard::playlist(int zone) const
 {
-    return zone >= 0 && zone < FFile.Zones.size() ? FState.Playlists.value(ZoneName(zone)) : QList<TStoredMessage>();
+    return zone >= 0 && zone < FFile.zones.size() ? FState.playlists.value(zoneName(zone)) : QList<TStoredMessage>();
 }
 
-TBoardLook TBoard::LookOf(const TBoardState& state) const
+TBoardLook TBoard::lookOf(const TBoardState& state) const
 {
-    TBoardLook look = FFile.Look;
-    look.Merge(state.Look);
+    TBoardLook look = FFile.look;
+    look.merge(state.look);
     return look;
 }
 
-TBoardLook TBoard::Look() const
+TBoardLook TBoard::look() const
 {
-    return LookOf(FState);
+    return lookOf(FState);
 }
 
-int TBoard::Brightness(const QDateTime& now) const
+int TBoard::brightness(const QDateTime& now) const
 {
-    return BoardFile::BrightnessAt(FFile.Schedule, Look().Brightness.value_or(100), now.time());
+    return BoardFile::brightnessAt(FFile.schedule, look().brightness.value_or(100), now.time());
 }
 
-QString TBoard::NewId()
+QString TBoard::newId()
 {
-    return QStringLiteral("m%1").arg(FNext.NextId++);
+    return QStringLiteral("m%1").arg(FNext.nextId++);
 }
 
 namespace {
 
-void Tell(const TBoardDone& done, const TBoardReply& reply)
+void tell(const TBoardDone& done, const TBoardReply& reply)
 {
     if (done)
         done(reply);
 }
 
-TBoardReply UnknownZone(const QString& zone)
+TBoardReply unknownZone(const QString& zone)
 {
-    return TBoardReply::Fail(404, QStringLiteral("zone"), QStringLiteral("no zone is named \"%1\" or has that index").arg(zone));
+    return TBoardReply::fail(404, QStringLiteral("zone"), QStringLiteral("no zone is named \"%1\" or has that index").arg(zone));
 }
 
 }
 
-void TBoard::Changed(int zone, TBoardReply reply, TBoardDone done)
+void TBoard::changed(int zone, TBoardReply reply, TBoardDone done)
 {
     // The playlist as this change left it, even when later changes go
     // into the same write.
     QJsonArray ids;
-    for (const TStoredMessage& stored : FNext.Playlists.value(ZoneName(zone)))
-        ids.append(stored.Message.Id);
-    Take({ zone,
-           { { QStringLiteral("event"), QStringLiteral("playlist") }, { QStringLiteral("zone"), ZoneName(zone) }, { QStringLiteral("ids"), ids } },
+    for (const TStoredMessage& stored : FNext.playlists.value(zoneName(zone)))
+        ids.append(stored.message.id);
+    take({ zone,
+           { { QStringLiteral("event"), QStringLiteral("playlist") }, { QStringLiteral("zone"), zoneName(zone) }, { QStringLiteral("ids"), ids } },
            std::move(reply),
            std::move(done) });
 }
 
-void TBoard::Take(TChange change)
+void TBoard::take(TChange change)
 {
     FWaiting.append(std::move(change));
-    WriteNext();
+    writeNext();
 }
 
-void TBoard::WriteNext()
+void TBoard::writeNext()
 {
-    if (FWriter.Busy() || FWaiting.isEmpty())
+    if (FWriter.busy() || FWaiting.isEmpty())
         return;
     FInWrite = std::exchange(FWaiting, {});
     const TBoardState next = FNext;
-    FWriter.Write(BoardState::Write(next), [this, next](bool ok, const TSaveFailure& failure) { Written(next, ok, failure); });
+    FWriter.write(BoardState::write(next), [this, next](bool ok, const TSaveFailure& failure) { written(next, ok, failure); });
 }
 
-void TBoard::Written(const TBoardState& written, bool ok, const TSaveFailure& failure)
+void TBoard::written(const TBoardState& written, bool ok, const TSaveFailure& failure)
 {
     const QList<TChange> changes = std::exchange(FInWrite, {});
     if (!ok) {
@@ -155,176 +155,176 @@ void TBoard::Written(const TBoardState& written, bool ok, const TSaveFailure& fa
         // 507: the disk is full, which the client may wait out; 500: the
         // file cannot be made at all.
         const TBoardReply refusal =
-            failure.Kind == TSaveFailure::NoRoom
-                ? TBoardReply::Fail(507, QString(), QStringLiteral("the state file cannot be written whole, so nothing was changed: %1").arg(failure.Reason))
-                : TBoardReply::Fail(500, QString(), QStringLiteral("the state file cannot be written: %1").arg(failure.Reason));
+            failure.kind == TSaveFailure::NoRoom
+                ? TBoardReply::fail(507, QString(), QStringLiteral("the state file cannot be written whole, so nothing was changed: %1").arg(failure.reason))
+                : TBoardReply::fail(500, QString(), QStringLiteral("the state file cannot be written: %1").arg(failure.reason));
         for (const TChange& change : undone)
-            Tell(change.Done, refusal);
+            tell(change.done, refusal);
         return;
     }
     FState = written;
     QList<int> zones;
     bool look = false;
     for (const TChange& change : changes) {
-        if (change.Zone < 0)
+        if (change.zone < 0)
             look = true;
-        else if (!zones.contains(change.Zone))
-            zones.append(change.Zone);
+        else if (!zones.contains(change.zone))
+            zones.append(change.zone);
     }
     // Each zone takes its new playlist once, however many changes the
     // write held; each change is told and answered.
     for (int zone : std::as_const(zones))
-        emit PlaylistChanged(zone);
+        emit playlistChanged(zone);
     if (look)
-        emit LookChanged();
+        emit lookChanged();
     for (const TChange& change : changes)
-        emit Event(change.Event);
+        emit eventOccurred(change.event);
     for (const TChange& change : changes)
-        Tell(change.Done, change.Reply);
-    WriteNext();
+        tell(change.done, change.reply);
+    writeNext();
 }
 
-void TBoard::Add(const QString& zone, TBoardMessage message, TBoardDone done)
+void TBoard::add(const QString& zone, TBoardMessage message, TBoardDone done)
 {
-    const int index = ZoneIndex(zone);
+    const int index = zoneIndex(zone);
     if (index < 0)
-        return Tell(done, UnknownZone(zone));
-    QList<TStoredMessage>& list = FNext.Playlists[ZoneName(index)];
+        return tell(done, unknownZone(zone));
+    QList<TStoredMessage>& list = FNext.playlists[zoneName(index)];
     if (list.size() >= MaxPlaylistLength)
-        return Tell(done, TBoardReply::Fail(400, QString(), QStringLiteral("the playlist is full (%1 messages)").arg(MaxPlaylistLength)));
+        return tell(done, TBoardReply::fail(400, QString(), QStringLiteral("the playlist is full (%1 messages)").arg(MaxPlaylistLength)));
     for (const TStoredMessage& stored : list) {
-        if (!message.Id.isEmpty() && stored.Message.Id == message.Id)
-            return Tell(done, TBoardReply::Fail(400, QStringLiteral("id"), QStringLiteral("\"%1\" is in the playlist already").arg(message.Id)));
+        if (!message.id.isEmpty() && stored.message.id == message.id)
+            return tell(done, TBoardReply::fail(400, QStringLiteral("id"), QStringLiteral("\"%1\" is in the playlist already").arg(message.id)));
     }
-    if (message.Id.isEmpty())
-        message.Id = NewId();
-    const QString id = message.Id;
-    const qint64 expires = message.Lifetime > 0 ? FClock().toMSecsSinceEpoch() + message.Lifetime : 0;
+    if (message.id.isEmpty())
+        message.id = newId();
+    const QString id = message.id;
+    const qint64 expires = message.lifetime > 0 ? FClock().toMSecsSinceEpoch() + message.lifetime : 0;
     list.append({ std::move(message), expires });
-    Changed(index, { 201, QJsonObject { { QStringLiteral("id"), id } }, {} }, std::move(done));
+    changed(index, { 201, QJsonObject { { QStringLiteral("id"), id } }, {} }, std::move(done));
 }
 
-void TBoard::Set(const QString& zone, QList<TBoardMessage> messages, TBoardDone done)
+void TBoard::set(const QString& zone, QList<TBoardMessage> messages, TBoardDone done)
 {
-    const int index = ZoneIndex(zone);
+    const int index = zoneIndex(zone);
     if (index < 0)
-        return Tell(done, UnknownZone(zone));
+        return tell(done, unknownZone(zone));
     if (messages.size() > MaxPlaylistLength)
-        return Tell(done, TBoardReply::Fail(400, QString(), QStringLiteral("a playlist holds at most %1 messages").arg(MaxPlaylistLength)));
+        return tell(done, TBoardReply::fail(400, QString(), QStringLiteral("a playlist holds at most %1 messages").arg(MaxPlaylistLength)));
     QList<TStoredMessage> list;
     QJsonArray ids;
     const qint64 now = FClock().toMSecsSinceEpoch();
     for (TBoardMessage& message : messages) {
-        if (message.Id.isEmpty())
-            message.Id = NewId();
-        ids.append(message.Id);
-        const qint64 expires = message.Lifetime > 0 ? now + message.Lifetime : 0;
+        if (message.id.isEmpty())
+            message.id = newId();
+        ids.append(message.id);
+        const qint64 expires = message.lifetime > 0 ? now + message.lifetime : 0;
         list.append({ std::move(message), expires });
     }
-    FNext.Playlists[ZoneName(index)] = list;
-    Changed(index, { 200, QJsonObject { { QStringLiteral("ids"), ids } }, {} }, std::move(done));
+    FNext.playlists[zoneName(index)] = list;
+    changed(index, { 200, QJsonObject { { QStringLiteral("ids"), ids } }, {} }, std::move(done));
 }
 
-void TBoard::Remove(const QString& zone, const QString& id, TBoardDone done)
+void TBoard::remove(const QString& zone, const QString& id, TBoardDone done)
 {
-    const int index = ZoneIndex(zone);
+    const int index = zoneIndex(zone);
     if (index < 0)
-        return Tell(done, UnknownZone(zone));
-    QList<TStoredMessage>& list = FNext.Playlists[ZoneName(index)];
-    const auto it = std::find_if(list.begin(), list.end(), [&](const TStoredMessage& s) { return s.Message.Id == id; });
+        return tell(done, unknownZone(zone));
+    QList<TStoredMessage>& list = FNext.playlists[zoneName(index)];
+    const auto it = std::find_if(list.begin(), list.end(), [&](const TStoredMessage& s) { return s.message.id == id; });
     if (it == list.end())
-        return Tell(done, TBoardReply::Fail(404, QStringLiteral("id"), QStringLiteral("no message \"%1\" in zone \"%2\"").arg(id, ZoneName(index))));
+        return tell(done, TBoardReply::fail(404, QStringLiteral("id"), QStringLiteral("no message \"%1\" in zone \"%2\"").arg(id, zoneName(index))));
     list.erase(it);
-    Changed(index, { 204, QJsonValue(), {} }, std::move(done));
+    changed(index, { 204, QJsonValue(), {} }, std::move(done));
 }
 
-void TBoard::Clear(const QString& zone, TBoardDone done)
+void TBoard::clear(const QString& zone, TBoardDone done)
 {
-    const int index = ZoneIndex(zone);
+    const int index = zoneIndex(zone);
     if (index < 0)
-        return Tell(done, UnknownZone(zone));
-    FNext.Playlists[ZoneName(index)].clear();
-    Changed(index, { 204, QJsonValue(), {} }, std::move(done));
+        return tell(done, unknownZone(zone));
+    FNext.playlists[zoneName(index)].clear();
+    changed(index, { 204, QJsonValue(), {} }, std::move(done));
 }
 
-void TBoard::Notify(const TBoardNotify& notify, TBoardDone done)
+void TBoard::notify(const TBoardNotify& notify, TBoardDone done)
 {
     int index = -1;
-    if (!notify.Zone.isEmpty()) {
-        index = ZoneIndex(notify.Zone);
+    if (!notify.zone.isEmpty()) {
+        index = zoneIndex(notify.zone);
         if (index < 0)
-            return Tell(done, UnknownZone(notify.Zone));
+            return tell(done, unknownZone(notify.zone));
     }
     // Not kept: shown at once, whatever writes are in flight.
-    emit NotifyRequested(index, notify.Message);
-    Tell(done, { 202, QJsonObject { { QStringLiteral("zone"), index < 0 ? QJsonValue() : QJsonValue(ZoneName(index)) } }, {} });
+    emit notifyRequested(index, notify.message);
+    tell(done, { 202, QJsonObject { { QStringLiteral("zone"), index < 0 ? QJsonValue() : QJsonValue(zoneName(index)) } }, {} });
 }
 
-void TBoard::SetLook(const TBoardLook& change, TBoardDone done)
+void TBoard::setLook(const TBoardLook& change, TBoardDone done)
 {
-    FNext.Look.Merge(change);
-    const QJsonObject look = BoardLook::Write(LookOf(FNext));
-    Take({ -1, { { QStringLiteral("event"), QStringLiteral("look") }, { QStringLiteral("look"), look } }, { 200, look, {} }, std::move(done) });
+    FNext.look.merge(change);
+    const QJsonObject look = BoardLook::write(lookOf(FNext));
+    take({ -1, { { QStringLiteral("event"), QStringLiteral("look") }, { QStringLiteral("look"), look } }, { 200, look, {} }, std::move(done) });
 }
 
-qint64 TBoard::Expire()
+qint64 TBoard::expire()
 {
     const qint64 now = FClock().toMSecsSinceEpoch();
     qint64 next = 0;
-    for (int zone = 0; zone < ZoneCount(); ++zone) {
-        QList<TStoredMessage>& list = FNext.Playlists[ZoneName(zone)];
-        const qsizetype removed = list.removeIf([&](const TStoredMessage& s) { return s.Expires > 0 && s.Expires <= now; });
+    for (int zone = 0; zone < zoneCount(); ++zone) {
+        QList<TStoredMessage>& list = FNext.playlists[zoneName(zone)];
+        const qsizetype removed = list.removeIf([&](const TStoredMessage& s) { return s.expires > 0 && s.expires <= now; });
         for (const TStoredMessage& s : std::as_const(list)) {
-            if (s.Expires > 0 && (next == 0 || s.Expires < next))
-                next = s.Expires;
+            if (s.expires > 0 && (next == 0 || s.expires < next))
+                next = s.expires;
         }
         if (removed > 0)
-            Changed(zone, {}, nullptr);
+            changed(zone, {}, nullptr);
     }
     return next;
 }
 
-QJsonObject TBoard::BoardJson() const
+QJsonObject TBoard::boardJson() const
 {
     QJsonArray zones;
-    for (int i = 0; i < FFile.Zones.size(); ++i) {
-        const TBoardZone& zone = FFile.Zones[i];
-        zones.append(QJsonObject { { QStringLiteral("name"), zone.Name },
+    for (int i = 0; i < FFile.zones.size(); ++i) {
+        const TBoardZone& zone = FFile.zones[i];
+        zones.append(QJsonObject { { QStringLiteral("name"), zone.name },
                                    { QStringLiteral("index"), i },
-                                   { QStringLiteral("x"), zone.Rect.x() },
-                                   { QStringLiteral("y"), zone.Rect.y() },
-                                   { QStringLiteral("width"), zone.Rect.width() },
-                                   { QStringLiteral("height"), zone.Rect.height() } });
+                                   { QStringLiteral("x"), zone.rect.x() },
+                                   { QStringLiteral("y"), zone.rect.y() },
+                                   { QStringLiteral("width"), zone.rect.width() },
+                                   { QStringLiteral("height"), zone.rect.height() } });
     }
-    return { { QStringLiteral("width"), FFile.Cols },
-             { QStringLiteral("height"), FFile.Rows },
-             { QStringLiteral("spot"), QJsonObject { { QStringLiteral("width"), FFile.SpotWidth },
-                                                     { QStringLiteral("height"), FFile.SpotHeight } } },
+    return { { QStringLiteral("width"), FFile.cols },
+             { QStringLiteral("height"), FFile.rows },
+             { QStringLiteral("spot"), QJsonObject { { QStringLiteral("width"), FFile.spotWidth },
+                                                     { QStringLiteral("height"), FFile.spotHeight } } },
              { QStringLiteral("zones"), zones },
-             { QStringLiteral("look"), BoardLook::Write(Look()) },
-             { QStringLiteral("brightness"), Brightness(FClock()) },
-             { QStringLiteral("state"), StateJson() },
-             { QStringLiteral("outputs"), FOutputs ? FOutputs->Json() : QJsonArray() } };
+             { QStringLiteral("look"), BoardLook::write(look()) },
+             { QStringLiteral("brightness"), brightness(FClock()) },
+             { QStringLiteral("state"), stateJson() },
+             { QStringLiteral("outputs"), FOutputs ? FOutputs->json() : QJsonArray() } };
 }
 
-QJsonObject TBoard::StateJson() const
+QJsonObject TBoard::stateJson() const
 {
-    QJsonObject orphans;
-    const QMap<QString, QStringList> kept = Orphans();
+    QJsonObject orphanIds;
+    const QMap<QString, QStringList> kept = orphans();
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-        orphans.insert(it.key(), QJsonArray::fromStringList(it.value()));
-    QJsonObject state { { QStringLiteral("file"), FWriter.Store().Path() }, { QStringLiteral("orphans"), orphans } };
+        orphanIds.insert(it.key(), QJsonArray::fromStringList(it.value()));
+    QJsonObject state { { QStringLiteral("file"), FWriter.store().path() }, { QStringLiteral("orphans"), orphanIds } };
     if (!FBrokenStateCopy.isEmpty())
         state.insert(QStringLiteral("brokenCopy"), FBrokenStateCopy);
     return state;
 }
 
-QJsonObject TBoard::ZoneJson(int zone, const QString& showing) const
+QJsonObject TBoard::zoneJson(int zone, const QString& showing) const
 {
     QJsonArray messages;
-    for (const TStoredMessage& stored : Playlist(zone))
-        messages.append(BoardMessage::Write(stored.Message));
-    return { { QStringLiteral("name"), ZoneName(zone) },
+    for (const TStoredMessage& stored : playlist(zone))
+        messages.append(BoardMessage::write(stored.message));
+    return { { QStringLiteral("name"), zoneName(zone) },
              { QStringLiteral("index"), zone },
              { QStringLiteral("messages"), messages },
              { QStringLiteral("showing"), showing } };

@@ -14,11 +14,11 @@
 // its errors topic): a status, and the body or the error.
 struct TBoardReply
 {
-    int Status { 200 };
-    QJsonValue Body;
-    TBoardError Error;
-    bool Ok() const { return Status < 300; }
-    static TBoardReply Fail(int status, const QString& field, const QString& message)
+    int status { 200 };
+    QJsonValue body;
+    TBoardError error;
+    bool ok() const { return status < 300; }
+    static TBoardReply fail(int status, const QString& field, const QString& message)
     {
         return { status, QJsonValue(), TBoardError { field, message } };
     }
@@ -30,8 +30,8 @@ class TOutputControl
 {
 public:
     virtual ~TOutputControl() = default;
-    virtual QJsonArray Json() const = 0;
-    virtual TBoardReply Change(const QByteArray& body) = 0;
+    virtual QJsonArray json() const = 0;
+    virtual TBoardReply change(const QByteArray& body) = 0;
 };
 
 // Told an operation's answer: at once for a refusal or for what is not
@@ -58,84 +58,84 @@ public:
     TBoard(TBoardFile file, TStateStore store, QObject* parent = nullptr);
 
     // The playlist a zone starts with when the state has none for it, in
-    // place of the board file's; before Load.
-    void SetStartingPlaylist(const QString& zone, const QList<TBoardMessage>& messages)
+    // place of the board file's; before load().
+    void setStartingPlaylist(const QString& zone, const QList<TBoardMessage>& messages)
     {
-        FFile.Playlists.insert(zone, messages);
+        FFile.playlists.insert(zone, messages);
     }
     // Reads the state file; what there is to say of it (a broken file
     // kept aside, messages left out, zones the board file lost), a line each.
-    QStringList Load();
+    QStringList load();
 
-    const TBoardFile& File() const { return FFile; }
+    const TBoardFile& file() const { return FFile; }
     // What the state file holds, which is what the board shows and tells.
-    const TBoardState& State() const { return FState; }
+    const TBoardState& state() const { return FState; }
     // The zone named `zone`, or at that index when no zone has that
     // name; -1 for none.
-    int ZoneIndex(const QString& zone) const;
-    int ZoneCount() const { return int(FFile.Zones.size()); }
+    int zoneIndex(const QString& zone) const;
+    int zoneCount() const { return int(FFile.zones.size()); }
     // The messages the state keeps for zones the board file does not
     // have, by zone: they show again when a zone of that name is back.
-    QMap<QString, QStringList> Orphans() const;
-    QList<TStoredMessage> Playlist(int zone) const;
+    QMap<QString, QStringList> orphans() const;
+    QList<TStoredMessage> playlist(int zone) const;
     // The board file's look with the clients' changes over it.
-    TBoardLook Look() const;
-    int Brightness(const QDateTime& now) const;
+    TBoardLook look() const;
+    int brightness(const QDateTime& now) const;
 
-    void Add(const QString& zone, TBoardMessage message, TBoardDone done);
-    void Set(const QString& zone, QList<TBoardMessage> messages, TBoardDone done);
-    void Remove(const QString& zone, const QString& id, TBoardDone done);
-    void Clear(const QString& zone, TBoardDone done);
-    void Notify(const TBoardNotify& notify, TBoardDone done);
-    void SetLook(const TBoardLook& change, TBoardDone done);
+    void add(const QString& zone, TBoardMessage message, TBoardDone done);
+    void set(const QString& zone, QList<TBoardMessage> messages, TBoardDone done);
+    void remove(const QString& zone, const QString& id, TBoardDone done);
+    void clear(const QString& zone, TBoardDone done);
+    void notify(const TBoardNotify& notify, TBoardDone done);
+    void setLook(const TBoardLook& change, TBoardDone done);
     // Takes out the messages whose lifetime is over; the next moment one
     // is due, or 0 for none.
-    qint64 Expire();
+    qint64 expire();
     // Changes taken and not yet in the state file.
-    bool Writing() const { return !FWaiting.isEmpty() || !FInWrite.isEmpty(); }
+    bool writing() const { return !FWaiting.isEmpty() || !FInWrite.isEmpty(); }
 
-    QJsonObject BoardJson() const;
-    // The outputs that BoardJson reports and ChangeOutputs changes; none
+    QJsonObject boardJson() const;
+    // The outputs that boardJson() reports and changeOutputs() changes; none
     // unless set.
-    void SetOutputs(TOutputControl* outputs) { FOutputs = outputs; }
-    TBoardReply ChangeOutputs(const QByteArray& body)
+    void setOutputs(TOutputControl* outputs) { FOutputs = outputs; }
+    TBoardReply changeOutputs(const QByteArray& body)
     {
-        return FOutputs ? FOutputs->Change(body)
-                        : TBoardReply::Fail(404, QString(), QStringLiteral("the board file sets up no outputs"));
+        return FOutputs ? FOutputs->change(body)
+                        : TBoardReply::fail(404, QString(), QStringLiteral("the board file sets up no outputs"));
     }
-    QJsonObject ZoneJson(int zone, const QString& showing) const;
+    QJsonObject zoneJson(int zone, const QString& showing) const;
 
     // The clock the board reads (tests set it).
-    void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
+    void setClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
 signals:
-    void PlaylistChanged(int zone);
-    void LookChanged();
+    void playlistChanged(int zone);
+    void lookChanged();
     // zone -1: over the whole board.
-    void NotifyRequested(int zone, const TBoardMessage& message);
+    void notifyRequested(int zone, const TBoardMessage& message);
     // What clients that watch are told: a playlist or the look changed.
-    void Event(const QJsonObject& event);
+    void eventOccurred(const QJsonObject& event);
 
 private:
     // A change taken into FNext, waiting for the write that holds it.
     struct TChange
     {
-        int Zone; // -1: the look
-        QJsonObject Event;
-        TBoardReply Reply;
-        TBoardDone Done;
+        int zone; // -1: the look
+        QJsonObject event;
+        TBoardReply reply;
+        TBoardDone done;
     };
 
-    QString NewId();
+    QString newId();
     // Takes the change made to FNext in `zone` and writes it.
-    void Changed(int zone, TBoardReply reply, TBoardDone done);
-    void Take(TChange change);
-    void WriteNext();
-    void Written(const TBoardState& written, bool ok, const TSaveFailure& failure);
-    int ZoneNamed(const QString& zone) const;
-    QJsonObject StateJson() const;
-    QString ZoneName(int zone) const { return FFile.Zones[zone].Name; }
-    TBoardLook LookOf(const TBoardState& state) const;
+    void changed(int zone, TBoardReply reply, TBoardDone done);
+    void take(TChange change);
+    void writeNext();
+    void written(const TBoardState& written, bool ok, const TSaveFailure& failure);
+    int zoneNamed(const QString& zone) const;
+    QJsonObject stateJson() const;
+    QString zoneName(int zone) const { return FFile.zones[zone].name; }
+    TBoardLook lookOf(const TBoardState& state) const;
 
     TBoardFile FFile;
     TStateWriter FWriter;

@@ -11,102 +11,102 @@ using namespace Panneau;
 
 namespace {
 
-bool ReadZones(TJsonFields& fields, TBoardFile& board)
+bool readZones(TJsonFields& fields, TBoardFile& board)
 {
     const QString key = QStringLiteral("zones");
-    const QJsonValue value = fields.Take(key);
-    if (fields.Failed() || value.isUndefined())
-        return !fields.Failed();
+    const QJsonValue value = fields.take(key);
+    if (fields.failed() || value.isUndefined())
+        return !fields.failed();
     if (!value.isArray() || value.toArray().isEmpty() || value.toArray().size() > BoardFile::MaxZones)
-        return fields.Fail(key, QStringLiteral("must be an array of 1 to %1 zones").arg(BoardFile::MaxZones));
+        return fields.fail(key, QStringLiteral("must be an array of 1 to %1 zones").arg(BoardFile::MaxZones));
     const QJsonArray zones = value.toArray();
-    board.Zones.clear();
+    board.zones.clear();
     QSet<QString> names;
     for (qsizetype i = 0; i < zones.size(); ++i) {
         const QString path = QStringLiteral("zones[%1]").arg(i);
         if (!zones[i].isObject())
-            return fields.Fail(path, QStringLiteral("must be a zone {\"name\", \"x\", \"y\", \"width\", \"height\"}"));
+            return fields.fail(path, QStringLiteral("must be a zone {\"name\", \"x\", \"y\", \"width\", \"height\"}"));
         TJsonFields zone(zones[i].toObject(), path);
         TBoardZone z;
         int x = 0, y = 0, width = 0, height = 0;
-        if (!zone.Has(QStringLiteral("name")))
-            zone.Fail(zone.PathOf(QStringLiteral("name")), QStringLiteral("is required"));
-        zone.String(QStringLiteral("name"), 32, z.Name);
-        if (!zone.Failed() && !BoardFile::IsZoneName(z.Name))
-            zone.Fail(zone.PathOf(QStringLiteral("name")),
+        if (!zone.has(QStringLiteral("name")))
+            zone.fail(zone.pathOf(QStringLiteral("name")), QStringLiteral("is required"));
+        zone.readString(QStringLiteral("name"), 32, z.name);
+        if (!zone.failed() && !BoardFile::isZoneName(z.name))
+            zone.fail(zone.pathOf(QStringLiteral("name")),
                       QStringLiteral("must be 1 to 32 letters, digits, '-' or '_', and not all digits"));
-        if (!zone.Failed() && names.contains(z.Name))
-            zone.Fail(zone.PathOf(QStringLiteral("name")), QStringLiteral("\"%1\" names another zone too").arg(z.Name));
-        zone.Int(QStringLiteral("x"), 0, board.Cols - 1, x);
-        zone.Int(QStringLiteral("y"), 0, board.Rows - 1, y);
+        if (!zone.failed() && names.contains(z.name))
+            zone.fail(zone.pathOf(QStringLiteral("name")), QStringLiteral("\"%1\" names another zone too").arg(z.name));
+        zone.readInt(QStringLiteral("x"), 0, board.cols - 1, x);
+        zone.readInt(QStringLiteral("y"), 0, board.rows - 1, y);
         // Unless given, a zone takes what is left of the board.
-        width = board.Cols - x;
-        height = board.Rows - y;
-        zone.Int(QStringLiteral("width"), 1, board.Cols - x, width);
-        zone.Int(QStringLiteral("height"), 1, board.Rows - y, height);
-        if (const auto error = zone.Finish())
-            return fields.Fail(error->Field, error->Message);
-        z.Rect = QRect(x, y, width, height);
-        for (qsizetype j = 0; j < board.Zones.size(); ++j) {
-            if (board.Zones[j].Rect.intersects(z.Rect))
-                return fields.Fail(path, QStringLiteral("overlaps zones[%1] (\"%2\")").arg(j).arg(board.Zones[j].Name));
+        width = board.cols - x;
+        height = board.rows - y;
+        zone.readInt(QStringLiteral("width"), 1, board.cols - x, width);
+        zone.readInt(QStringLiteral("height"), 1, board.rows - y, height);
+        if (const auto error = zone.finish())
+            return fields.fail(error->field, error->message);
+        z.rect = QRect(x, y, width, height);
+        for (qsizetype j = 0; j < board.zones.size(); ++j) {
+            if (board.zones[j].rect.intersects(z.rect))
+                return fields.fail(path, QStringLiteral("overlaps zones[%1] (\"%2\")").arg(j).arg(board.zones[j].name));
         }
-        names.insert(z.Name);
-        board.Zones.append(z);
+        names.insert(z.name);
+        board.zones.append(z);
     }
     return true;
 }
 
-bool ReadFolder(TJsonFields& fields, const QString& key, const QString& baseDir, QString& out)
+bool readFolder(TJsonFields& fields, const QString& key, const QString& baseDir, QString& out)
 {
     QString folder;
-    if (!fields.String(key, 4096, folder) || !fields.Has(key))
-        return !fields.Failed();
+    if (!fields.readString(key, 4096, folder) || !fields.has(key))
+        return !fields.failed();
     const QFileInfo info(QDir(baseDir).absoluteFilePath(folder));
     if (folder.isEmpty() || !info.isDir())
-        return fields.Fail(fields.PathOf(key), QStringLiteral("\"%1\" is not a folder").arg(folder));
+        return fields.fail(fields.pathOf(key), QStringLiteral("\"%1\" is not a folder").arg(folder));
     out = info.canonicalFilePath();
     return true;
 }
 
-bool ReadFolders(TJsonFields& fields, const QString& baseDir, TBoardFile& board)
+bool readFolders(TJsonFields& fields, const QString& baseDir, TBoardFile& board)
 {
-    const QJsonValue value = fields.Take(QStringLiteral("folders"));
-    if (fields.Failed() || value.isUndefined())
-        return !fields.Failed();
+    const QJsonValue value = fields.take(QStringLiteral("folders"));
+    if (fields.failed() || value.isUndefined())
+        return !fields.failed();
     if (!value.isObject())
-        return fields.Fail(QStringLiteral("folders"), QStringLiteral("must be an object {\"fonts\", \"pictures\"}"));
+        return fields.fail(QStringLiteral("folders"), QStringLiteral("must be an object {\"fonts\", \"pictures\"}"));
     TJsonFields folders(value.toObject(), QStringLiteral("folders"));
-    ReadFolder(folders, QStringLiteral("fonts"), baseDir, board.Assets.Fonts);
-    ReadFolder(folders, QStringLiteral("pictures"), baseDir, board.Assets.Pictures);
-    if (const auto error = folders.Finish())
-        return fields.Fail(error->Field, error->Message);
+    readFolder(folders, QStringLiteral("fonts"), baseDir, board.assets.fonts);
+    readFolder(folders, QStringLiteral("pictures"), baseDir, board.assets.pictures);
+    if (const auto error = folders.finish())
+        return fields.fail(error->field, error->message);
     return true;
 }
 
-bool ReadPlaylists(TJsonFields& fields, TBoardFile& board)
+bool readPlaylists(TJsonFields& fields, TBoardFile& board)
 {
-    const QJsonValue value = fields.Take(QStringLiteral("playlists"));
-    if (fields.Failed() || value.isUndefined())
-        return !fields.Failed();
+    const QJsonValue value = fields.take(QStringLiteral("playlists"));
+    if (fields.failed() || value.isUndefined())
+        return !fields.failed();
     if (!value.isObject())
-        return fields.Fail(QStringLiteral("playlists"), QStringLiteral("must be an object of zone name: array of messages"));
+        return fields.fail(QStringLiteral("playlists"), QStringLiteral("must be an object of zone name: array of messages"));
     const QJsonObject playlists = value.toObject();
     for (auto it = playlists.begin(); it != playlists.end(); ++it) {
         const QString path = QStringLiteral("playlists.") + it.key();
-        const bool known = std::any_of(board.Zones.begin(), board.Zones.end(),
-                                       [&](const TBoardZone& zone) { return zone.Name == it.key(); });
+        const bool known = std::any_of(board.zones.begin(), board.zones.end(),
+                                       [&](const TBoardZone& zone) { return zone.name == it.key(); });
         if (!known)
-            return fields.Fail(path, QStringLiteral("no zone is named \"%1\"").arg(it.key()));
-        TBoardRead<QList<TBoardMessage>> messages = BoardMessage::ReadList(it.value(), board.Assets, path);
-        if (!messages.Ok())
-            return fields.Fail(messages.Error().Field, messages.Error().Message);
-        board.Playlists.insert(it.key(), messages.Value());
+            return fields.fail(path, QStringLiteral("no zone is named \"%1\"").arg(it.key()));
+        TBoardRead<QList<TBoardMessage>> messages = BoardMessage::ReadList(it.value(), board.assets, path);
+        if (!messages.ok())
+            return fields.fail(messages.error().field, messages.error().message);
+        board.playlists.insert(it.key(), messages.Value());
     }
     return true;
 }
 
-std::optional<QTime> ReadTime(const QJsonValue& value)
+std::optional<QTime> readTime(const QJsonValue& value)
 {
     const QTime time = QTime::fromString(value.toString(), QStringLiteral("HH:mm"));
     if (!value.isString() || !time.isValid())
@@ -114,35 +114,35 @@ std::optional<QTime> ReadTime(const QJsonValue& value)
     return time;
 }
 
-bool ReadSchedule(TJsonFields& fields, TBoardFile& board)
+bool readSchedule(TJsonFields& fields, TBoardFile& board)
 {
-    const QJsonValue value = fields.Take(QStringLiteral("schedule"));
-    if (fields.Failed() || value.isUndefined())
-        return !fields.Failed();
+    const QJsonValue value = fields.take(QStringLiteral("schedule"));
+    if (fields.failed() || value.isUndefined())
+        return !fields.failed();
     if (!value.isArray() || value.toArray().size() > 48)
-        return fields.Fail(QStringLiteral("schedule"),
+        return fields.fail(QStringLiteral("schedule"),
                            QStringLiteral("must be an array of up to 48 periods {\"from\", \"to\", \"brightness\"}"));
     const QJsonArray periods = value.toArray();
     for (qsizetype i = 0; i < periods.size(); ++i) {
         const QString path = QStringLiteral("schedule[%1]").arg(i);
         if (!periods[i].isObject())
-            return fields.Fail(path, QStringLiteral("must be a period {\"from\", \"to\", \"brightness\"}"));
+            return fields.fail(path, QStringLiteral("must be a period {\"from\", \"to\", \"brightness\"}"));
         TJsonFields period(periods[i].toObject(), path);
         TBrightnessPeriod p;
         for (const char* key : { "from", "to" }) {
             const QString k = QLatin1String(key);
-            const std::optional<QTime> time = ReadTime(period.Take(k));
+            const std::optional<QTime> time = readTime(period.take(k));
             if (!time)
-                period.Fail(period.PathOf(k), QStringLiteral("must be a time of day \"HH:mm\""));
+                period.fail(period.pathOf(k), QStringLiteral("must be a time of day \"HH:mm\""));
             else
-                (k == QLatin1String("from") ? p.From : p.To) = *time;
+                (k == QLatin1String("from") ? p.from : p.to) = *time;
         }
-        if (!period.Has(QStringLiteral("brightness")))
-            period.Fail(period.PathOf(QStringLiteral("brightness")), QStringLiteral("is required"));
-        period.Int(QStringLiteral("brightness"), 0, 100, p.Brightness);
-        if (const auto error = period.Finish())
-            return fields.Fail(error->Field, error->Message);
-        board.Schedule.append(p);
+        if (!period.has(QStringLiteral("brightness")))
+            period.fail(period.pathOf(QStringLiteral("brightness")), QStringLiteral("is required"));
+        period.readInt(QStringLiteral("brightness"), 0, 100, p.brightness);
+        if (const auto error = period.finish())
+            return fields.fail(error->field, error->message);
+        board.schedule.append(p);
     }
     return true;
 }
@@ -151,14 +151,14 @@ bool ReadSchedule(TJsonFields& fields, TBoardFile& board)
 
 namespace BoardFile {
 
-TBoardFile DefaultBoard()
+TBoardFile defaultBoard()
 {
     TBoardFile board;
-    board.Zones = { TBoardZone { QStringLiteral("main"), QRect(0, 0, board.Cols, board.Rows) } };
+    board.zones = { TBoardZone { QStringLiteral("main"), QRect(0, 0, board.cols, board.rows) } };
     return board;
 }
 
-bool IsZoneName(const QString& name)
+bool isZoneName(const QString& name)
 {
     if (name.isEmpty() || name.size() > 32)
         return false;
@@ -173,63 +173,63 @@ bool IsZoneName(const QString& name)
     return !digitsOnly;
 }
 
-TBoardRead<TBoardFile> Read(const QByteArray& json, const QString& baseDir)
+TBoardRead<TBoardFile> read(const QByteArray& json, const QString& baseDir)
 {
-    const TBoardRead<QJsonValue> document = BoardJson::ParseDocument(json);
-    if (!document.Ok())
-        return document.Error();
-    if (!document.Value().isObject())
+    const TBoardRead<QJsonValue> document = BoardJson::parseDocument(json);
+    if (!document.ok())
+        return document.error();
+    if (!document.value().isObject())
         return TBoardError { QString(), QStringLiteral("a board file is a JSON object") };
-    TJsonFields fields(document.Value().toObject(), QString());
-    TBoardFile board = DefaultBoard();
-    fields.Int(QStringLiteral("width"), 1, MaxCols, board.Cols);
-    fields.Int(QStringLiteral("height"), 1, MaxRows, board.Rows);
-    board.Zones = { TBoardZone { QStringLiteral("main"), QRect(0, 0, board.Cols, board.Rows) } };
-    const QJsonValue spot = fields.Take(QStringLiteral("spot"));
-    if (!fields.Failed() && !spot.isUndefined()) {
+    TJsonFields fields(document.value().toObject(), QString());
+    TBoardFile board = defaultBoard();
+    fields.readInt(QStringLiteral("width"), 1, MaxCols, board.cols);
+    fields.readInt(QStringLiteral("height"), 1, MaxRows, board.rows);
+    board.zones = { TBoardZone { QStringLiteral("main"), QRect(0, 0, board.cols, board.rows) } };
+    const QJsonValue spot = fields.take(QStringLiteral("spot"));
+    if (!fields.failed() && !spot.isUndefined()) {
         if (!spot.isObject()) {
-            fields.Fail(QStringLiteral("spot"), QStringLiteral("must be an object {\"width\", \"height\"} in pixels"));
+            fields.fail(QStringLiteral("spot"), QStringLiteral("must be an object {\"width\", \"height\"} in pixels"));
         } else {
             TJsonFields size(spot.toObject(), QStringLiteral("spot"));
-            size.Int(QStringLiteral("width"), 1, MaxSpotSize, board.SpotWidth);
-            size.Int(QStringLiteral("height"), 1, MaxSpotSize, board.SpotHeight);
-            if (const auto error = size.Finish())
-                fields.Fail(error->Field, error->Message);
+            size.readInt(QStringLiteral("width"), 1, MaxSpotSize, board.spotWidth);
+            size.readInt(QStringLiteral("height"), 1, MaxSpotSize, board.spotHeight);
+            if (const auto error = size.finish())
+                fields.fail(error->field, error->message);
         }
     }
-    const QJsonValue look = fields.Take(QStringLiteral("look"));
-    if (!fields.Failed() && !look.isUndefined()) {
+    const QJsonValue look = fields.take(QStringLiteral("look"));
+    if (!fields.failed() && !look.isUndefined()) {
         const TBoardRead<TBoardLook> read = BoardLook::Read(look, QStringLiteral("look"));
-        if (read.Ok())
-            board.Look = read.Value();
+        if (read.ok())
+            board.look = read.value();
         else
-            fields.Fail(read.Error().Field, read.Error().Message);
+            fields.fail(read.error().field, read.error().message);
     }
-    ReadZones(fields, board);
-    ReadFolders(fields, baseDir, board);
-    ReadPlaylists(fields, board);
-    ReadSchedule(fields, board);
-    const QJsonValue outputs = fields.Take(QStringLiteral("outputs"));
-    if (!fields.Failed() && !outputs.isUndefined()) {
-        const TBoardRead<QList<TOutputConfig>> read = BoardOutputs::Read(outputs, board.Cols, board.Rows);
-        if (read.Ok())
-            board.Outputs = read.Value();
+    readZones(fields, board);
+    readFolders(fields, baseDir, board);
+    readPlaylists(fields, board);
+    readSchedule(fields, board);
+    const QJsonValue outputs = fields.take(QStringLiteral("outputs"));
+    if (!fields.failed() && !outputs.isUndefined()) {
+        const TBoardRead<QList<TOutputConfig>> read = BoardOutputs::read(outputs, board.cols, board.rows);
+        if (read.ok())
+            board.outputs = read.value();
         else
-            fields.Fail(read.Error().Field, read.Error().Message);
+            fields.fail(read.error().field, read.error().message);
     }
-    if (const auto error = fields.Finish())
+    if (const auto error = fields.finish())
         return *error;
     return board;
 }
 
-int BrightnessAt(const QList<TBrightnessPeriod>& schedule, int base, QTime time)
+int brightnessAt(const QList<TBrightnessPeriod>& schedule, int base, QTime time)
 {
     int brightness = base;
     for (const TBrightnessPeriod& period : schedule) {
-        const bool inside = period.From <= period.To ? time >= period.From && time < period.To
-                                                     : time >= period.From || time < period.To;
+        const bool inside = period.from <= period.to ? time >= period.from && time < period.to
+                                                     : time >= period.from || time < period.to;
         if (inside)
-            brightness = period.Brightness;
+            brightness = period.brightness;
     }
     return brightness;
 }

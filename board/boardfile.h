@@ -15,36 +15,36 @@
 // A named rectangle of spots.
 struct TBoardZone
 {
-    QString Name;
-    QRect Rect;
+    QString name;
+    QRect rect;
 };
 
-// A dimmer brightness between two times of day; From later than To runs
+// A dimmer brightness between two times of day; `from` later than `to` runs
 // over midnight.
 struct TBrightnessPeriod
 {
-    QTime From;
-    QTime To;
-    int Brightness { 100 };
+    QTime from;
+    QTime to;
+    int brightness { 100 };
 };
 
 // What a board file sets up: the board, its zones, where fonts and
 // pictures may come from, what the zones start with and when the board
-// dims. Without a file a board is DefaultBoard().
+// dims. Without a file a board is defaultBoard().
 struct TBoardFile
 {
-    int Cols { 64 };
-    int Rows { 8 };
-    int SpotWidth { 8 };
-    int SpotHeight { 8 };
-    TBoardLook Look;
-    QList<TBoardZone> Zones;
-    TBoardAssets Assets;
+    int cols { 64 };
+    int rows { 8 };
+    int spotWidth { 8 };
+    int spotHeight { 8 };
+    TBoardLook look;
+    QList<TBoardZone> zones;
+    TBoardAssets assets;
     // Each zone's starting playlist, by the zone's name.
-    QMap<QString, QList<TBoardMessage>> Playlists;
-    QList<TBrightnessPeriod> Schedule;
+    QMap<QString, QList<TBoardMessage>> playlists;
+    QList<TBrightnessPeriod> schedule;
     // The controllers of real LEDs that the board drives.
-    QList<TOutputConfig> Outputs;
+    QList<TOutputConfig> outputs;
 };
 
 namespace BoardFile {
@@ -54,15 +54,15 @@ constexpr int MaxSpotSize = 64;
 constexpr int MaxZones = 64;
 
 // One zone named "main" over the whole board.
-TBoardFile DefaultBoard();
+TBoardFile defaultBoard();
 // A board file's bytes; its folders are taken relative to `baseDir`
 // and must exist there.
-TBoardRead<TBoardFile> Read(const QByteArray& json, const QString& baseDir);
+TBoardRead<TBoardFile> read(const QByteArray& json, const QString& baseDir);
 // Whether `name` may name a zone: 1 to 32 letters, digits, '-' or '_',
 // not all digits, so that a zone in a path is its name when one matches
 // and its index otherwise.
-bool IsZoneName(const QString& name);
+bool isZoneName(const QString& name);
 // The brightness in force at `time`: the last period of the schedule that
 // holds it, or `base`.
-int BrightnessAt(const QList<TBrightnessPeriod>& schedule, int base, QTime time);
+int brightnessAt(const QList<TBrightnessPeriod>& schedule, int base, QTime time);
 }

@@ -4,35 +4,35 @@
 
 using namespace Panneau;
 
-void TBoardLook::Merge(const TBoardLook& change)
+void TBoardLook::merge(const TBoardLook& change)
 {
-    if (change.Brightness)
-        Brightness = change.Brightness;
-    if (change.Spot)
-        Spot = change.Spot;
-    if (change.Unlit)
-        Unlit = change.Unlit;
-    if (change.Background)
-        Background = change.Background;
-    if (change.Grid)
-        Grid = change.Grid;
-    if (change.Glow)
-        Glow = change.Glow;
-    if (change.Shape)
-        Shape = change.Shape;
-    for (auto it = change.Values.begin(); it != change.Values.end(); ++it)
-        Values.insert(it.key(), it.value());
+    if (change.brightness)
+        brightness = change.brightness;
+    if (change.spot)
+        spot = change.spot;
+    if (change.unlit)
+        unlit = change.unlit;
+    if (change.background)
+        background = change.background;
+    if (change.grid)
+        grid = change.grid;
+    if (change.glow)
+        glow = change.glow;
+    if (change.shape)
+        shape = change.shape;
+    for (auto it = change.values.begin(); it != change.values.end(); ++it)
+        values.insert(it.key(), it.value());
 }
 
 bool operator==(const TBoardLook& a, const TBoardLook& b)
 {
-    return a.Brightness == b.Brightness && a.Spot == b.Spot && a.Unlit == b.Unlit && a.Background == b.Background
-        && a.Grid == b.Grid && a.Glow == b.Glow && a.Shape == b.Shape && a.Values == b.Values;
+    return a.brightness == b.brightness && a.spot == b.spot && a.unlit == b.unlit && a.background == b.background
+        && a.grid == b.grid && a.glow == b.glow && a.shape == b.shape && a.values == b.values;
 }
 
 namespace BoardLook {
 
-const QStringList& ShapeNames()
+const QStringList& shapeNames()
 {
     static const QStringList names { QStringLiteral("square"), QStringLiteral("round"), QStringLiteral("rounded-square") };
     return names;
@@ -43,8 +43,8 @@ namespace {
 template <class T, class Read>
 void Optional(TJsonFields& fields, const QString& key, std::optional<T>& out, T start, Read read)
 {
-    if (!fields.Has(key)) {
-        fields.Take(key);
+    if (!fields.has(key)) {
+        fields.take(key);
         return;
     }
     T value = start;
@@ -57,78 +57,78 @@ void Optional(TJsonFields& fields, const QString& key, std::optional<T>& out, T 
 TBoardRead<TBoardLook> Read(const QJsonValue& value, const QString& path)
 {
     if (!value.isObject())
-        return TBoardError { path, QStringLiteral("must be an object, not %1").arg(BoardJson::TypeName(value)) };
+        return TBoardError { path, QStringLiteral("must be an object, not %1").arg(BoardJson::typeName(value)) };
     TJsonFields fields(value.toObject(), path);
     TBoardLook look;
-    if (fields.Has(QStringLiteral("brightness"))) {
+    if (fields.has(QStringLiteral("brightness"))) {
         int brightness = 100;
-        if (fields.Int(QStringLiteral("brightness"), 0, 100, brightness))
-            look.Brightness = brightness;
+        if (fields.readInt(QStringLiteral("brightness"), 0, 100, brightness))
+            look.brightness = brightness;
     }
-    Optional(fields, QStringLiteral("spot"), look.Spot, QColor(), &TJsonFields::Color);
-    Optional(fields, QStringLiteral("unlit"), look.Unlit, QColor(), &TJsonFields::Color);
-    Optional(fields, QStringLiteral("background"), look.Background, QColor(), &TJsonFields::Color);
-    Optional(fields, QStringLiteral("grid"), look.Grid, QColor(), &TJsonFields::Color);
-    Optional(fields, QStringLiteral("glow"), look.Glow, false, &TJsonFields::Bool);
-    if (fields.Has(QStringLiteral("shape"))) {
+    Optional(fields, QStringLiteral("spot"), look.spot, QColor(), &TJsonFields::readColor);
+    Optional(fields, QStringLiteral("unlit"), look.unlit, QColor(), &TJsonFields::readColor);
+    Optional(fields, QStringLiteral("background"), look.background, QColor(), &TJsonFields::readColor);
+    Optional(fields, QStringLiteral("grid"), look.grid, QColor(), &TJsonFields::readColor);
+    Optional(fields, QStringLiteral("glow"), look.glow, false, &TJsonFields::readBool);
+    if (fields.has(QStringLiteral("shape"))) {
         int shape = 0;
-        if (fields.Choice(QStringLiteral("shape"), ShapeNames(), shape))
-            look.Shape = Panneau::SpotShape(shape);
+        if (fields.readChoice(QStringLiteral("shape"), shapeNames(), shape))
+            look.shape = Panneau::SpotShape(shape);
     }
-    const QJsonValue values = fields.Take(QStringLiteral("values"));
-    if (!fields.Failed() && !values.isUndefined()) {
-        const QString valuesPath = fields.PathOf(QStringLiteral("values"));
+    const QJsonValue values = fields.take(QStringLiteral("values"));
+    if (!fields.failed() && !values.isUndefined()) {
+        const QString valuesPath = fields.pathOf(QStringLiteral("values"));
         if (!values.isObject()) {
-            fields.Fail(valuesPath, QStringLiteral("must be an object of value: colour, as {\"2\": \"#00ff00\"}"));
+            fields.fail(valuesPath, QStringLiteral("must be an object of value: colour, as {\"2\": \"#00ff00\"}"));
         } else {
             const QJsonObject colors = values.toObject();
-            for (auto it = colors.begin(); it != colors.end() && !fields.Failed(); ++it) {
+            for (auto it = colors.begin(); it != colors.end() && !fields.failed(); ++it) {
                 bool number = false;
                 const int key = it.key().toInt(&number);
                 const QString itemPath = valuesPath + QLatin1Char('.') + it.key();
-                const std::optional<QColor> color = BoardJson::ParseColor(it.value());
+                const std::optional<QColor> color = BoardJson::parseColor(it.value());
                 if (!number || key < 1 || key > 255 || it.key() != QString::number(key))
-                    fields.Fail(itemPath, QStringLiteral("must be a value from 1 to 255"));
+                    fields.fail(itemPath, QStringLiteral("must be a value from 1 to 255"));
                 else if (!color)
-                    fields.Fail(itemPath, QStringLiteral("must be a colour: \"#rrggbb\" or a colour name"));
+                    fields.fail(itemPath, QStringLiteral("must be a colour: \"#rrggbb\" or a colour name"));
                 else
-                    look.Values.insert(key, *color);
+                    look.values.insert(key, *color);
             }
         }
     }
-    if (const auto error = fields.Finish())
+    if (const auto error = fields.finish())
         return *error;
     return look;
 }
 
-TBoardRead<TBoardLook> Read(const QByteArray& json)
+TBoardRead<TBoardLook> read(const QByteArray& json)
 {
-    const TBoardRead<QJsonValue> document = BoardJson::ParseDocument(json);
-    if (!document.Ok())
-        return document.Error();
-    return Read(document.Value(), QString());
+    const TBoardRead<QJsonValue> document = BoardJson::parseDocument(json);
+    if (!document.ok())
+        return document.error();
+    return Read(document.value(), QString());
 }
 
-QJsonObject Write(const TBoardLook& look)
+QJsonObject write(const TBoardLook& look)
 {
     QJsonObject object;
     const auto color = [&](const char* key, const std::optional<QColor>& value) {
         if (value)
             object.insert(QLatin1String(key), value->name());
     };
-    if (look.Brightness)
-        object.insert(QStringLiteral("brightness"), *look.Brightness);
-    color("spot", look.Spot);
-    color("unlit", look.Unlit);
-    color("background", look.Background);
-    color("grid", look.Grid);
-    if (look.Glow)
-        object.insert(QStringLiteral("glow"), *look.Glow);
-    if (look.Shape)
-        object.insert(QStringLiteral("shape"), ShapeNames().value(int(*look.Shape)));
-    if (!look.Values.isEmpty()) {
+    if (look.brightness)
+        object.insert(QStringLiteral("brightness"), *look.brightness);
+    color("spot", look.spot);
+    color("unlit", look.unlit);
+    color("background", look.background);
+    color("grid", look.grid);
+    if (look.glow)
+        object.insert(QStringLiteral("glow"), *look.glow);
+    if (look.shape)
+        object.insert(QStringLiteral("shape"), shapeNames().value(int(*look.shape)));
+    if (!look.values.isEmpty()) {
         QJsonObject values;
-        for (auto it = look.Values.begin(); it != look.Values.end(); ++it)
+        for (auto it = look.values.begin(); it != look.values.end(); ++it)
             values.insert(QString::number(it.key()), it.value().name());
         object.insert(QStringLiteral("values"), values);
     }

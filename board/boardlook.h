@@ -15,25 +15,25 @@
 // value is a board file's look and a change that a client asks for.
 struct TBoardLook
 {
-    std::optional<int> Brightness;
-    std::optional<QColor> Spot;
-    std::optional<QColor> Unlit;
-    std::optional<QColor> Background;
-    std::optional<QColor> Grid;
-    std::optional<bool> Glow;
-    std::optional<Panneau::SpotShape> Shape;
+    std::optional<int> brightness;
+    std::optional<QColor> spot;
+    std::optional<QColor> unlit;
+    std::optional<QColor> background;
+    std::optional<QColor> grid;
+    std::optional<bool> glow;
+    std::optional<Panneau::SpotShape> shape;
     // Colours of their own for values 1 to 255.
-    QMap<int, QColor> Values;
+    QMap<int, QColor> values;
 
     // `change` over this look: its set fields and value colours win.
-    void Merge(const TBoardLook& change);
+    void merge(const TBoardLook& change);
     friend bool operator==(const TBoardLook& a, const TBoardLook& b);
 };
 
 namespace BoardLook {
 // "square", "round", "rounded-square", in the enumeration's order.
-const QStringList& ShapeNames();
-TBoardRead<TBoardLook> Read(const QByteArray& json);
+const QStringList& shapeNames();
+TBoardRead<TBoardLook> read(const QByteArray& json);
 TBoardRead<TBoardLook> Read(const QJsonValue& value, const QString& path);
-QJsonObject Write(const TBoardLook& look);
+QJsonObject write(const TBoardLook& look);
 }

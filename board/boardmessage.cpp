@@ -17,7 +17,7 @@
 namespace {
 
 // "ScrollLeft" -> "scroll-left".
-QString ApiName(const char* enumName)
+QString apiName(const char* enumName)
 {
     QString name;
     for (const char* c = enumName; *c; ++c) {
@@ -41,7 +41,7 @@ const TSignEffect::Effect Effects[] = {
     TSignEffect::GrowUp,   TSignEffect::GrowDown,
 };
 
-int EffectIndex(TSignEffect::Effect kind)
+int effectIndex(TSignEffect::Effect kind)
 {
     for (std::size_t i = 0; i < std::size(Effects); ++i) {
         if (Effects[i] == kind)
@@ -51,59 +51,59 @@ int EffectIndex(TSignEffect::Effect kind)
 }
 
 // The text: a string, or an array of spans.
-bool ReadText(TJsonFields& fields, TBoardMessage& message)
+bool readText(TJsonFields& fields, TBoardMessage& message)
 {
     const QString key = QStringLiteral("text");
-    const QJsonValue text = fields.Take(key);
-    if (fields.Failed())
+    const QJsonValue text = fields.take(key);
+    if (fields.failed())
         return false;
     if (text.isString()) {
         if (text.toString().size() > BoardMessage::MaxTextLength)
-            return fields.Fail(fields.PathOf(key),
+            return fields.fail(fields.pathOf(key),
                                QStringLiteral("must be at most %1 characters long").arg(BoardMessage::MaxTextLength));
-        message.Spans = { TBoardSpan { text.toString(), message.Value, false } };
-        message.Spanned = false;
+        message.spans = { TBoardSpan { text.toString(), message.value, false } };
+        message.spanned = false;
         return true;
     }
     if (!text.isArray()) {
-        return fields.Fail(fields.PathOf(key), text.isUndefined()
+        return fields.fail(fields.pathOf(key), text.isUndefined()
                                ? QStringLiteral("is required: a string, or an array of spans {\"text\", \"value\", \"blink\"}")
-                               : QStringLiteral("must be a string or an array of spans, not %1").arg(BoardJson::TypeName(text)));
+                               : QStringLiteral("must be a string or an array of spans, not %1").arg(BoardJson::typeName(text)));
     }
     const QJsonArray spans = text.toArray();
     if (spans.isEmpty() || spans.size() > BoardMessage::MaxSpans)
-        return fields.Fail(fields.PathOf(key),
+        return fields.fail(fields.pathOf(key),
                            QStringLiteral("must hold 1 to %1 spans").arg(BoardMessage::MaxSpans));
     int length = 0;
-    message.Spans.clear();
+    message.spans.clear();
     for (qsizetype i = 0; i < spans.size(); ++i) {
-        const QString path = fields.PathOf(key) + QStringLiteral("[%1]").arg(i);
+        const QString path = fields.pathOf(key) + QStringLiteral("[%1]").arg(i);
         if (!spans[i].isObject())
-            return fields.Fail(path, QStringLiteral("must be a span {\"text\", \"value\", \"blink\"}, not %1")
-                                         .arg(BoardJson::TypeName(spans[i])));
+            return fields.fail(path, QStringLiteral("must be a span {\"text\", \"value\", \"blink\"}, not %1")
+                                         .arg(BoardJson::typeName(spans[i])));
         TJsonFields spanFields(spans[i].toObject(), path);
-        TBoardSpan span { QString(), message.Value, false };
-        if (!spanFields.Has(QStringLiteral("text")))
-            spanFields.Fail(spanFields.PathOf(QStringLiteral("text")), QStringLiteral("is required"));
-        spanFields.String(QStringLiteral("text"), BoardMessage::MaxTextLength, span.Text);
-        spanFields.Int(QStringLiteral("value"), 1, 255, span.Value);
-        spanFields.Bool(QStringLiteral("blink"), span.Blink);
-        if (const auto error = spanFields.Finish())
-            return fields.Fail(error->Field, error->Message);
-        length += int(span.Text.size());
+        TBoardSpan span { QString(), message.value, false };
+        if (!spanFields.has(QStringLiteral("text")))
+            spanFields.fail(spanFields.pathOf(QStringLiteral("text")), QStringLiteral("is required"));
+        spanFields.readString(QStringLiteral("text"), BoardMessage::MaxTextLength, span.text);
+        spanFields.readInt(QStringLiteral("value"), 1, 255, span.value);
+        spanFields.readBool(QStringLiteral("blink"), span.blink);
+        if (const auto error = spanFields.finish())
+            return fields.fail(error->field, error->message);
+        length += int(span.text.size());
         if (length > BoardMessage::MaxTextLength)
-            return fields.Fail(fields.PathOf(key),
+            return fields.fail(fields.pathOf(key),
                                QStringLiteral("must be at most %1 characters long in all").arg(BoardMessage::MaxTextLength));
-        message.Spans.append(span);
+        message.spans.append(span);
     }
-    message.Spanned = true;
+    message.spanned = true;
     return true;
 }
 
 // Why the picture at `path` cannot be a message's icon or animation, from
 // its head alone (the whole file is read when the message shows); empty
 // when it can.
-QString PictureFault(const QString& path, bool animation)
+QString pictureFault(const QString& path, bool animation)
 {
     QSize size;
     if (animation) {
@@ -125,118 +125,118 @@ QString PictureFault(const QString& path, bool animation)
     return QString();
 }
 
-bool ReadAsset(TJsonFields& fields, const QString& key, TBoardAssets::Kind kind, const TBoardAssets& assets, QString& out)
+bool readAsset(TJsonFields& fields, const QString& key, TBoardAssets::Kind kind, const TBoardAssets& assets, QString& out)
 {
     QString name;
-    if (!fields.PlainName(key, name))
+    if (!fields.readPlainName(key, name))
         return false;
     if (name.isEmpty())
         return true;
     const bool font = kind == TBoardAssets::Kind::Font;
-    if ((font ? assets.Fonts : assets.Pictures).isEmpty())
-        return fields.Fail(fields.PathOf(key), font ? QStringLiteral("the board has no font folder")
+    if ((font ? assets.fonts : assets.pictures).isEmpty())
+        return fields.fail(fields.pathOf(key), font ? QStringLiteral("the board has no font folder")
                                                     : QStringLiteral("the board has no picture folder"));
-    const QString path = assets.PathOf(kind, name);
+    const QString path = assets.pathOf(kind, name);
     if (path.isEmpty())
-        return fields.Fail(fields.PathOf(key), QStringLiteral("no file named \"%1\" in the board's %2 folder")
+        return fields.fail(fields.pathOf(key), QStringLiteral("no file named \"%1\" in the board's %2 folder")
                                                    .arg(name, font ? QStringLiteral("font") : QStringLiteral("picture")));
     if (!font) {
-        const QString fault = PictureFault(path, key == QLatin1String("animation"));
+        const QString fault = pictureFault(path, key == QLatin1String("animation"));
         if (!fault.isEmpty())
-            return fields.Fail(fields.PathOf(key), QStringLiteral("\"%1\" %2").arg(name, fault));
+            return fields.fail(fields.pathOf(key), QStringLiteral("\"%1\" %2").arg(name, fault));
     }
     out = name;
     return true;
 }
 
-// Every field of a message but the text's, which ReadText reads after
+// Every field of a message but the text's, which readText reads after
 // the value it defaults to.
-bool ReadFields(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& message)
+bool readFields(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& message)
 {
-    if (fields.Has(QStringLiteral("id"))) {
-        fields.String(QStringLiteral("id"), BoardMessage::MaxIdLength, message.Id);
-        if (!fields.Failed() && !BoardMessage::IsId(message.Id))
-            fields.Fail(fields.PathOf(QStringLiteral("id")),
+    if (fields.has(QStringLiteral("id"))) {
+        fields.readString(QStringLiteral("id"), BoardMessage::MaxIdLength, message.id);
+        if (!fields.failed() && !BoardMessage::isId(message.id))
+            fields.fail(fields.pathOf(QStringLiteral("id")),
                         QStringLiteral("must be 1 to %1 letters, digits, '-', '_' or '.'").arg(BoardMessage::MaxIdLength));
     }
-    fields.Int(QStringLiteral("value"), 1, 255, message.Value);
-    ReadText(fields, message);
-    int entry = EffectIndex(message.Entry);
-    int exit = EffectIndex(message.Exit);
-    fields.Choice(QStringLiteral("entry"), BoardMessage::EffectNames(), entry);
-    fields.Choice(QStringLiteral("exit"), BoardMessage::EffectNames(), exit);
-    message.Entry = Effects[entry];
-    message.Exit = Effects[exit];
-    fields.Int(QStringLiteral("pause"), 0, 3600000, message.Pause);
-    int align = int(message.Alignment);
-    fields.Choice(QStringLiteral("align"), BoardMessage::AlignNames(), align);
-    message.Alignment = TBoardMessage::Align(align);
-    if (fields.Has(QStringLiteral("speed"))) {
-        fields.Double(QStringLiteral("speed"), 0.1, 10000, message.Speed);
+    fields.readInt(QStringLiteral("value"), 1, 255, message.value);
+    readText(fields, message);
+    int entry = effectIndex(message.entry);
+    int exit = effectIndex(message.exit);
+    fields.readChoice(QStringLiteral("entry"), BoardMessage::effectNames(), entry);
+    fields.readChoice(QStringLiteral("exit"), BoardMessage::effectNames(), exit);
+    message.entry = Effects[entry];
+    message.exit = Effects[exit];
+    fields.readInt(QStringLiteral("pause"), 0, 3600000, message.pause);
+    int align = int(message.alignment);
+    fields.readChoice(QStringLiteral("align"), BoardMessage::alignNames(), align);
+    message.alignment = TBoardMessage::Align(align);
+    if (fields.has(QStringLiteral("speed"))) {
+        fields.readDouble(QStringLiteral("speed"), 0.1, 10000, message.speed);
     }
-    fields.Int(QStringLiteral("blink"), 0, 60000, message.Blink);
-    if (!fields.Failed() && message.Blink != 0 && message.Blink < 20)
-        fields.Fail(fields.PathOf(QStringLiteral("blink")), QStringLiteral("must be 0 (none) or from 20 to 60000 ms"));
-    fields.Int(QStringLiteral("repeat"), 1, 10000, message.Repeat);
-    fields.Int64(QStringLiteral("lifetime"), 1, qint64(366) * 24 * 3600 * 1000, message.Lifetime);
-    ReadAsset(fields, QStringLiteral("font"), TBoardAssets::Kind::Font, assets, message.Font);
-    ReadAsset(fields, QStringLiteral("icon"), TBoardAssets::Kind::Picture, assets, message.Icon);
-    ReadAsset(fields, QStringLiteral("animation"), TBoardAssets::Kind::Picture, assets, message.Animation);
-    return !fields.Failed();
+    fields.readInt(QStringLiteral("blink"), 0, 60000, message.blink);
+    if (!fields.failed() && message.blink != 0 && message.blink < 20)
+        fields.fail(fields.pathOf(QStringLiteral("blink")), QStringLiteral("must be 0 (none) or from 20 to 60000 ms"));
+    fields.readInt(QStringLiteral("repeat"), 1, 10000, message.repeat);
+    fields.readInt64(QStringLiteral("lifetime"), 1, qint64(366) * 24 * 3600 * 1000, message.lifetime);
+    readAsset(fields, QStringLiteral("font"), TBoardAssets::Kind::Font, assets, message.font);
+    readAsset(fields, QStringLiteral("icon"), TBoardAssets::Kind::Picture, assets, message.icon);
+    readAsset(fields, QStringLiteral("animation"), TBoardAssets::Kind::Picture, assets, message.animation);
+    return !fields.failed();
 }
 
-TBoardError NotAnObject(const QString& path, const QJsonValue& value)
+TBoardError notAnObject(const QString& path, const QJsonValue& value)
 {
-    return { path, QStringLiteral("must be a message object, not %1").arg(BoardJson::TypeName(value)) };
+    return { path, QStringLiteral("must be a message object, not %1").arg(BoardJson::typeName(value)) };
 }
 
 }
 
-QString TBoardAssets::PathOf(Kind kind, const QString& name) const
+QString TBoardAssets::pathOf(Kind kind, const QString& name) const
 {
-    const QString& folder = kind == Kind::Font ? Fonts : Pictures;
-    if (folder.isEmpty() || !BoardJson::IsPlainName(name))
+    const QString& folder = kind == Kind::Font ? fonts : pictures;
+    if (folder.isEmpty() || !BoardJson::isPlainName(name))
         return QString();
     const QString path = QDir(folder).filePath(name);
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QString TBoardMessage::Text() const
+QString TBoardMessage::text() const
 {
     QString text;
-    for (const TBoardSpan& span : Spans)
-        text += span.Text;
+    for (const TBoardSpan& span : spans)
+        text += span.text;
     return text;
 }
 
 bool operator==(const TBoardMessage& a, const TBoardMessage& b)
 {
-    return a.Id == b.Id && a.Spans == b.Spans && a.Spanned == b.Spanned && a.Entry == b.Entry && a.Exit == b.Exit
-        && a.Pause == b.Pause && a.Value == b.Value && a.Font == b.Font && a.Alignment == b.Alignment
-        && a.Speed == b.Speed && a.Blink == b.Blink && a.Repeat == b.Repeat && a.Lifetime == b.Lifetime
-        && a.Icon == b.Icon && a.Animation == b.Animation;
+    return a.id == b.id && a.spans == b.spans && a.spanned == b.spanned && a.entry == b.entry && a.exit == b.exit
+        && a.pause == b.pause && a.value == b.value && a.font == b.font && a.alignment == b.alignment
+        && a.speed == b.speed && a.blink == b.blink && a.repeat == b.repeat && a.lifetime == b.lifetime
+        && a.icon == b.icon && a.animation == b.animation;
 }
 
 namespace BoardMessage {
 
-const QStringList& EffectNames()
+const QStringList& effectNames()
 {
     static const QStringList names = [] {
         QStringList list;
         for (const TSignEffect::Effect kind : Effects)
-            list.append(ApiName(Panneau::SignEffects::name(kind)));
+            list.append(apiName(Panneau::SignEffects::name(kind)));
         return list;
     }();
     return names;
 }
 
-const QStringList& AlignNames()
+const QStringList& alignNames()
 {
     static const QStringList names { QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right") };
     return names;
 }
 
-bool IsId(const QString& id)
+bool isId(const QString& id)
 {
     if (id.isEmpty() || id.size() > MaxIdLength)
         return false;
@@ -253,36 +253,36 @@ bool IsId(const QString& id)
 TBoardRead<TBoardMessage> Read(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
 {
     if (!value.isObject())
-        return NotAnObject(path, value);
+        return notAnObject(path, value);
     TJsonFields fields(value.toObject(), path);
     TBoardMessage message;
-    ReadFields(fields, assets, message);
-    if (const auto error = fields.Finish())
+    readFields(fields, assets, message);
+    if (const auto error = fields.finish())
         return *error;
     return message;
 }
 
-TBoardRead<TBoardMessage> Read(const QByteArray& json, const TBoardAssets& assets)
+TBoardRead<TBoardMessage> read(const QByteArray& json, const TBoardAssets& assets)
 {
-    const TBoardRead<QJsonValue> document = BoardJson::ParseDocument(json);
-    if (!document.Ok())
-        return document.Error();
-    return Read(document.Value(), assets, QString());
+    const TBoardRead<QJsonValue> document = BoardJson::parseDocument(json);
+    if (!document.ok())
+        return document.error();
+    return Read(document.value(), assets, QString());
 }
 
 TBoardRead<QList<TBoardMessage>> ReadList(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
 {
     if (!value.isArray())
-        return TBoardError { path, QStringLiteral("must be an array of messages, not %1").arg(BoardJson::TypeName(value)) };
+        return TBoardError { path, QStringLiteral("must be an array of messages, not %1").arg(BoardJson::typeName(value)) };
     const QJsonArray array = value.toArray();
     QList<TBoardMessage> messages;
     QSet<QString> ids;
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QString itemPath = path + QStringLiteral("[%1]").arg(i);
         TBoardRead<TBoardMessage> message = Read(array[i], assets, itemPath);
-        if (!message.Ok())
-            return message.Error();
-        const QString& id = message.Value().Id;
+        if (!message.ok())
+            return message.error();
+        const QString& id = message.Value().id;
         if (!id.isEmpty() && ids.contains(id))
             return TBoardError { itemPath + QStringLiteral(".id"), QStringLiteral("\"%1\" is in the list twice").arg(id) };
         ids.insert(id);
@@ -291,71 +291,71 @@ TBoardRead<QList<TBoardMessage>> ReadList(const QJsonValue& value, const TBoardA
     return messages;
 }
 
-TBoardRead<QList<TBoardMessage>> ReadList(const QByteArray& json, const TBoardAssets& assets)
+TBoardRead<QList<TBoardMessage>> readList(const QByteArray& json, const TBoardAssets& assets)
 {
-    const TBoardRead<QJsonValue> document = BoardJson::ParseDocument(json);
-    if (!document.Ok())
-        return document.Error();
-    return ReadList(document.Value(), assets, QString());
+    const TBoardRead<QJsonValue> document = BoardJson::parseDocument(json);
+    if (!document.ok())
+        return document.error();
+    return ReadList(document.value(), assets, QString());
 }
 
-TBoardRead<TBoardNotify> ReadNotify(const QByteArray& json, const TBoardAssets& assets)
+TBoardRead<TBoardNotify> readNotify(const QByteArray& json, const TBoardAssets& assets)
 {
-    const TBoardRead<QJsonValue> document = BoardJson::ParseDocument(json);
-    if (!document.Ok())
-        return document.Error();
-    if (!document.Value().isObject())
-        return NotAnObject(QString(), document.Value());
-    TJsonFields fields(document.Value().toObject(), QString());
+    const TBoardRead<QJsonValue> document = BoardJson::parseDocument(json);
+    if (!document.ok())
+        return document.error();
+    if (!document.value().isObject())
+        return notAnObject(QString(), document.value());
+    TJsonFields fields(document.value().toObject(), QString());
     TBoardNotify notify;
-    const QJsonValue zone = fields.Take(QStringLiteral("zone"));
+    const QJsonValue zone = fields.take(QStringLiteral("zone"));
     if (zone.isString() && !zone.toString().isEmpty() && zone.toString().size() <= 64)
-        notify.Zone = zone.toString();
+        notify.zone = zone.toString();
     else if (zone.isDouble() && zone.toDouble() >= 0 && zone.toDouble() < 1000 && zone.toDouble() == int(zone.toDouble()))
-        notify.Zone = QString::number(int(zone.toDouble()));
+        notify.zone = QString::number(int(zone.toDouble()));
     else if (!zone.isUndefined())
-        fields.Fail(QStringLiteral("zone"), QStringLiteral("must be a zone's name or index"));
-    ReadFields(fields, assets, notify.Message);
-    if (const auto error = fields.Finish())
+        fields.fail(QStringLiteral("zone"), QStringLiteral("must be a zone's name or index"));
+    readFields(fields, assets, notify.message);
+    if (const auto error = fields.finish())
         return *error;
     return notify;
 }
 
-QJsonObject Write(const TBoardMessage& message)
+QJsonObject write(const TBoardMessage& message)
 {
     QJsonObject object;
-    if (!message.Id.isEmpty())
-        object.insert(QStringLiteral("id"), message.Id);
-    if (message.Spanned) {
+    if (!message.id.isEmpty())
+        object.insert(QStringLiteral("id"), message.id);
+    if (message.spanned) {
         QJsonArray spans;
-        for (const TBoardSpan& span : message.Spans) {
-            QJsonObject s { { QStringLiteral("text"), span.Text }, { QStringLiteral("value"), span.Value } };
-            if (span.Blink)
+        for (const TBoardSpan& span : message.spans) {
+            QJsonObject s { { QStringLiteral("text"), span.text }, { QStringLiteral("value"), span.value } };
+            if (span.blink)
                 s.insert(QStringLiteral("blink"), true);
             spans.append(s);
         }
         object.insert(QStringLiteral("text"), spans);
     } else {
-        object.insert(QStringLiteral("text"), message.Text());
+        object.insert(QStringLiteral("text"), message.text());
     }
-    object.insert(QStringLiteral("value"), message.Value);
-    object.insert(QStringLiteral("entry"), EffectNames().value(EffectIndex(message.Entry)));
-    object.insert(QStringLiteral("exit"), EffectNames().value(EffectIndex(message.Exit)));
-    object.insert(QStringLiteral("pause"), message.Pause);
-    object.insert(QStringLiteral("align"), AlignNames().value(int(message.Alignment)));
-    object.insert(QStringLiteral("repeat"), message.Repeat);
-    if (message.Speed > 0)
-        object.insert(QStringLiteral("speed"), message.Speed);
-    if (message.Blink > 0)
-        object.insert(QStringLiteral("blink"), message.Blink);
-    if (message.Lifetime > 0)
-        object.insert(QStringLiteral("lifetime"), message.Lifetime);
-    if (!message.Font.isEmpty())
-        object.insert(QStringLiteral("font"), message.Font);
-    if (!message.Icon.isEmpty())
-        object.insert(QStringLiteral("icon"), message.Icon);
-    if (!message.Animation.isEmpty())
-        object.insert(QStringLiteral("animation"), message.Animation);
+    object.insert(QStringLiteral("value"), message.value);
+    object.insert(QStringLiteral("entry"), effectNames().value(effectIndex(message.entry)));
+    object.insert(QStringLiteral("exit"), effectNames().value(effectIndex(message.exit)));
+    object.insert(QStringLiteral("pause"), message.pause);
+    object.insert(QStringLiteral("align"), alignNames().value(int(message.alignment)));
+    object.insert(QStringLiteral("repeat"), message.repeat);
+    if (message.speed > 0)
+        object.insert(QStringLiteral("speed"), message.speed);
+    if (message.blink > 0)
+        object.insert(QStringLiteral("blink"), message.blink);
+    if (message.lifetime > 0)
+        object.insert(QStringLiteral("lifetime"), message.lifetime);
+    if (!message.font.isEmpty())
+        object.insert(QStringLiteral("font"), message.font);
+    if (!message.icon.isEmpty())
+        object.insert(QStringLiteral("icon"), message.icon);
+    if (!message.animation.isEmpty())
+        object.insert(QStringLiteral("animation"), message.animation);
     return object;
 }
 

@@ -15,23 +15,23 @@
 // name in one of them and never reaches beyond.
 struct TBoardAssets
 {
-    QString Fonts;
-    QString Pictures;
+    QString fonts;
+    QString pictures;
     enum class Kind { Font, Picture };
     // The file of that name in the folder of that kind; empty when there
     // is no such folder or no such file.
-    QString PathOf(Kind kind, const QString& name) const;
+    QString pathOf(Kind kind, const QString& name) const;
 };
 
 // One part of a line with its own value (and so its own colour).
 struct TBoardSpan
 {
-    QString Text;
-    int Value { 1 };
-    bool Blink { false };
+    QString text;
+    int value { 1 };
+    bool blink { false };
     friend bool operator==(const TBoardSpan& a, const TBoardSpan& b)
     {
-        return a.Text == b.Text && a.Value == b.Value && a.Blink == b.Blink;
+        return a.text == b.text && a.value == b.value && a.blink == b.blink;
     }
 };
 
@@ -42,46 +42,46 @@ struct TBoardMessage
     enum class Align { Left, Center, Right };
 
     // Empty until the board gives it one, unless the client chose it.
-    QString Id;
-    // The text: one span when it came as a string (Spanned false).
-    QList<TBoardSpan> Spans;
-    bool Spanned { false };
-    TSignEffect::Effect Entry { TSignEffect::ScrollLeft };
-    TSignEffect::Effect Exit { TSignEffect::ScrollLeft };
-    int Pause { 1000 };
-    int Value { 1 };
-    QString Font;
-    Align Alignment { Align::Left };
+    QString id;
+    // The text: one span when it came as a string (`spanned` false).
+    QList<TBoardSpan> spans;
+    bool spanned { false };
+    TSignEffect::Effect entry { TSignEffect::ScrollLeft };
+    TSignEffect::Effect exit { TSignEffect::ScrollLeft };
+    int pause { 1000 };
+    int value { 1 };
+    QString font;
+    Align alignment { Align::Left };
     // Spots per second; 0 moves a spot a frame, at the sign's own pace.
-    double Speed { 0 };
+    double speed { 0 };
     // The period of blinking in ms; 0 is none.
-    int Blink { 0 };
-    int Repeat { 1 };
+    int blink { 0 };
+    int repeat { 1 };
     // Milliseconds from its acceptance after which it leaves its
     // playlist; 0 keeps it.
-    qint64 Lifetime { 0 };
-    QString Icon;
-    QString Animation;
+    qint64 lifetime { 0 };
+    QString icon;
+    QString animation;
 
     // The spans' texts as one line.
-    QString Text() const;
+    QString text() const;
     friend bool operator==(const TBoardMessage& a, const TBoardMessage& b);
     friend bool operator!=(const TBoardMessage& a, const TBoardMessage& b) { return !(a == b); }
 };
 
-// A message that interrupts: over the whole board (Zone empty) or one
+// A message that interrupts: over the whole board (`zone` empty) or one
 // zone, named or by its index.
 struct TBoardNotify
 {
-    TBoardMessage Message;
-    QString Zone;
+    TBoardMessage message;
+    QString zone;
 };
 
 namespace BoardMessage {
 // The names a client gives effects and alignments, in the enumerations'
 // order: "print", "scroll-left", … and "left", "center", "right".
-const QStringList& EffectNames();
-const QStringList& AlignNames();
+const QStringList& effectNames();
+const QStringList& alignNames();
 
 // The limits of a message, shared with the documentation's table.
 constexpr int MaxTextLength = 1024;
@@ -90,18 +90,18 @@ constexpr int MaxIdLength = 64;
 
 // A message from a request's body, or from a value inside a larger
 // document under `path` ("playlists.main[2]").
-TBoardRead<TBoardMessage> Read(const QByteArray& json, const TBoardAssets& assets);
+TBoardRead<TBoardMessage> read(const QByteArray& json, const TBoardAssets& assets);
 TBoardRead<TBoardMessage> Read(const QJsonValue& value, const TBoardAssets& assets, const QString& path);
 // An array of messages (a whole playlist); ids must differ.
-TBoardRead<QList<TBoardMessage>> ReadList(const QByteArray& json, const TBoardAssets& assets);
+TBoardRead<QList<TBoardMessage>> readList(const QByteArray& json, const TBoardAssets& assets);
 TBoardRead<QList<TBoardMessage>> ReadList(const QJsonValue& value, const TBoardAssets& assets, const QString& path);
 // A message's fields with "zone" beside them.
-TBoardRead<TBoardNotify> ReadNotify(const QByteArray& json, const TBoardAssets& assets);
+TBoardRead<TBoardNotify> readNotify(const QByteArray& json, const TBoardAssets& assets);
 
-// The message as JSON that Read takes back to the same message.
-QJsonObject Write(const TBoardMessage& message);
+// The message as JSON that read() takes back to the same message.
+QJsonObject write(const TBoardMessage& message);
 
 // Whether `id` may be a message's id: 1 to MaxIdLength letters, digits,
 // '-', '_' or '.'.
-bool IsId(const QString& id);
+bool isId(const QString& id);
 }

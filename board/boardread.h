@@ -10,10 +10,10 @@
 // and why, in a sentence the client can show.
 struct TBoardError
 {
-    QString Field;
-    QString Message;
+    QString field;
+    QString message;
     // "field: message", or the message alone for the whole document.
-    QString Text() const { return Field.isEmpty() ? Message : Field + QStringLiteral(": ") + Message; }
+    QString text() const { return field.isEmpty() ? message : field + QStringLiteral(": ") + message; }
 };
 
 // What a reader gives: a value, or the error that refused the input.
@@ -24,10 +24,10 @@ public:
     TBoardRead(T value) : FValue(std::move(value)) {}
     TBoardRead(TBoardError error) : FError(std::move(error)) {}
 
-    bool Ok() const { return FValue.has_value(); }
-    const T& Value() const { return *FValue; }
+    bool ok() const { return FValue.has_value(); }
+    const T& value() const { return *FValue; }
     T& Value() { return *FValue; }
-    const TBoardError& Error() const { return FError; }
+    const TBoardError& error() const { return FError; }
 
 private:
     std::optional<T> FValue;

@@ -15,7 +15,7 @@ using namespace Panneau;
 
 namespace {
 
-TFrontAnswer Json(int status, const QJsonValue& body)
+TFrontAnswer json(int status, const QJsonValue& body)
 {
     if (body.isUndefined() || body.isNull())
         return { status, QByteArray(), QByteArray(), {} };
@@ -23,21 +23,21 @@ TFrontAnswer Json(int status, const QJsonValue& body)
     return { status, "application/json", document.toJson(QJsonDocument::Compact), {} };
 }
 
-TFrontAnswer Error(int status, const TBoardError& error, const QByteArray& header = QByteArray(), const QByteArray& value = QByteArray())
+TFrontAnswer error(int status, const TBoardError& error, const QByteArray& header = QByteArray(), const QByteArray& value = QByteArray())
 {
-    const QJsonDocument body(QJsonObject { { QStringLiteral("error"), error.Message }, { QStringLiteral("field"), error.Field } });
+    const QJsonDocument body(QJsonObject { { QStringLiteral("error"), error.message }, { QStringLiteral("field"), error.field } });
     TFrontAnswer answer { status, "application/json", body.toJson(QJsonDocument::Compact), {} };
     if (!header.isEmpty())
-        answer.Headers.append({ header, value });
+        answer.headers.append({ header, value });
     return answer;
 }
 
-TFrontAnswer Reply(const TBoardReply& reply)
+TFrontAnswer answerOf(const TBoardReply& reply)
 {
-    return reply.Ok() ? Json(reply.Status, reply.Body) : Error(reply.Status, reply.Error);
+    return reply.ok() ? json(reply.status, reply.body) : error(reply.status, reply.error);
 }
 
-QByteArray Compact(const QJsonObject& object)
+QByteArray compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -49,219 +49,219 @@ TBoardServer::TBoardServer(TBoard& board, Options options, QObject* parent)
     , FBoard(board)
     , FOptions(std::move(options))
 {
-    connect(&board, &TBoard::Event, this, &TBoardServer::Broadcast);
+    connect(&board, &TBoard::eventOccurred, this, &TBoardServer::broadcast);
 }
 
 TBoardServer::~TBoardServer() = default;
 
-void TBoardServer::SetView(TBoardView* view)
+void TBoardServer::setView(TBoardView* view)
 {
     FView = view;
-    connect(view, &TBoardView::Event, this, &TBoardServer::Broadcast);
+    connect(view, &TBoardView::eventOccurred, this, &TBoardServer::broadcast);
 }
 
-quint16 TBoardServer::Listen(const QHostAddress& address, quint16 port, QString* error)
+quint16 TBoardServer::listen(const QHostAddress& address, quint16 port, QString* error)
 {
     QPointer<TBoardServer> self(this);
     TFront::THandlers handlers;
-    handlers.Request = [self](quint64 connection, const TFrontRequest& request) {
+    handlers.request = [self](quint64 connection, const TFrontRequest& request) {
         if (!self)
             return;
-        self->Handle(request, [self, connection](const TFrontAnswer& answer) {
+        self->handle(request, [self, connection](const TFrontAnswer& answer) {
             if (self && self->FFront)
-                self->FFront->Answer(connection, answer);
+                self->FFront->answer(connection, answer);
         });
     };
-    handlers.Live = [self](quint64 live) {
+    handlers.live = [self](quint64 live) {
         if (self)
-            self->OnLive(live);
+            self->onLive(live);
     };
-    handlers.LiveToken = [self](quint64 live, const QByteArray& message) {
+    handlers.liveToken = [self](quint64 live, const QByteArray& message) {
         if (self)
-            self->OnLiveToken(live, message);
+            self->onLiveToken(live, message);
     };
-    FFront = std::make_unique<TFront>(FOptions.Front, this, std::move(handlers));
-    const quint16 bound = FFront->Listen(address, port, error);
+    FFront = std::make_unique<TFront>(FOptions.front, this, std::move(handlers));
+    const quint16 bound = FFront->listen(address, port, error);
     if (bound != 0)
-        FHosts.emplace(address, bound, FOptions.HostNames, QNetworkInterface::allAddresses());
+        FHosts.emplace(address, bound, FOptions.hostNames, QNetworkInterface::allAddresses());
     return bound;
 }
 
-void TBoardServer::Broadcast(const QJsonObject& event)
+void TBoardServer::broadcast(const QJsonObject& event)
 {
     if (FFront)
-        FFront->Broadcast(Compact(event));
+        FFront->broadcast(compact(event));
 }
 
-void TBoardServer::OnLive(quint64 live)
+void TBoardServer::onLive(quint64 live)
 {
     // The board as it is, so that a client starts from something.
-    const QJsonObject hello { { QStringLiteral("event"), QStringLiteral("hello") }, { QStringLiteral("board"), FBoard.BoardJson() } };
-    FFront->Join(live, Compact(hello));
+    const QJsonObject hello { { QStringLiteral("event"), QStringLiteral("hello") }, { QStringLiteral("board"), FBoard.boardJson() } };
+    FFront->join(live, compact(hello));
 }
 
-void TBoardServer::OnLiveToken(quint64 live, const QByteArray& message)
+void TBoardServer::onLiveToken(quint64 live, const QByteArray& message)
 {
     const QJsonValue token = QJsonDocument::fromJson(message).object().value(QStringLiteral("token"));
-    if (token.isString() && Authorized("Bearer " + token.toString().toUtf8()))
-        OnLive(live);
+    if (token.isString() && authorized("Bearer " + token.toString().toUtf8()))
+        onLive(live);
     else
-        FFront->Reject(live);
+        FFront->reject(live);
 }
 
-TFrontAnswer TBoardServer::Upgrade(const TFrontRequest& request) const
+TFrontAnswer TBoardServer::upgrade(const TFrontRequest& request) const
 {
     TFrontAnswer taken { 101, QByteArray(), QByteArray(), {} };
-    if (FOptions.Token.isEmpty())
+    if (FOptions.token.isEmpty())
         return taken;
-    if (request.Authorization.isEmpty()) {
-        taken.TokenFirst = true;
+    if (request.authorization.isEmpty()) {
+        taken.tokenFirst = true;
         return taken;
     }
-    if (!Authorized(request.Authorization))
-        return Error(401, { QStringLiteral("Authorization"), QStringLiteral("the live events need \"Authorization: Bearer <token>\"") },
+    if (!authorized(request.authorization))
+        return error(401, { QStringLiteral("Authorization"), QStringLiteral("the live events need \"Authorization: Bearer <token>\"") },
                      "WWW-Authenticate", "Bearer");
     return taken;
 }
 
-bool TBoardServer::Authorized(const QByteArray& authorization) const
+bool TBoardServer::authorized(const QByteArray& authorization) const
 {
-    if (FOptions.Token.isEmpty())
+    if (FOptions.token.isEmpty())
         return true;
-    const std::optional<QByteArray> given = RequestPolicy::BearerToken(authorization);
+    const std::optional<QByteArray> given = RequestPolicy::bearerToken(authorization);
     // Digests of equal length compared byte by byte to the end: the time
     // tells nothing of where a guess went wrong, nor of the token's length.
     const QByteArray a = QCryptographicHash::hash(given.value_or(QByteArray()), QCryptographicHash::Sha256);
-    const QByteArray b = QCryptographicHash::hash(FOptions.Token, QCryptographicHash::Sha256);
+    const QByteArray b = QCryptographicHash::hash(FOptions.token, QCryptographicHash::Sha256);
     unsigned char difference = given ? 0 : 1;
     for (qsizetype i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
 }
 
-bool TBoardServer::WithinRate(const QByteArray& client)
+bool TBoardServer::withinRate(const QByteArray& client)
 {
-    if (FOptions.MaxWritesPerSecond <= 0)
+    if (FOptions.maxWritesPerSecond <= 0)
         return true;
     const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
     if (FWrites.size() > 4096) {
         // Forget the clients of earlier seconds rather than grow for ever.
-        FWrites.removeIf([second](const auto& it) { return it.value().Second != second; });
+        FWrites.removeIf([second](const auto& it) { return it.value().second != second; });
     }
-    Window& window = FWrites[RequestPolicy::RateKey(QHostAddress(QString::fromLatin1(client))).toString().toLatin1()];
-    if (window.Second != second)
+    Window& window = FWrites[RequestPolicy::rateKey(QHostAddress(QString::fromLatin1(client))).toString().toLatin1()];
+    if (window.second != second)
         window = { second, 0 };
-    return ++window.Count <= FOptions.MaxWritesPerSecond;
+    return ++window.count <= FOptions.maxWritesPerSecond;
 }
 
-void TBoardServer::Handle(const TFrontRequest& request, const TAnswer& answer)
+void TBoardServer::handle(const TFrontRequest& request, const TAnswer& answer)
 {
-    const TBoardDone reply = [answer](const TBoardReply& r) { answer(Reply(r)); };
-    const QString path = QString::fromUtf8(request.Path);
+    const TBoardDone reply = [answer](const TBoardReply& r) { answer(answerOf(r)); };
+    const QString path = QString::fromUtf8(request.path);
     const QStringList parts = path.split(QLatin1Char('/'));
-    const QByteArray& method = request.Method;
+    const QByteArray& method = request.method;
     const bool write = method == "POST" || method == "PUT" || method == "DELETE";
-    const auto notFound = [&] { answer(Error(404, { QString(), QStringLiteral("no such endpoint: %1").arg(path) })); };
+    const auto notFound = [&] { answer(error(404, { QString(), QStringLiteral("no such endpoint: %1").arg(path) })); };
     const auto notAllowed = [&](const QByteArray& allow) {
-        answer(Error(405, { QString(), QStringLiteral("%1 does not take this method").arg(path) }, "Allow", allow));
+        answer(error(405, { QString(), QStringLiteral("%1 does not take this method").arg(path) }, "Allow", allow));
     };
     // DNS rebinding: a page of another site under a name that leads here.
-    if (!FHosts || !FHosts->HostAllowed(request.Host)) {
-        return answer(Error(421, { QStringLiteral("Host"), QStringLiteral("\"%1\" is not a name of this board; give one with --host-name")
-                                                               .arg(QString::fromLatin1(request.Host)) }));
+    if (!FHosts || !FHosts->hostAllowed(request.host)) {
+        return answer(error(421, { QStringLiteral("Host"), QStringLiteral("\"%1\" is not a name of this board; give one with --host-name")
+                                                               .arg(QString::fromLatin1(request.host)) }));
     }
-    if ((write || request.Upgrade) && !request.Origin.isEmpty() && !FHosts->OriginAllowed(request.Origin))
-        return answer(Error(403, { QStringLiteral("Origin"), QStringLiteral("a page of another site may not change the board") }));
-    if (request.Upgrade)
-        return answer(Upgrade(request));
+    if ((write || request.upgrade) && !request.origin.isEmpty() && !FHosts->originAllowed(request.origin))
+        return answer(error(403, { QStringLiteral("Origin"), QStringLiteral("a page of another site may not change the board") }));
+    if (request.upgrade)
+        return answer(upgrade(request));
     if (parts.size() < 3 || !parts[0].isEmpty() || parts[1] != QLatin1String("api"))
         return notFound();
-    if (!write && FOptions.Private && !Authorized(request.Authorization)) {
-        return answer(Error(401, { QStringLiteral("Authorization"), QStringLiteral("this board is read with \"Authorization: Bearer <token>\"") },
+    if (!write && FOptions.privateReads && !authorized(request.authorization)) {
+        return answer(error(401, { QStringLiteral("Authorization"), QStringLiteral("this board is read with \"Authorization: Bearer <token>\"") },
                             "WWW-Authenticate", "Bearer"));
     }
     if (write) {
-        if (!WithinRate(request.Client)) {
-            return answer(Error(429, { QString(), QStringLiteral("more than %1 writes a second from this address").arg(FOptions.MaxWritesPerSecond) },
+        if (!withinRate(request.client)) {
+            return answer(error(429, { QString(), QStringLiteral("more than %1 writes a second from this address").arg(FOptions.maxWritesPerSecond) },
                                 "Retry-After", "1"));
         }
-        if (!Authorized(request.Authorization)) {
-            return answer(Error(401, { QStringLiteral("Authorization"), QStringLiteral("a write needs \"Authorization: Bearer <token>\"") },
+        if (!authorized(request.authorization)) {
+            return answer(error(401, { QStringLiteral("Authorization"), QStringLiteral("a write needs \"Authorization: Bearer <token>\"") },
                                 "WWW-Authenticate", "Bearer"));
         }
         // A page may send a form or text to any site without asking; only
         // JSON, which it may not, is taken.
-        if (!request.Body.isEmpty() && !RequestPolicy::IsJson(request.ContentType))
-            return answer(Error(415, { QStringLiteral("Content-Type"), QStringLiteral("a body is JSON, sent as \"Content-Type: application/json\"") }));
+        if (!request.body.isEmpty() && !RequestPolicy::isJson(request.contentType))
+            return answer(error(415, { QStringLiteral("Content-Type"), QStringLiteral("a body is JSON, sent as \"Content-Type: application/json\"") }));
     }
-    const QByteArray& body = request.Body;
-    const TBoardAssets& assets = FBoard.File().Assets;
+    const QByteArray& body = request.body;
+    const TBoardAssets& assets = FBoard.file().assets;
     const QString& what = parts[2];
 
     if (what == QLatin1String("board") && parts.size() == 3) {
         if (method != "GET")
             return notAllowed("GET");
-        answer(Json(200, FBoard.BoardJson()));
+        answer(json(200, FBoard.boardJson()));
     } else if (what == QLatin1String("screen.png") && parts.size() == 3) {
         if (method != "GET")
             return notAllowed("GET");
         TFrontAnswer png { 200, "image/png", QByteArray(), {} };
-        QBuffer buffer(&png.Body);
+        QBuffer buffer(&png.body);
         buffer.open(QIODevice::WriteOnly);
         if (FView)
-            FView->Screen().save(&buffer, "PNG");
+            FView->screen().save(&buffer, "PNG");
         answer(png);
     } else if (what == QLatin1String("live") && parts.size() == 3) {
-        answer(Error(400, { QString(), QStringLiteral("/api/live is a WebSocket: connect with an upgrade") }));
+        answer(error(400, { QString(), QStringLiteral("/api/live is a WebSocket: connect with an upgrade") }));
     } else if (what == QLatin1String("notify") && parts.size() == 3) {
         if (method != "POST")
             return notAllowed("POST");
-        const TBoardRead<TBoardNotify> notify = BoardMessage::ReadNotify(body, assets);
-        if (!notify.Ok())
-            return answer(Error(400, notify.Error()));
-        FBoard.Notify(notify.Value(), reply);
+        const TBoardRead<TBoardNotify> notify = BoardMessage::readNotify(body, assets);
+        if (!notify.ok())
+            return answer(error(400, notify.error()));
+        FBoard.notify(notify.value(), reply);
     } else if (what == QLatin1String("look") && parts.size() == 3) {
         if (method != "PUT")
             return notAllowed("PUT");
-        const TBoardRead<TBoardLook> look = BoardLook::Read(body);
-        if (!look.Ok())
-            return answer(Error(400, look.Error()));
-        FBoard.SetLook(look.Value(), reply);
+        const TBoardRead<TBoardLook> look = BoardLook::read(body);
+        if (!look.ok())
+            return answer(error(400, look.error()));
+        FBoard.setLook(look.value(), reply);
     } else if (what == QLatin1String("outputs") && parts.size() == 3) {
         if (method != "PUT")
             return notAllowed("PUT");
-        answer(Reply(FBoard.ChangeOutputs(body)));
+        answer(answerOf(FBoard.changeOutputs(body)));
     } else if (what == QLatin1String("zones") && parts.size() >= 4) {
         const QString& zone = parts[3];
-        const int index = FBoard.ZoneIndex(zone);
+        const int index = FBoard.zoneIndex(zone);
         if (index < 0)
-            return answer(Error(404, { QStringLiteral("zone"), QStringLiteral("no zone is named \"%1\" or has that index").arg(zone) }));
+            return answer(error(404, { QStringLiteral("zone"), QStringLiteral("no zone is named \"%1\" or has that index").arg(zone) }));
         if (parts.size() == 4) {
             if (method != "GET")
                 return notAllowed("GET");
-            answer(Json(200, FBoard.ZoneJson(index, (FView ? FView->Showing(index) : QString()))));
+            answer(json(200, FBoard.zoneJson(index, (FView ? FView->showing(index) : QString()))));
         } else if (parts[4] == QLatin1String("messages") && parts.size() == 5) {
             if (method == "POST") {
-                const TBoardRead<TBoardMessage> message = BoardMessage::Read(body, assets);
-                if (!message.Ok())
-                    return answer(Error(400, message.Error()));
-                FBoard.Add(zone, message.Value(), reply);
+                const TBoardRead<TBoardMessage> message = BoardMessage::read(body, assets);
+                if (!message.ok())
+                    return answer(error(400, message.error()));
+                FBoard.add(zone, message.value(), reply);
             } else if (method == "PUT") {
-                const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::ReadList(body, assets);
-                if (!messages.Ok())
-                    return answer(Error(400, messages.Error()));
-                FBoard.Set(zone, messages.Value(), reply);
+                const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::readList(body, assets);
+                if (!messages.ok())
+                    return answer(error(400, messages.error()));
+                FBoard.set(zone, messages.value(), reply);
             } else if (method == "DELETE") {
-                FBoard.Clear(zone, reply);
+                FBoard.clear(zone, reply);
             } else if (method == "GET") {
-                answer(Json(200, FBoard.ZoneJson(index, (FView ? FView->Showing(index) : QString())).value(QStringLiteral("messages"))));
+                answer(json(200, FBoard.zoneJson(index, (FView ? FView->showing(index) : QString())).value(QStringLiteral("messages"))));
             } else {
                 notAllowed("GET, POST, PUT, DELETE");
             }
         } else if (parts[4] == QLatin1String("messages") && parts.size() == 6) {
             if (method != "DELETE")
                 return notAllowed("DELETE");
-            FBoard.Remove(zone, parts[5], reply);
+            FBoard.remove(zone, parts[5], reply);
         } else {
             notFound();
         }

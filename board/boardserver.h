@@ -26,8 +26,8 @@ class TBoardView;
 // file, other connections being served meanwhile; the front reads a
 // connection's next request only after this one's answer, so that each
 // sees what the one before changed. Writes need the bearer token when
-// there is one (reads too when Private), and a client address (an IPv6
-// one by its /64) may make at most MaxWritesPerSecond of them a second
+// there is one (reads too when `privateReads`), and a client address (an IPv6
+// one by its /64) may make at most `maxWritesPerSecond` of them a second
 // (0: no limit). The live events need the token too, in a header or as
 // the client's first message, as a browser cannot set headers on a
 // WebSocket. The front (front/front.h) holds the limits of the wire.
@@ -39,44 +39,44 @@ public:
 
     struct Options
     {
-        QByteArray Token;
+        QByteArray token;
         // Reads need the token too.
-        bool Private { false };
+        bool privateReads { false };
         // Names the board answers to beside its addresses and localhost.
-        QStringList HostNames;
-        int MaxWritesPerSecond { 50 };
-        TFrontOptions Front;
+        QStringList hostNames;
+        int maxWritesPerSecond { 50 };
+        TFrontOptions front;
     };
     TBoardServer(TBoard& board, Options options, QObject* parent = nullptr);
     ~TBoardServer() override;
     // The screen that /api/screen.png and the zones' "showing" read.
-    void SetView(TBoardView* view);
+    void setView(TBoardView* view);
 
     // The port it listens on, or 0 and why.
-    quint16 Listen(const QHostAddress& address, quint16 port, QString* error = nullptr);
+    quint16 listen(const QHostAddress& address, quint16 port, QString* error = nullptr);
     // Sends an event to every live client.
-    void Broadcast(const QJsonObject& event);
+    void broadcast(const QJsonObject& event);
     // Answers one whole request, at once or when the board has the
     // change; `answer` is called once.
-    void Handle(const TFrontRequest& request, const TAnswer& answer);
+    void handle(const TFrontRequest& request, const TAnswer& answer);
 
 private:
-    bool Authorized(const QByteArray& authorization) const;
-    bool WithinRate(const QByteArray& client);
+    bool authorized(const QByteArray& authorization) const;
+    bool withinRate(const QByteArray& client);
     // The board's word on a live client's handshake from one of its own
     // origins: 101, with the token to come first when it gave none, or a
     // refusal.
-    TFrontAnswer Upgrade(const TFrontRequest& request) const;
-    void OnLive(quint64 live);
-    void OnLiveToken(quint64 live, const QByteArray& message);
+    TFrontAnswer upgrade(const TFrontRequest& request) const;
+    void onLive(quint64 live);
+    void onLiveToken(quint64 live, const QByteArray& message);
 
     TBoard& FBoard;
     TBoardView* FView { nullptr };
     Options FOptions;
     struct Window
     {
-        qint64 Second { 0 };
-        int Count { 0 };
+        qint64 second { 0 };
+        int count { 0 };
     };
     QHash<QByteArray, Window> FWrites;
     std::unique_ptr<TFront> FFront;

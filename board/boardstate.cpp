@@ -18,21 +18,21 @@ namespace {
 // whole number.
 constexpr qint64 LatestExpiry = qint64(1) << 53;
 
-TBoardRead<TStoredMessage> ReadStored(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
+TBoardRead<TStoredMessage> readStored(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
 {
     if (!value.isObject())
         return TBoardError { path, QStringLiteral("must be an object") };
     TJsonFields fields(value.toObject(), path);
     TStoredMessage stored;
-    fields.Int64(QStringLiteral("expires"), 0, LatestExpiry, stored.Expires);
-    if (fields.Failed())
-        return fields.Error();
-    const TBoardRead<TBoardMessage> message = BoardMessage::Read(fields.Take(QStringLiteral("message")), assets, fields.PathOf(QStringLiteral("message")));
-    if (!message.Ok())
-        return message.Error();
-    if (message.Value().Id.isEmpty())
-        return TBoardError { fields.PathOf(QStringLiteral("message")), QStringLiteral("has no id") };
-    stored.Message = message.Value();
+    fields.readInt64(QStringLiteral("expires"), 0, LatestExpiry, stored.expires);
+    if (fields.failed())
+        return fields.error();
+    const TBoardRead<TBoardMessage> message = BoardMessage::Read(fields.take(QStringLiteral("message")), assets, fields.pathOf(QStringLiteral("message")));
+    if (!message.ok())
+        return message.error();
+    if (message.value().id.isEmpty())
+        return TBoardError { fields.pathOf(QStringLiteral("message")), QStringLiteral("has no id") };
+    stored.message = message.value();
     return stored;
 }
 
@@ -40,66 +40,66 @@ TBoardRead<TStoredMessage> ReadStored(const QJsonValue& value, const TBoardAsset
 
 namespace BoardState {
 
-QByteArray Write(const TBoardState& state)
+QByteArray write(const TBoardState& state)
 {
     QJsonObject playlists;
-    for (auto it = state.Playlists.begin(); it != state.Playlists.end(); ++it) {
+    for (auto it = state.playlists.begin(); it != state.playlists.end(); ++it) {
         QJsonArray messages;
         for (const TStoredMessage& stored : it.value()) {
-            QJsonObject entry { { QStringLiteral("message"), BoardMessage::Write(stored.Message) } };
-            if (stored.Expires > 0)
-                entry.insert(QStringLiteral("expires"), stored.Expires);
+            QJsonObject entry { { QStringLiteral("message"), BoardMessage::write(stored.message) } };
+            if (stored.expires > 0)
+                entry.insert(QStringLiteral("expires"), stored.expires);
             messages.append(entry);
         }
         playlists.insert(it.key(), messages);
     }
     const QJsonObject root {
         { QStringLiteral("version"), 1 },
-        { QStringLiteral("nextId"), state.NextId },
-        { QStringLiteral("look"), BoardLook::Write(state.Look) },
+        { QStringLiteral("nextId"), state.nextId },
+        { QStringLiteral("look"), BoardLook::write(state.look) },
         { QStringLiteral("playlists"), playlists },
     };
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-TBoardRead<TBoardState> Read(const QByteArray& bytes, const TBoardAssets& assets, QStringList* dropped)
+TBoardRead<TBoardState> read(const QByteArray& bytes, const TBoardAssets& assets, QStringList* dropped)
 {
-    const TBoardRead<QJsonValue> document = BoardJson::ParseDocument(bytes);
-    if (!document.Ok())
-        return document.Error();
-    if (!document.Value().isObject())
+    const TBoardRead<QJsonValue> document = BoardJson::parseDocument(bytes);
+    if (!document.ok())
+        return document.error();
+    if (!document.value().isObject())
         return TBoardError { QString(), QStringLiteral("a state file is a JSON object") };
-    TJsonFields fields(document.Value().toObject(), QString());
+    TJsonFields fields(document.value().toObject(), QString());
     TBoardState state;
     int version = 0;
-    fields.Int(QStringLiteral("version"), 1, 1, version);
-    fields.Int64(QStringLiteral("nextId"), 1, qint64(1) << 50, state.NextId);
-    const QJsonValue look = fields.Take(QStringLiteral("look"));
-    if (!fields.Failed() && !look.isUndefined()) {
+    fields.readInt(QStringLiteral("version"), 1, 1, version);
+    fields.readInt64(QStringLiteral("nextId"), 1, qint64(1) << 50, state.nextId);
+    const QJsonValue look = fields.take(QStringLiteral("look"));
+    if (!fields.failed() && !look.isUndefined()) {
         const TBoardRead<TBoardLook> read = BoardLook::Read(look, QStringLiteral("look"));
-        if (!read.Ok())
-            return read.Error();
-        state.Look = read.Value();
+        if (!read.ok())
+            return read.error();
+        state.look = read.value();
     }
-    const QJsonValue playlists = fields.Take(QStringLiteral("playlists"));
-    if (!fields.Failed() && !playlists.isObject())
-        fields.Fail(QStringLiteral("playlists"), QStringLiteral("must be an object"));
-    if (const auto error = fields.Finish())
+    const QJsonValue playlists = fields.take(QStringLiteral("playlists"));
+    if (!fields.failed() && !playlists.isObject())
+        fields.fail(QStringLiteral("playlists"), QStringLiteral("must be an object"));
+    if (const auto error = fields.finish())
         return *error;
     const QJsonObject zones = playlists.toObject();
     for (auto it = zones.begin(); it != zones.end(); ++it) {
         const QString path = QStringLiteral("playlists.") + it.key();
         if (!it.value().isArray())
             return TBoardError { path, QStringLiteral("must be an array") };
-        QList<TStoredMessage>& list = state.Playlists[it.key()];
+        QList<TStoredMessage>& list = state.playlists[it.key()];
         const QJsonArray entries = it.value().toArray();
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const QString itemPath = path + QStringLiteral("[%1]").arg(i);
-            const TBoardRead<TStoredMessage> stored = ReadStored(entries[i], assets, itemPath);
-            if (stored.Ok())
-                list.append(stored.Value());
+            const TBoardRead<TStoredMessage> stored = readStored(entries[i], assets, itemPath);
+            if (stored.ok())
+                list.append(stored.value());
             else if (dropped)
-                dropped->append(stored.Error().Text());
+                dropped->append(stored.error().text());
         }
     }
     return state;
@@ -111,7 +111,7 @@ namespace {
 
 // Moves a state file that does not read out of the way, under a name of
 // its own, so that an earlier one kept aside stays where it is.
-QString KeepAside(const QString& path)
+QString keepAside(const QString& path)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     for (int n = 1; n <= 100; ++n) {
@@ -127,7 +127,7 @@ QString KeepAside(const QString& path)
 
 }
 
-TBoardState TStateStore::Load(const TBoardAssets& assets, QString* report, QString* keptAside) const
+TBoardState TStateStore::load(const TBoardAssets& assets, QString* report, QString* keptAside) const
 {
     QFile file(FPath);
     if (!file.exists())
@@ -135,18 +135,18 @@ TBoardState TStateStore::Load(const TBoardAssets& assets, QString* report, QStri
     QString reason;
     if (file.open(QIODevice::ReadOnly)) {
         QStringList dropped;
-        const TBoardRead<TBoardState> read = BoardState::Read(file.readAll(), assets, &dropped);
-        if (read.Ok()) {
+        const TBoardRead<TBoardState> read = BoardState::read(file.readAll(), assets, &dropped);
+        if (read.ok()) {
             if (!dropped.isEmpty() && report)
                 *report = QStringLiteral("%1: left out messages that no longer read: %2").arg(FPath, dropped.join(QStringLiteral("; ")));
-            return read.Value();
+            return read.value();
         }
-        reason = read.Error().Text();
+        reason = read.error().text();
         file.close();
     } else {
         reason = file.errorString();
     }
-    const QString aside = KeepAside(FPath);
+    const QString aside = keepAside(FPath);
     if (keptAside)
         *keptAside = aside;
     if (report) {
@@ -156,12 +156,12 @@ TBoardState TStateStore::Load(const TBoardAssets& assets, QString* report, QStri
     return TBoardState();
 }
 
-bool TStateStore::Save(const TBoardState& state, TSaveFailure* failure) const
+bool TStateStore::save(const TBoardState& state, TSaveFailure* failure) const
 {
-    return SaveBytes(BoardState::Write(state), failure);
+    return saveBytes(BoardState::write(state), failure);
 }
 
-bool TStateStore::SaveBytes(const QByteArray& bytes, TSaveFailure* failure) const
+bool TStateStore::saveBytes(const QByteArray& bytes, TSaveFailure* failure) const
 {
     const auto fail = [&](TSaveFailure::EKind kind, const QString& reason) {
         if (failure)
@@ -190,7 +190,7 @@ bool TStateStore::SaveBytes(const QByteArray& bytes, TSaveFailure* failure) cons
 TStateWriter::TStateWriter(TStateStore store, QObject* parent)
     : QObject(parent)
     , FStore(std::move(store))
-    , FThread([this] { Run(); })
+    , FThread([this] { run(); })
 {
 }
 
@@ -204,9 +204,9 @@ TStateWriter::~TStateWriter()
     FThread.join();
 }
 
-void TStateWriter::Write(QByteArray bytes, TDone done)
+void TStateWriter::write(QByteArray bytes, TDone done)
 {
-    Q_ASSERT(!Busy());
+    Q_ASSERT(!busy());
     FDone = std::move(done);
     {
         const std::lock_guard<std::mutex> lock(FMutex);
@@ -215,7 +215,7 @@ void TStateWriter::Write(QByteArray bytes, TDone done)
     FWake.notify_one();
 }
 
-void TStateWriter::Run()
+void TStateWriter::run()
 {
     for (;;) {
         QByteArray bytes;
@@ -230,7 +230,7 @@ void TStateWriter::Run()
             FJob.reset();
         }
         TSaveFailure failure;
-        const bool ok = FStore.SaveBytes(bytes, &failure);
+        const bool ok = FStore.saveBytes(bytes, &failure);
         // Queued to this object's thread; dropped with the object if it
         // is gone by then.
         QMetaObject::invokeMethod(

@@ -21,26 +21,26 @@
 // epoch), so that a restart does not give it a new life.
 struct TStoredMessage
 {
-    TBoardMessage Message;
-    qint64 Expires { 0 };
+    TBoardMessage message;
+    qint64 expires { 0 };
 };
 
 // What a board shows and keeps across restarts: each zone's playlist by
 // the zone's name, and the look that clients set over the board file's.
 struct TBoardState
 {
-    QMap<QString, QList<TStoredMessage>> Playlists;
-    TBoardLook Look;
+    QMap<QString, QList<TStoredMessage>> playlists;
+    TBoardLook look;
     // The number in the next id the board gives ("m12").
-    qint64 NextId { 1 };
+    qint64 nextId { 1 };
 };
 
 namespace BoardState {
-QByteArray Write(const TBoardState& state);
+QByteArray write(const TBoardState& state);
 // A state file's bytes. Messages are read as clients' are, against the
 // board's folders; one that no longer reads (its font was taken away) is
 // left out and named in `dropped`, which does not make the file broken.
-TBoardRead<TBoardState> Read(const QByteArray& bytes, const TBoardAssets& assets, QStringList* dropped = nullptr);
+TBoardRead<TBoardState> read(const QByteArray& bytes, const TBoardAssets& assets, QStringList* dropped = nullptr);
 }
 
 // Why the state file was not written.
@@ -53,8 +53,8 @@ struct TSaveFailure
         // the file as it was stays.
         NoRoom,
     };
-    EKind Kind { CannotOpen };
-    QString Reason;
+    EKind kind { CannotOpen };
+    QString reason;
 };
 
 // The state file. Save writes a whole new file and renames it over the
@@ -64,18 +64,18 @@ class TStateStore
 {
 public:
     explicit TStateStore(QString path) : FPath(std::move(path)) {}
-    QString Path() const { return FPath; }
+    QString path() const { return FPath; }
 
     // The state in the file, or an empty one: when there is no file, and
     // when it cannot be read, in which case it is kept aside as
     // "<file>.broken-<UTC time>" (`keptAside`), never over one kept
     // before, and `report` says so.
-    TBoardState Load(const TBoardAssets& assets, QString* report, QString* keptAside = nullptr) const;
+    TBoardState load(const TBoardAssets& assets, QString* report, QString* keptAside = nullptr) const;
     // False, with the reason, when the file cannot be written whole; the
     // file as it was stays then.
-    bool Save(const TBoardState& state, TSaveFailure* failure) const;
+    bool save(const TBoardState& state, TSaveFailure* failure) const;
     // The same with the state's bytes; safe from any thread.
-    bool SaveBytes(const QByteArray& bytes, TSaveFailure* failure) const;
+    bool saveBytes(const QByteArray& bytes, TSaveFailure* failure) const;
 
 private:
     QString FPath;
@@ -85,7 +85,7 @@ private:
 // (the sign's frames, the clients) never waits for a disk flush. One write
 // at a time: the caller gathers what changes while a write is in flight
 // and hands the newest state when it is told the write is done. `done`
-// runs on the thread that asked, from its event loop, never inside Write.
+// runs on the thread that asked, from its event loop, never inside write().
 class TStateWriter : public QObject
 {
     Q_OBJECT
@@ -96,13 +96,13 @@ public:
     // Finishes the write in flight (its `done` is not called).
     ~TStateWriter() override;
 
-    const TStateStore& Store() const { return FStore; }
-    bool Busy() const { return bool(FDone); }
-    // Only when not Busy.
-    void Write(QByteArray bytes, TDone done);
+    const TStateStore& store() const { return FStore; }
+    bool busy() const { return bool(FDone); }
+    // Only when not busy().
+    void write(QByteArray bytes, TDone done);
 
 private:
-    void Run();
+    void run();
 
     const TStateStore FStore;
     TDone FDone;

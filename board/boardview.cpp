@@ -15,75 +15,75 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     : QObject(parent)
     , FBoard(board)
     , FItem(item)
-    , FAssets(board.File().Assets)
+    , FAssets(board.file().assets)
 {
-    const TBoardFile& file = board.File();
-    FItem.setColWidth(file.SpotWidth);
-    FItem.setRowHeight(file.SpotHeight);
-    FItem.setColCount(file.Cols);
-    FItem.setRowCount(file.Rows);
+    const TBoardFile& file = board.file();
+    FItem.setColWidth(file.spotWidth);
+    FItem.setRowHeight(file.spotHeight);
+    FItem.setColCount(file.cols);
+    FItem.setRowCount(file.rows);
     FSign = std::make_unique<TSign>(&FItem);
     QList<QRect> zones;
-    for (const TBoardZone& zone : file.Zones)
-        zones.append(zone.Rect);
+    for (const TBoardZone& zone : file.zones)
+        zones.append(zone.rect);
     FSign->setZones(zones);
     FPlays.resize(zones.size());
     // The look first: animations take the value colours it sets.
-    ApplyLook();
+    applyLook();
     for (int zone = 0; zone < zones.size(); ++zone)
-        LoadZone(zone);
+        loadZone(zone);
 
-    connect(&board, &TBoard::PlaylistChanged, this, [this](int zone) {
+    connect(&board, &TBoard::playlistChanged, this, [this](int zone) {
         if (FInterrupted && (FInterruptZone < 0 || FInterruptZone == zone))
             return; // the zone takes its new playlist when the interruption ends
-        LoadZone(zone, CurrentId(zone));
+        loadZone(zone, currentId(zone));
     });
-    connect(&board, &TBoard::LookChanged, this, &TBoardView::ApplyLook);
-    connect(&board, &TBoard::NotifyRequested, this, &TBoardView::Interrupt);
-    connect(FSign.get(), &TSign::messageDone, this, &TBoardView::OnMessageDone);
-    connect(FSign.get(), &TSign::playlistEnded, this, &TBoardView::OnPlaylistEnded);
-    connect(FSign.get(), &TSign::textShown, this, &TBoardView::OnTextShown);
+    connect(&board, &TBoard::lookChanged, this, &TBoardView::applyLook);
+    connect(&board, &TBoard::notifyRequested, this, &TBoardView::interrupt);
+    connect(FSign.get(), &TSign::messageDone, this, &TBoardView::onMessageDone);
+    connect(FSign.get(), &TSign::playlistEnded, this, &TBoardView::onPlaylistEnded);
+    connect(FSign.get(), &TSign::textShown, this, &TBoardView::onTextShown);
     // Brightness follows the schedule, and lifetimes end, within a second.
     connect(&FClockTimer, &QTimer::timeout, this, [this] {
-        FBoard.Expire();
-        FItem.setBrightness(FBoard.Brightness(QDateTime::currentDateTime()));
+        FBoard.expire();
+        FItem.setBrightness(FBoard.brightness(QDateTime::currentDateTime()));
     });
     FClockTimer.start(1000);
 }
 
 TBoardView::~TBoardView() = default;
 
-void TBoardView::Start()
+void TBoardView::start()
 {
     FSign->start();
 }
 
-QImage TBoardView::Screen() const
+QImage TBoardView::screen() const
 {
     return PanelImage::of(FItem);
 }
 
-QString TBoardView::Showing(int zone) const
+QString TBoardView::showing(int zone) const
 {
     return FSign->currentText(zone);
 }
 
-QString TBoardView::ZoneName(int zone) const
+QString TBoardView::zoneName(int zone) const
 {
-    return FBoard.File().Zones.value(zone).Name;
+    return FBoard.file().zones.value(zone).name;
 }
 
-QString TBoardView::CurrentId(int zone) const
+QString TBoardView::currentId(int zone) const
 {
     const ZonePlay& play = FPlays[zone];
-    return play.Ids.value(play.Current);
+    return play.ids.value(play.current);
 }
 
-void TBoardView::LoadZone(int zone, const QString& from)
+void TBoardView::loadZone(int zone, const QString& from)
 {
-    QList<TStoredMessage> playlist = FBoard.Playlist(zone);
+    QList<TStoredMessage> playlist = FBoard.playlist(zone);
     const auto start = std::find_if(playlist.begin(), playlist.end(),
-                                    [&](const TStoredMessage& s) { return s.Message.Id == from; });
+                                    [&](const TStoredMessage& s) { return s.message.id == from; });
     if (start != playlist.end())
         std::rotate(playlist.begin(), start, playlist.end());
     ZonePlay& play = FPlays[zone];
@@ -91,38 +91,38 @@ void TBoardView::LoadZone(int zone, const QString& from)
     FSign->clear(zone);
     FSign->setLooping(zone, true);
     for (const TStoredMessage& stored : playlist) {
-        play.Ids.append(stored.Message.Id);
-        FSign->queue(zone, SignMessage(stored.Message));
+        play.ids.append(stored.message.id);
+        FSign->queue(zone, signMessage(stored.message));
     }
 }
 
-TSignMessage TBoardView::SignMessage(const TBoardMessage& message)
+TSignMessage TBoardView::signMessage(const TBoardMessage& message)
 {
     QStringList errors;
-    TSignMessage sign = SignConvert::ToSignMessage(message, FAssets, FPalette, &errors);
+    TSignMessage sign = SignConvert::toSignMessage(message, FAssets, FPalette, &errors);
     for (const QString& error : errors)
         qWarning("panneau-board: %s; the message shows without it", qPrintable(error));
     return sign;
 }
 
-void TBoardView::ApplyLook()
+void TBoardView::applyLook()
 {
-    const TBoardLook look = FBoard.Look();
-    if (look.Spot)
-        FItem.setSpotColor(Panneau::ColorToQColor(QColorToColor(*look.Spot)));
-    if (look.Background)
-        FItem.setBackGroundColor(Panneau::ColorToQColor(QColorToColor(*look.Background)));
-    if (look.Grid)
-        FItem.setGridColor(Panneau::ColorToQColor(QColorToColor(*look.Grid)));
-    if (look.Unlit)
-        FItem.setUnlitColor(Panneau::ColorToQColor(QColorToColor(*look.Unlit)));
-    if (look.Glow)
-        FItem.setGlow(*look.Glow);
-    if (look.Shape)
-        FItem.setSpotShape(*look.Shape);
-    for (auto it = look.Values.begin(); it != look.Values.end(); ++it)
+    const TBoardLook look = FBoard.look();
+    if (look.spot)
+        FItem.setSpotColor(Panneau::ColorToQColor(QColorToColor(*look.spot)));
+    if (look.background)
+        FItem.setBackGroundColor(Panneau::ColorToQColor(QColorToColor(*look.background)));
+    if (look.grid)
+        FItem.setGridColor(Panneau::ColorToQColor(QColorToColor(*look.grid)));
+    if (look.unlit)
+        FItem.setUnlitColor(Panneau::ColorToQColor(QColorToColor(*look.unlit)));
+    if (look.glow)
+        FItem.setGlow(*look.glow);
+    if (look.shape)
+        FItem.setSpotShape(*look.shape);
+    for (auto it = look.values.begin(); it != look.values.end(); ++it)
         FItem.setValueColor(it.key(), Panneau::ColorToQColor(QColorToColor(it.value())));
-    FItem.setBrightness(FBoard.Brightness(QDateTime::currentDateTime()));
+    FItem.setBrightness(FBoard.brightness(QDateTime::currentDateTime()));
     const QList<QColor> palette = FItem.valuePalette();
     if (palette == FPalette)
         return;
@@ -136,104 +136,104 @@ void TBoardView::ApplyLook()
     for (int zone = 0; zone < FPlays.size(); ++zone) {
         if (FInterrupted && (FInterruptZone < 0 || FInterruptZone == zone))
             continue;
-        const QList<TStoredMessage> playlist = FBoard.Playlist(zone);
-        if (std::any_of(playlist.begin(), playlist.end(), [](const TStoredMessage& s) { return !s.Message.Animation.isEmpty(); }))
-            LoadZone(zone, CurrentId(zone));
+        const QList<TStoredMessage> playlist = FBoard.playlist(zone);
+        if (std::any_of(playlist.begin(), playlist.end(), [](const TStoredMessage& s) { return !s.message.animation.isEmpty(); }))
+            loadZone(zone, currentId(zone));
     }
 }
 
-void TBoardView::Interrupt(int zone, const TBoardMessage& message)
+void TBoardView::interrupt(int zone, const TBoardMessage& message)
 {
     FWaiting.append({ zone, message });
     if (!FInterrupted)
-        StartNextInterruption();
+        startNextInterruption();
 }
 
-void TBoardView::StartNextInterruption()
+void TBoardView::startNextInterruption()
 {
     const Interruption next = FWaiting.takeFirst();
     FInterrupted = true;
-    FInterruptZone = next.Zone;
+    FInterruptZone = next.zone;
     FResumeIds.clear();
     for (int zone = 0; zone < FPlays.size(); ++zone)
-        FResumeIds.append(CurrentId(zone));
-    int shownIn = next.Zone;
-    if (next.Zone < 0 && FSign->zoneCount() > 1) {
+        FResumeIds.append(currentId(zone));
+    int shownIn = next.zone;
+    if (next.zone < 0 && FSign->zoneCount() > 1) {
         // Over the whole board: one zone for the time of the message.
-        FSign->setZones({ QRect(0, 0, FBoard.File().Cols, FBoard.File().Rows) });
+        FSign->setZones({ QRect(0, 0, FBoard.file().cols, FBoard.file().rows) });
         FPlays.resize(1);
     }
     if (shownIn < 0)
         shownIn = 0;
     ZonePlay& play = FPlays[shownIn];
     play = ZonePlay();
-    play.Ids = { QString() };
+    play.ids = { QString() };
     FSign->clear(shownIn);
     FSign->setLooping(shownIn, false);
-    FSign->queue(shownIn, SignMessage(next.Message));
-    emit Event({ { QStringLiteral("event"), QStringLiteral("notify") },
-                 { QStringLiteral("zone"), next.Zone < 0 ? QJsonValue() : QJsonValue(ZoneName(next.Zone)) },
-                 { QStringLiteral("text"), next.Message.Text() } });
+    FSign->queue(shownIn, signMessage(next.message));
+    emit eventOccurred({ { QStringLiteral("event"), QStringLiteral("notify") },
+                 { QStringLiteral("zone"), next.zone < 0 ? QJsonValue() : QJsonValue(zoneName(next.zone)) },
+                 { QStringLiteral("text"), next.message.text() } });
 }
 
-void TBoardView::EndInterruption()
+void TBoardView::endInterruption()
 {
     FInterrupted = false;
-    const int zones = int(FBoard.File().Zones.size());
+    const int zones = int(FBoard.file().zones.size());
     if (FInterruptZone < 0 && FSign->zoneCount() != zones) {
         QList<QRect> rects;
-        for (const TBoardZone& zone : FBoard.File().Zones)
-            rects.append(zone.Rect);
+        for (const TBoardZone& zone : FBoard.file().zones)
+            rects.append(zone.rect);
         FSign->setZones(rects);
         FPlays.resize(zones);
     }
     for (int zone = 0; zone < zones; ++zone) {
         if (FInterruptZone < 0 || FInterruptZone == zone)
-            LoadZone(zone, FResumeIds.value(zone));
+            loadZone(zone, FResumeIds.value(zone));
     }
     if (!FWaiting.isEmpty())
-        StartNextInterruption();
+        startNextInterruption();
 }
 
-void TBoardView::OnMessageDone(int zone, int index)
+void TBoardView::onMessageDone(int zone, int index)
 {
     if (zone >= FPlays.size())
         return;
     ZonePlay& play = FPlays[zone];
-    const QString id = play.Ids.value(index);
+    const QString id = play.ids.value(index);
     if (!id.isEmpty()) {
-        emit Event({ { QStringLiteral("event"), QStringLiteral("done") },
-                     { QStringLiteral("zone"), ZoneName(zone) },
+        emit eventOccurred({ { QStringLiteral("event"), QStringLiteral("done") },
+                     { QStringLiteral("zone"), zoneName(zone) },
                      { QStringLiteral("id"), id } });
     } else if (FInterrupted && zone == (FInterruptZone < 0 ? 0 : FInterruptZone)) {
         // Each showing of a repeated interruption ends here: a client
         // counts them by these, the text staying the same between them.
-        emit Event({ { QStringLiteral("event"), QStringLiteral("done") },
-                     { QStringLiteral("zone"), FInterruptZone < 0 ? QJsonValue() : QJsonValue(ZoneName(zone)) },
+        emit eventOccurred({ { QStringLiteral("event"), QStringLiteral("done") },
+                     { QStringLiteral("zone"), FInterruptZone < 0 ? QJsonValue() : QJsonValue(zoneName(zone)) },
                      { QStringLiteral("notify"), true } });
     }
-    play.Current = play.Ids.isEmpty() ? 0 : (index + 1) % int(play.Ids.size());
-    play.Told = false;
+    play.current = play.ids.isEmpty() ? 0 : (index + 1) % int(play.ids.size());
+    play.told = false;
 }
 
-void TBoardView::OnPlaylistEnded(int zone)
+void TBoardView::onPlaylistEnded(int zone)
 {
     const int shownIn = FInterruptZone < 0 ? 0 : FInterruptZone;
     if (FInterrupted && zone == shownIn)
-        EndInterruption();
+        endInterruption();
 }
 
-void TBoardView::OnTextShown(int zone, const QString& text)
+void TBoardView::onTextShown(int zone, const QString& text)
 {
     if (zone >= FPlays.size() || text.isEmpty())
         return;
     ZonePlay& play = FPlays[zone];
-    if (play.Told)
+    if (play.told)
         return;
-    play.Told = true;
-    const QString id = CurrentId(zone);
+    play.told = true;
+    const QString id = currentId(zone);
     QJsonObject event { { QStringLiteral("event"), QStringLiteral("shown") },
-                        { QStringLiteral("zone"), ZoneName(zone) },
+                        { QStringLiteral("zone"), zoneName(zone) },
                         { QStringLiteral("text"), text } };
     if (!id.isEmpty()) {
         event.insert(QStringLiteral("id"), id);
@@ -245,5 +245,5 @@ void TBoardView::OnTextShown(int zone, const QString& text)
     } else {
         return;
     }
-    emit Event(event);
+    emit eventOccurred(event);
 }

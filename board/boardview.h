@@ -16,7 +16,7 @@ class TSign;
 
 // Shows a board on a Qt Quick item through a sign: the board file's
 // zones, each zone's playlist as the board keeps it, the look, and the
-// messages that interrupt; and tells what it shows (Event). It follows
+// messages that interrupt; and tells what it shows (eventOccurred). It follows
 // the board's signals and never changes the board but to let messages
 // whose lifetime is over go.
 class TBoardView : public QObject
@@ -26,35 +26,35 @@ public:
     TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent = nullptr);
     ~TBoardView() override;
 
-    TSign& Sign() { return *FSign; }
+    TSign& sign() { return *FSign; }
     // The board as it is now, as its host draws it.
-    QImage Screen() const;
+    QImage screen() const;
     // The text a zone shows now.
-    QString Showing(int zone) const;
+    QString showing(int zone) const;
     // The sign's frames run by themselves (the default); tests that step
     // the sign by hand stop them.
-    void Start();
+    void start();
 
 signals:
     // {"event": "shown" | "done", "zone", "id", …}
-    void Event(const QJsonObject& event);
+    void eventOccurred(const QJsonObject& event);
 
 private:
     // Loads the zone's playlist into the sign, from the message with id
     // `from` on (the playlist's start when it is not there).
-    void LoadZone(int zone, const QString& from = QString());
+    void loadZone(int zone, const QString& from = QString());
     // The sign's message, its pictures in the board's colours by value; a
     // font or picture that cannot be read is told on the standard error.
-    TSignMessage SignMessage(const TBoardMessage& message);
-    void ApplyLook();
-    void Interrupt(int zone, const TBoardMessage& message);
-    void StartNextInterruption();
-    void EndInterruption();
-    void OnMessageDone(int zone, int index);
-    void OnPlaylistEnded(int zone);
-    void OnTextShown(int zone, const QString& text);
-    QString ZoneName(int zone) const;
-    QString CurrentId(int zone) const;
+    TSignMessage signMessage(const TBoardMessage& message);
+    void applyLook();
+    void interrupt(int zone, const TBoardMessage& message);
+    void startNextInterruption();
+    void endInterruption();
+    void onMessageDone(int zone, int index);
+    void onPlaylistEnded(int zone);
+    void onTextShown(int zone, const QString& text);
+    QString zoneName(int zone) const;
+    QString currentId(int zone) const;
 
     TBoard& FBoard;
     TDotMatrixItem& FItem;
@@ -66,17 +66,17 @@ private:
     // shows now, whether that one was told as shown.
     struct ZonePlay
     {
-        QList<QString> Ids;
-        int Current { 0 };
-        bool Told { false };
+        QList<QString> ids;
+        int current { 0 };
+        bool told { false };
     };
     QList<ZonePlay> FPlays;
     // A message that interrupts: its zone (-1 for the whole board) and,
     // once it runs, the message each zone goes on with after it.
     struct Interruption
     {
-        int Zone { -1 };
-        TBoardMessage Message;
+        int zone { -1 };
+        TBoardMessage message;
     };
     QList<Interruption> FWaiting;
     bool FInterrupted { false };

@@ -9,12 +9,12 @@
 
 namespace BoardJson {
 
-QString RangeText(qint64 min, qint64 max)
+QString rangeText(qint64 min, qint64 max)
 {
     return QStringLiteral("a whole number from %1 to %2").arg(min).arg(max);
 }
 
-bool IsPlainName(const QString& name)
+bool isPlainName(const QString& name)
 {
     if (name.isEmpty() || name.size() > 255 || name.startsWith(QLatin1Char('.')))
         return false;
@@ -25,7 +25,7 @@ bool IsPlainName(const QString& name)
     return true;
 }
 
-std::optional<QColor> ParseColor(const QJsonValue& value)
+std::optional<QColor> parseColor(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
@@ -44,7 +44,7 @@ std::optional<QColor> ParseColor(const QJsonValue& value)
     return color;
 }
 
-QString TypeName(const QJsonValue& value)
+QString typeName(const QJsonValue& value)
 {
     switch (value.type()) {
     case QJsonValue::Null: return QStringLiteral("null");
@@ -66,28 +66,28 @@ TJsonFields::TJsonFields(const QJsonObject& object, QString path)
 {
 }
 
-QString TJsonFields::PathOf(const QString& key) const
+QString TJsonFields::pathOf(const QString& key) const
 {
     return FPath.isEmpty() ? key : FPath + QLatin1Char('.') + key;
 }
 
-QJsonValue TJsonFields::Take(const QString& key)
+QJsonValue TJsonFields::take(const QString& key)
 {
     FKnown.insert(key);
     return FObject.value(key);
 }
 
-bool TJsonFields::Fail(const QString& field, const QString& message)
+bool TJsonFields::fail(const QString& field, const QString& message)
 {
     if (!FError)
         FError = TBoardError { field, message };
     return false;
 }
 
-bool TJsonFields::Int64(const QString& key, qint64 min, qint64 max, qint64& out)
+bool TJsonFields::readInt64(const QString& key, qint64 min, qint64 max, qint64& out)
 {
-    const QJsonValue value = Take(key);
-    if (Failed())
+    const QJsonValue value = take(key);
+    if (failed())
         return false;
     if (value.isUndefined())
         return true;
@@ -95,105 +95,105 @@ bool TJsonFields::Int64(const QString& key, qint64 min, qint64 max, qint64& out)
     // Beyond 2^53 a double holds no exact whole number; the ranges here are
     // far below that, so the bounds check comes first.
     if (!value.isDouble() || !(number >= double(min) && number <= double(max)) || std::floor(number) != number)
-        return Fail(PathOf(key), QStringLiteral("must be %1").arg(BoardJson::RangeText(min, max)));
+        return fail(pathOf(key), QStringLiteral("must be %1").arg(BoardJson::rangeText(min, max)));
     out = qint64(number);
     return true;
 }
 
-bool TJsonFields::Int(const QString& key, qint64 min, qint64 max, int& out)
+bool TJsonFields::readInt(const QString& key, qint64 min, qint64 max, int& out)
 {
     qint64 value = out;
-    if (!Int64(key, min, max, value))
+    if (!readInt64(key, min, max, value))
         return false;
     out = int(value);
     return true;
 }
 
-bool TJsonFields::Double(const QString& key, double min, double max, double& out)
+bool TJsonFields::readDouble(const QString& key, double min, double max, double& out)
 {
-    const QJsonValue value = Take(key);
-    if (Failed())
+    const QJsonValue value = take(key);
+    if (failed())
         return false;
     if (value.isUndefined())
         return true;
     const double number = value.toDouble(std::nan(""));
     if (!value.isDouble() || !(number >= min && number <= max))
-        return Fail(PathOf(key), QStringLiteral("must be a number from %1 to %2").arg(min).arg(max));
+        return fail(pathOf(key), QStringLiteral("must be a number from %1 to %2").arg(min).arg(max));
     out = number;
     return true;
 }
 
-bool TJsonFields::Bool(const QString& key, bool& out)
+bool TJsonFields::readBool(const QString& key, bool& out)
 {
-    const QJsonValue value = Take(key);
-    if (Failed())
+    const QJsonValue value = take(key);
+    if (failed())
         return false;
     if (value.isUndefined())
         return true;
     if (!value.isBool())
-        return Fail(PathOf(key), QStringLiteral("must be true or false, not %1").arg(BoardJson::TypeName(value)));
+        return fail(pathOf(key), QStringLiteral("must be true or false, not %1").arg(BoardJson::typeName(value)));
     out = value.toBool();
     return true;
 }
 
-bool TJsonFields::String(const QString& key, int maxLength, QString& out)
+bool TJsonFields::readString(const QString& key, int maxLength, QString& out)
 {
-    const QJsonValue value = Take(key);
-    if (Failed())
+    const QJsonValue value = take(key);
+    if (failed())
         return false;
     if (value.isUndefined())
         return true;
     if (!value.isString())
-        return Fail(PathOf(key), QStringLiteral("must be a string, not %1").arg(BoardJson::TypeName(value)));
+        return fail(pathOf(key), QStringLiteral("must be a string, not %1").arg(BoardJson::typeName(value)));
     if (value.toString().size() > maxLength)
-        return Fail(PathOf(key), QStringLiteral("must be at most %1 characters long").arg(maxLength));
+        return fail(pathOf(key), QStringLiteral("must be at most %1 characters long").arg(maxLength));
     out = value.toString();
     return true;
 }
 
-bool TJsonFields::Choice(const QString& key, const QStringList& names, int& out)
+bool TJsonFields::readChoice(const QString& key, const QStringList& names, int& out)
 {
-    const QJsonValue value = Take(key);
-    if (Failed())
+    const QJsonValue value = take(key);
+    if (failed())
         return false;
     if (value.isUndefined())
         return true;
     const int index = value.isString() ? int(names.indexOf(value.toString())) : -1;
     if (index < 0)
-        return Fail(PathOf(key), QStringLiteral("must be one of: %1").arg(names.join(QStringLiteral(", "))));
+        return fail(pathOf(key), QStringLiteral("must be one of: %1").arg(names.join(QStringLiteral(", "))));
     out = index;
     return true;
 }
 
-bool TJsonFields::Color(const QString& key, QColor& out)
+bool TJsonFields::readColor(const QString& key, QColor& out)
 {
-    const QJsonValue value = Take(key);
-    if (Failed())
+    const QJsonValue value = take(key);
+    if (failed())
         return false;
     if (value.isUndefined())
         return true;
-    const std::optional<QColor> color = BoardJson::ParseColor(value);
+    const std::optional<QColor> color = BoardJson::parseColor(value);
     if (!color)
-        return Fail(PathOf(key), QStringLiteral("must be a colour: \"#rrggbb\" or a colour name"));
+        return fail(pathOf(key), QStringLiteral("must be a colour: \"#rrggbb\" or a colour name"));
     out = *color;
     return true;
 }
 
-bool TJsonFields::PlainName(const QString& key, QString& out)
+bool TJsonFields::readPlainName(const QString& key, QString& out)
 {
     QString name;
-    if (!String(key, 255, name))
+    if (!readString(key, 255, name))
         return false;
-    if (!Has(key))
+    if (!has(key))
         return true;
-    if (!BoardJson::IsPlainName(name))
-        return Fail(PathOf(key),
+    if (!BoardJson::isPlainName(name))
+        return fail(pathOf(key),
                     QStringLiteral("must be a file's plain name in the board's folder (no path, no \"..\", nothing hidden)"));
     out = name;
     return true;
 }
 
-std::optional<TBoardError> TJsonFields::Finish()
+std::optional<TBoardError> TJsonFields::finish()
 {
     if (!FError) {
         QStringList unknown;
@@ -204,14 +204,14 @@ std::optional<TBoardError> TJsonFields::Finish()
         if (!unknown.isEmpty()) {
             QStringList known = FKnown.values();
             known.sort();
-            Fail(PathOf(unknown.first()),
+            fail(pathOf(unknown.first()),
                  QStringLiteral("unknown field; the fields here are: %1").arg(known.join(QStringLiteral(", "))));
         }
     }
     return FError;
 }
 
-TBoardRead<QJsonValue> BoardJson::ParseDocument(const QByteArray& json)
+TBoardRead<QJsonValue> BoardJson::parseDocument(const QByteArray& json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);

@@ -14,7 +14,7 @@
 
 // Reads the fields of one JSON object, each under its path, keeping the
 // first error. A getter leaves its output alone when the field is absent
-// and returns false once anything failed; Finish() then refuses the
+// and returns false once anything failed; finish() then refuses the
 // fields that nobody asked for, so a misspelt field is an error rather
 // than a setting silently ignored.
 class TJsonFields
@@ -22,30 +22,30 @@ class TJsonFields
 public:
     TJsonFields(const QJsonObject& object, QString path);
 
-    bool Failed() const { return FError.has_value(); }
-    const TBoardError& Error() const { return *FError; }
-    bool Has(const QString& key) const { return FObject.contains(key); }
+    bool failed() const { return FError.has_value(); }
+    const TBoardError& error() const { return *FError; }
+    bool has(const QString& key) const { return FObject.contains(key); }
     // The path of a field of this object.
-    QString PathOf(const QString& key) const;
+    QString pathOf(const QString& key) const;
     // The field as it is (Undefined when absent), counted as known.
-    QJsonValue Take(const QString& key);
+    QJsonValue take(const QString& key);
 
-    bool Int(const QString& key, qint64 min, qint64 max, int& out);
-    bool Int64(const QString& key, qint64 min, qint64 max, qint64& out);
-    bool Double(const QString& key, double min, double max, double& out);
-    bool Bool(const QString& key, bool& out);
-    bool String(const QString& key, int maxLength, QString& out);
+    bool readInt(const QString& key, qint64 min, qint64 max, int& out);
+    bool readInt64(const QString& key, qint64 min, qint64 max, qint64& out);
+    bool readDouble(const QString& key, double min, double max, double& out);
+    bool readBool(const QString& key, bool& out);
+    bool readString(const QString& key, int maxLength, QString& out);
     // One of `names`; the error lists them.
-    bool Choice(const QString& key, const QStringList& names, int& out);
-    bool Color(const QString& key, QColor& out);
+    bool readChoice(const QString& key, const QStringList& names, int& out);
+    bool readColor(const QString& key, QColor& out);
     // A file's name inside one of the board's folders: no separators, no
     // "." or "..", nothing hidden.
-    bool PlainName(const QString& key, QString& out);
+    bool readPlainName(const QString& key, QString& out);
 
     // Records an error unless one is kept already; returns false.
-    bool Fail(const QString& field, const QString& message);
+    bool fail(const QString& field, const QString& message);
     // The unknown fields; then the error, if any.
-    std::optional<TBoardError> Finish();
+    std::optional<TBoardError> finish();
 
 private:
     QJsonObject FObject;
@@ -56,13 +56,13 @@ private:
 
 namespace BoardJson {
 // "a whole number from 0 to 100", and the other shapes of a range.
-QString RangeText(qint64 min, qint64 max);
+QString rangeText(qint64 min, qint64 max);
 // Whether `name` may name a file in one of the board's folders.
-bool IsPlainName(const QString& name);
+bool isPlainName(const QString& name);
 // A colour as "#rrggbb" or one of the SVG colour names.
-std::optional<QColor> ParseColor(const QJsonValue& value);
-QString TypeName(const QJsonValue& value);
+std::optional<QColor> parseColor(const QJsonValue& value);
+QString typeName(const QJsonValue& value);
 // A whole JSON document, or where it broke: "line 3, column 14: …",
 // counted from the parser's offset (columns in characters, from 1).
-TBoardRead<QJsonValue> ParseDocument(const QByteArray& json);
+TBoardRead<QJsonValue> parseDocument(const QByteArray& json);
 }

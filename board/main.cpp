@@ -28,7 +28,7 @@ using namespace Panneau;
 
 namespace {
 
-[[noreturn]] void Refuse(const QString& message)
+[[noreturn]] void refuse(const QString& message)
 {
     std::fprintf(stderr, "panneau-board: %s\n", qPrintable(message));
     std::exit(2);
@@ -36,26 +36,26 @@ namespace {
 
 struct HostPort
 {
-    QHostAddress Address;
-    QString Host;
-    quint16 Port { 0 };
+    QHostAddress address;
+    QString host;
+    quint16 port { 0 };
 };
 
-std::optional<HostPort> ParseHostPort(const QString& text, bool literalOnly)
+std::optional<HostPort> parseHostPort(const QString& text, bool literalOnly)
 {
     const QUrl url(QStringLiteral("tcp://") + text);
     if (!url.isValid() || url.port() < 0 || url.host().isEmpty() || !url.path().isEmpty())
         return std::nullopt;
     HostPort result;
-    result.Host = url.host();
-    result.Port = quint16(url.port());
-    result.Address = result.Host == QLatin1String("localhost") ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(result.Host);
-    if (literalOnly && result.Address.isNull())
+    result.host = url.host();
+    result.port = quint16(url.port());
+    result.address = result.host == QLatin1String("localhost") ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(result.host);
+    if (literalOnly && result.address.isNull())
         return std::nullopt;
     return result;
 }
 
-QString DefaultStatePath(const QString& name)
+QString defaultStatePath(const QString& name)
 {
     // Qt 6.4 has no StateLocation; the XDG rule by hand.
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
@@ -64,20 +64,20 @@ QString DefaultStatePath(const QString& name)
     return QDir(base).filePath(QStringLiteral("panneau-board/%1.json").arg(name));
 }
 
-QByteArray ReadSecret(const QString& path, const char* what)
+QByteArray readSecret(const QString& path, const char* what)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        Refuse(QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, file.errorString()));
+        refuse(QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, file.errorString()));
     const QByteArray secret = file.readAll().trimmed();
     if (secret.isEmpty())
-        Refuse(QStringLiteral("%1 %2 is empty").arg(QLatin1String(what), path));
+        refuse(QStringLiteral("%1 %2 is empty").arg(QLatin1String(what), path));
     return secret;
 }
 
 // Whether the command line asks only for the help or the version, which
 // are printed without a display.
-bool OnlyPrints(int argc, char** argv)
+bool onlyPrints(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
@@ -91,12 +91,12 @@ bool OnlyPrints(int argc, char** argv)
 }
 
 // A time in seconds from the command line (fractions allowed).
-std::chrono::milliseconds Seconds(const QCommandLineParser& parser, const QCommandLineOption& option)
+std::chrono::milliseconds seconds(const QCommandLineParser& parser, const QCommandLineOption& option)
 {
     bool ok = false;
     const double seconds = parser.value(option).toDouble(&ok);
     if (!ok || seconds <= 0 || seconds > 86400)
-        Refuse(QStringLiteral("--%1 must be a number of seconds, more than 0").arg(option.names().first()));
+        refuse(QStringLiteral("--%1 must be a number of seconds, more than 0").arg(option.names().first()));
     return std::chrono::milliseconds(qint64(seconds * 1000));
 }
 
@@ -105,7 +105,7 @@ std::chrono::milliseconds Seconds(const QCommandLineParser& parser, const QComma
 int main(int argc, char** argv)
 {
     const std::unique_ptr<QCoreApplication> app =
-        OnlyPrints(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
+        onlyPrints(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("panneau-board"));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(PANNEAU_VERSION));
 
@@ -149,54 +149,54 @@ int main(int argc, char** argv)
     parser.process(*app);
 
     const QString name = parser.isSet(nameOption) ? parser.value(nameOption) : QStringLiteral("panneau");
-    if (!BoardFile::IsZoneName(name) && !BoardMessage::IsId(name))
-        Refuse(QStringLiteral("--name %1: use letters, digits, '-' and '_'").arg(name));
+    if (!BoardFile::isZoneName(name) && !BoardMessage::isId(name))
+        refuse(QStringLiteral("--name %1: use letters, digits, '-' and '_'").arg(name));
     for (const QString& group : parser.values(groupOption)) {
-        if (!BoardMessage::IsId(group) || group.contains(QLatin1Char('.')))
-            Refuse(QStringLiteral("--group %1: use letters, digits, '-' and '_'").arg(group));
+        if (!BoardMessage::isId(group) || group.contains(QLatin1Char('.')))
+            refuse(QStringLiteral("--group %1: use letters, digits, '-' and '_'").arg(group));
     }
 
-    TBoardFile file = BoardFile::DefaultBoard();
+    TBoardFile file = BoardFile::defaultBoard();
     if (parser.isSet(boardOption)) {
         const QString path = parser.value(boardOption);
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
-            Refuse(QStringLiteral("%1: %2").arg(path, in.errorString()));
-        const TBoardRead<TBoardFile> read = BoardFile::Read(in.readAll(), QFileInfo(path).absolutePath());
-        if (!read.Ok())
-            Refuse(QStringLiteral("%1: %2").arg(path, read.Error().Text()));
-        file = read.Value();
+            refuse(QStringLiteral("%1: %2").arg(path, in.errorString()));
+        const TBoardRead<TBoardFile> read = BoardFile::read(in.readAll(), QFileInfo(path).absolutePath());
+        if (!read.ok())
+            refuse(QStringLiteral("%1: %2").arg(path, read.error().text()));
+        file = read.value();
     }
 
-    const std::optional<HostPort> listen = ParseHostPort(parser.value(listenOption), true);
+    const std::optional<HostPort> listen = parseHostPort(parser.value(listenOption), true);
     if (!listen)
-        Refuse(QStringLiteral("--listen %1: give an address and a port, as 127.0.0.1:8480 or [::1]:8480").arg(parser.value(listenOption)));
+        refuse(QStringLiteral("--listen %1: give an address and a port, as 127.0.0.1:8480 or [::1]:8480").arg(parser.value(listenOption)));
     TBoardServer::Options options;
     if (parser.isSet(tokenOption))
-        options.Token = ReadSecret(parser.value(tokenOption), "--token-file");
+        options.token = readSecret(parser.value(tokenOption), "--token-file");
     bool rateOk = false;
-    options.MaxWritesPerSecond = parser.value(rateOption).toInt(&rateOk);
-    if (!rateOk || options.MaxWritesPerSecond < 0)
-        Refuse(QStringLiteral("--max-writes-per-second must be 0 or more"));
-    options.Front.HeadTimeout = Seconds(parser, headTimeoutOption);
-    options.Front.BodyTimeout = Seconds(parser, bodyTimeoutOption);
-    options.Front.IdleTimeout = Seconds(parser, idleTimeoutOption);
-    options.Front.SendTimeout = Seconds(parser, sendTimeoutOption);
-    options.Front.LiveLagTimeout = Seconds(parser, lagTimeoutOption);
-    options.HostNames = parser.values(hostNameOption);
-    for (const QString& hostName : std::as_const(options.HostNames)) {
+    options.maxWritesPerSecond = parser.value(rateOption).toInt(&rateOk);
+    if (!rateOk || options.maxWritesPerSecond < 0)
+        refuse(QStringLiteral("--max-writes-per-second must be 0 or more"));
+    options.front.headTimeout = seconds(parser, headTimeoutOption);
+    options.front.bodyTimeout = seconds(parser, bodyTimeoutOption);
+    options.front.idleTimeout = seconds(parser, idleTimeoutOption);
+    options.front.sendTimeout = seconds(parser, sendTimeoutOption);
+    options.front.liveLagTimeout = seconds(parser, lagTimeoutOption);
+    options.hostNames = parser.values(hostNameOption);
+    for (const QString& hostName : std::as_const(options.hostNames)) {
         const QUrl url(QStringLiteral("http://") + hostName + QLatin1Char('/'), QUrl::StrictMode);
         if (!url.isValid() || url.host() != hostName.toLower() || url.port() >= 0)
-            Refuse(QStringLiteral("--host-name %1: give a host name, as sign.lan, without a port").arg(hostName));
+            refuse(QStringLiteral("--host-name %1: give a host name, as sign.lan, without a port").arg(hostName));
     }
-    options.Private = parser.isSet(privateOption);
-    if (options.Private && options.Token.isEmpty())
-        Refuse(QStringLiteral("--private needs --token-file: without a token it would keep out no one"));
-    if (!listen->Address.isLoopback() && options.Token.isEmpty())
-        Refuse(QStringLiteral("--listen %1 is beyond this machine: give --token-file too, so that not anyone may write to the board")
+    options.privateReads = parser.isSet(privateOption);
+    if (options.privateReads && options.token.isEmpty())
+        refuse(QStringLiteral("--private needs --token-file: without a token it would keep out no one"));
+    if (!listen->address.isLoopback() && options.token.isEmpty())
+        refuse(QStringLiteral("--listen %1 is beyond this machine: give --token-file too, so that not anyone may write to the board")
                    .arg(parser.value(listenOption)));
 
-    const QString statePath = parser.isSet(stateOption) ? parser.value(stateOption) : DefaultStatePath(name);
+    const QString statePath = parser.isSet(stateOption) ? parser.value(stateOption) : defaultStatePath(name);
     // One board a state file: two would each write their own state over
     // the other's. A lock whose process has died is taken over.
     QDir().mkpath(QFileInfo(statePath).absolutePath());
@@ -206,66 +206,66 @@ int main(int argc, char** argv)
         qint64 pid = 0;
         QString host, program;
         if (stateLock.error() == QLockFile::LockFailedError && stateLock.getLockInfo(&pid, &host, &program))
-            Refuse(QStringLiteral("%1 is in use by another board (process %2 on %3); give this one --state or --name of its own")
+            refuse(QStringLiteral("%1 is in use by another board (process %2 on %3); give this one --state or --name of its own")
                        .arg(statePath).arg(pid).arg(host));
-        Refuse(QStringLiteral("%1: cannot take its lock %2.lock (%3)")
+        refuse(QStringLiteral("%1: cannot take its lock %2.lock (%3)")
                    .arg(statePath, statePath, stateLock.error() == QLockFile::PermissionError ? QStringLiteral("permission denied") : QStringLiteral("unknown error")));
     }
     TBoard board(file, TStateStore(statePath));
     TBoardServer server(board, options);
     QString listenError;
-    const quint16 port = server.Listen(listen->Address, listen->Port, &listenError);
+    const quint16 port = server.listen(listen->address, listen->port, &listenError);
     if (port == 0)
-        Refuse(QStringLiteral("cannot listen on %1: %2").arg(parser.value(listenOption), listenError));
-    const bool v6 = listen->Address.protocol() == QAbstractSocket::IPv6Protocol;
-    const QString address = QStringLiteral("http://%1:%2").arg(v6 ? QLatin1Char('[') + listen->Address.toString() + QLatin1Char(']')
-                                                                  : listen->Address.toString())
+        refuse(QStringLiteral("cannot listen on %1: %2").arg(parser.value(listenOption), listenError));
+    const bool v6 = listen->address.protocol() == QAbstractSocket::IPv6Protocol;
+    const QString address = QStringLiteral("http://%1:%2").arg(v6 ? QLatin1Char('[') + listen->address.toString() + QLatin1Char(']')
+                                                                  : listen->address.toString())
                                 .arg(port);
     std::printf("%s\n", qPrintable(address));
     std::fflush(stdout);
 
     if (!parser.isSet(boardOption)) {
         TBoardMessage own;
-        own.Spans = { { address.mid(7), 1, false } };
-        board.SetStartingPlaylist(QStringLiteral("main"), { own });
+        own.spans = { { address.mid(7), 1, false } };
+        board.setStartingPlaylist(QStringLiteral("main"), { own });
     }
-    for (const QString& report : board.Load())
+    for (const QString& report : board.load())
         std::fprintf(stderr, "panneau-board: %s\n", qPrintable(report));
 
     QQuickWindow window;
     window.setTitle(QStringLiteral("panneau-board %1").arg(name));
     auto* item = new TDotMatrixItem(window.contentItem());
     TBoardView view(board, *item);
-    server.SetView(&view);
+    server.setView(&view);
     window.resize(int(item->width()), int(item->height()));
     if (parser.isSet(fullscreenOption))
         window.showFullScreen();
     else
         window.show();
-    view.Start();
-    TBoardOutputs outputs(file.Outputs, name);
-    outputs.Attach(item, &static_cast<const TPanelState&>(*item));
-    board.SetOutputs(&outputs);
+    view.start();
+    TBoardOutputs outputs(file.outputs, name);
+    outputs.attach(item, &static_cast<const TPanelState&>(*item));
+    board.setOutputs(&outputs);
 
     std::unique_ptr<TMqttLink> mqtt;
     if (parser.isSet(mqttOption)) {
-        const std::optional<HostPort> broker = ParseHostPort(parser.value(mqttOption), false);
+        const std::optional<HostPort> broker = parseHostPort(parser.value(mqttOption), false);
         if (!broker)
-            Refuse(QStringLiteral("--mqtt %1: give a host and a port, as localhost:1883").arg(parser.value(mqttOption)));
+            refuse(QStringLiteral("--mqtt %1: give a host and a port, as localhost:1883").arg(parser.value(mqttOption)));
         TMqttLink::Options mqttOptions;
-        mqttOptions.Host = broker->Host;
-        mqttOptions.Port = broker->Port;
-        mqttOptions.Name = name;
-        mqttOptions.Groups = parser.values(groupOption);
-        mqttOptions.User = parser.value(userOption);
+        mqttOptions.host = broker->host;
+        mqttOptions.port = broker->port;
+        mqttOptions.name = name;
+        mqttOptions.groups = parser.values(groupOption);
+        mqttOptions.user = parser.value(userOption);
         if (parser.isSet(passwordOption))
-            mqttOptions.Password = ReadSecret(parser.value(passwordOption), "--mqtt-password-file");
-        mqttOptions.CaFile = parser.value(caOption);
+            mqttOptions.password = readSecret(parser.value(passwordOption), "--mqtt-password-file");
+        mqttOptions.caFile = parser.value(caOption);
         mqtt = std::make_unique<TMqttLink>(board, mqttOptions);
-        QObject::connect(&view, &TBoardView::Event, mqtt.get(), &TMqttLink::PublishEvent);
+        QObject::connect(&view, &TBoardView::eventOccurred, mqtt.get(), &TMqttLink::publishEvent);
         QString error;
-        if (!mqtt->Start(&error))
-            Refuse(QStringLiteral("--mqtt: %1").arg(error));
+        if (!mqtt->start(&error))
+            refuse(QStringLiteral("--mqtt: %1").arg(error));
     }
     return app->exec();
 }

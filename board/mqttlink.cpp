@@ -20,7 +20,7 @@ namespace {
 constexpr int MinBackoffMs = 250;
 constexpr int MaxBackoffMs = 30000;
 
-QByteArray Json(const QJsonObject& object)
+QByteArray json(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -37,13 +37,13 @@ TMqttLink::TMqttLink(TBoard& board, Options options, QObject* parent)
     FMisc.setInterval(500);
     connect(&FMisc, &QTimer::timeout, this, [this] {
         if (FMosq && FSocket >= 0 && !FConnecting)
-            Sync(mosquitto_loop_misc(FMosq));
+            sync(mosquitto_loop_misc(FMosq));
     });
     FRetry.setSingleShot(true);
-    connect(&FRetry, &QTimer::timeout, this, &TMqttLink::Reconnect);
-    connect(&board, &TBoard::Event, this, &TMqttLink::PublishEvent);
-    connect(&board, &TBoard::PlaylistChanged, this, &TMqttLink::PublishState);
-    connect(&board, &TBoard::LookChanged, this, &TMqttLink::PublishState);
+    connect(&FRetry, &QTimer::timeout, this, &TMqttLink::reconnect);
+    connect(&board, &TBoard::eventOccurred, this, &TMqttLink::publishEvent);
+    connect(&board, &TBoard::playlistChanged, this, &TMqttLink::publishState);
+    connect(&board, &TBoard::lookChanged, this, &TMqttLink::publishState);
 }
 
 // The client and the properties of its connections, kept alive by a
@@ -64,15 +64,15 @@ TMqttLink::~TMqttLink()
 {
     if (FMosq && FConnected && !FConnecting) {
         // A clean goodbye: the will is not sent then, so say it.
-        Publish(QStringLiteral("status"), "offline", true);
+        publish(QStringLiteral("status"), "offline", true);
         mosquitto_loop_write(FMosq, 1);
         mosquitto_disconnect(FMosq);
     }
 }
 
-bool TMqttLink::Start(QString* error)
+bool TMqttLink::start(QString* error)
 {
-    const QByteArray id = FOptions.Name.toUtf8();
+    const QByteArray id = FOptions.name.toUtf8();
     FClient = std::make_shared<TClient>();
     // A persistent session (clean start off) under the board's name.
     FMosq = FClient->Mosq = mosquitto_new(id.constData(), false, this);
@@ -85,55 +85,55 @@ bool TMqttLink::Start(QString* error)
         rc = mosquitto_property_add_int32(&FClient->Properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, SessionExpirySeconds);
     if (rc == MOSQ_ERR_SUCCESS)
         rc = mosquitto_property_add_int32(&FClient->Properties, MQTT_PROP_MAXIMUM_PACKET_SIZE, MaxPacket);
-    const QByteArray will = ("panneau/" + FOptions.Name + "/status").toUtf8();
+    const QByteArray will = ("panneau/" + FOptions.name + "/status").toUtf8();
     if (rc == MOSQ_ERR_SUCCESS)
         rc = mosquitto_will_set(FMosq, will.constData(), 7, "offline", 1, true);
-    if (rc == MOSQ_ERR_SUCCESS && !FOptions.User.isEmpty())
-        rc = mosquitto_username_pw_set(FMosq, FOptions.User.toUtf8().constData(),
-                                       FOptions.Password.isEmpty() ? nullptr : FOptions.Password.constData());
-    if (rc == MOSQ_ERR_SUCCESS && !FOptions.CaFile.isEmpty())
-        rc = mosquitto_tls_set(FMosq, FOptions.CaFile.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr);
-    if (rc == MOSQ_ERR_SUCCESS && (FOptions.Host.isEmpty() || FOptions.Port == 0 || FOptions.KeepAlive < 5))
+    if (rc == MOSQ_ERR_SUCCESS && !FOptions.user.isEmpty())
+        rc = mosquitto_username_pw_set(FMosq, FOptions.user.toUtf8().constData(),
+                                       FOptions.password.isEmpty() ? nullptr : FOptions.password.constData());
+    if (rc == MOSQ_ERR_SUCCESS && !FOptions.caFile.isEmpty())
+        rc = mosquitto_tls_set(FMosq, FOptions.caFile.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr);
+    if (rc == MOSQ_ERR_SUCCESS && (FOptions.host.isEmpty() || FOptions.port == 0 || FOptions.keepAlive < 5))
         rc = MOSQ_ERR_INVAL;
     if (rc != MOSQ_ERR_SUCCESS) {
         *error = QString::fromUtf8(mosquitto_strerror(rc));
         return false;
     }
-    mosquitto_connect_callback_set(FMosq, &TMqttLink::OnConnect);
-    mosquitto_disconnect_callback_set(FMosq, &TMqttLink::OnDisconnect);
-    mosquitto_message_callback_set(FMosq, &TMqttLink::OnMessage);
+    mosquitto_connect_callback_set(FMosq, &TMqttLink::onConnect);
+    mosquitto_disconnect_callback_set(FMosq, &TMqttLink::onDisconnect);
+    mosquitto_message_callback_set(FMosq, &TMqttLink::onMessage);
     FMisc.start();
-    Connect();
+    connectToBroker();
     return true;
 }
 
-void TMqttLink::Connect()
+void TMqttLink::connectToBroker()
 {
     if (FConnecting)
         return;
     FConnecting = true;
-    DropNotifiers();
+    dropNotifiers();
     FSocket = -1;
-    // The thread has the client to itself until Connected: the event loop
+    // The thread has the client to itself until connected(): the event loop
     // touches it nowhere while FConnecting holds. The link may be gone by
     // then; the client lives on with the thread and goes with it.
     std::thread([client = FClient, options = FOptions, link = QPointer<TMqttLink>(this)] {
-        const int rc = mosquitto_connect_bind_v5(client->Mosq, options.Host.toUtf8().constData(), options.Port, options.KeepAlive,
+        const int rc = mosquitto_connect_bind_v5(client->Mosq, options.host.toUtf8().constData(), options.port, options.keepAlive,
                                                  nullptr, client->Properties);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [link, rc] {
             if (link)
-                link->Connected(rc);
+                link->connected(rc);
         });
     }).detach();
 }
 
-void TMqttLink::Connected(int rc)
+void TMqttLink::connected(int rc)
 {
     FConnecting = false;
-    Sync(rc);
+    sync(rc);
 }
 
-void TMqttLink::DropNotifiers()
+void TMqttLink::dropNotifiers()
 {
     // Later, not now: this may run inside one of their own signals.
     for (auto* notifier : { FRead.release(), FWrite.release() }) {
@@ -144,36 +144,36 @@ void TMqttLink::DropNotifiers()
     }
 }
 
-void TMqttLink::Sync(int rc)
+void TMqttLink::sync(int rc)
 {
     if (!FMosq || FConnecting)
         return;
     const int socket = mosquitto_socket(FMosq);
     if (socket != FSocket) {
-        DropNotifiers();
+        dropNotifiers();
         FSocket = socket;
         if (socket >= 0) {
             FRead = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
-            connect(FRead.get(), &QSocketNotifier::activated, this, [this] { Sync(mosquitto_loop_read(FMosq, 1)); });
+            connect(FRead.get(), &QSocketNotifier::activated, this, [this] { sync(mosquitto_loop_read(FMosq, 1)); });
             FWrite = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write);
-            connect(FWrite.get(), &QSocketNotifier::activated, this, [this] { Sync(mosquitto_loop_write(FMosq, 1)); });
+            connect(FWrite.get(), &QSocketNotifier::activated, this, [this] { sync(mosquitto_loop_write(FMosq, 1)); });
         }
     }
     if (rc != MOSQ_ERR_SUCCESS) {
-        Lost();
+        lost();
         return;
     }
     if (FWrite)
         FWrite->setEnabled(mosquitto_want_write(FMosq));
 }
 
-void TMqttLink::Lost()
+void TMqttLink::lost()
 {
     if (FConnected) {
         FConnected = false;
         emit connectedChanged(false);
     }
-    DropNotifiers();
+    dropNotifiers();
     FSocket = -1;
     if (!FRetry.isActive()) {
         FBackoff = FBackoff == 0 ? MinBackoffMs : std::min(FBackoff * 2, MaxBackoffMs);
@@ -181,13 +181,13 @@ void TMqttLink::Lost()
     }
 }
 
-void TMqttLink::Reconnect()
+void TMqttLink::reconnect()
 {
     // libmosquitto's own reconnection would leave the properties out.
-    Connect();
+    connectToBroker();
 }
 
-void TMqttLink::OnConnect(mosquitto* mosq, void* self, int rc)
+void TMqttLink::onConnect(mosquitto* mosq, void* self, int rc)
 {
     auto* link = static_cast<TMqttLink*>(self);
     if (rc != 0) {
@@ -195,7 +195,7 @@ void TMqttLink::OnConnect(mosquitto* mosq, void* self, int rc)
         // nothing goes out on the broker, then tried again later.
         if (rc != link->FRefused)
             std::fprintf(stderr, "panneau-board: the MQTT broker %s:%d refused the connection: %s\n",
-                         qPrintable(link->FOptions.Host), link->FOptions.Port, mosquitto_reason_string(rc));
+                         qPrintable(link->FOptions.host), link->FOptions.port, mosquitto_reason_string(rc));
         link->FRefused = rc;
         mosquitto_disconnect(mosq);
         return;
@@ -203,108 +203,108 @@ void TMqttLink::OnConnect(mosquitto* mosq, void* self, int rc)
     link->FRefused = 0;
     link->FConnected = true;
     link->FBackoff = 0;
-    QStringList prefixes { link->FOptions.Name };
-    prefixes += link->FOptions.Groups;
+    QStringList prefixes { link->FOptions.name };
+    prefixes += link->FOptions.groups;
     for (const QString& prefix : prefixes) {
         for (const char* topic : { "zones/+/messages/+", "notify", "look", "outputs" }) {
             const QByteArray filter = ("panneau/" + prefix + "/" + QLatin1String(topic)).toUtf8();
             mosquitto_subscribe(mosq, nullptr, filter.constData(), 1);
         }
     }
-    link->Publish(QStringLiteral("status"), "online", true);
-    link->PublishState();
+    link->publish(QStringLiteral("status"), "online", true);
+    link->publishState();
     emit link->connectedChanged(true);
 }
 
-void TMqttLink::OnDisconnect(mosquitto*, void* self, int)
+void TMqttLink::onDisconnect(mosquitto*, void* self, int)
 {
-    static_cast<TMqttLink*>(self)->Lost();
+    static_cast<TMqttLink*>(self)->lost();
 }
 
-void TMqttLink::OnMessage(mosquitto*, void* self, const mosquitto_message* message)
+void TMqttLink::onMessage(mosquitto*, void* self, const mosquitto_message* message)
 {
     auto* link = static_cast<TMqttLink*>(self);
     const QString topic = QString::fromUtf8(message->topic);
     // Only a message the broker stored comes retained: one that somebody
     // left on a command topic, which every connection would apply again.
     if (message->retain) {
-        return link->Teller(topic)(TBoardReply::Fail(
+        return link->teller(topic)(TBoardReply::fail(
             400, QString(), QStringLiteral("a retained message on a command topic is not taken; clear it with an empty retained message")));
     }
     // Before the payload is copied: a broker may not keep to the packet size.
     if (message->payloadlen > MaxPayload)
-        return link->Teller(topic)(TBoardReply::Fail(413, QString(), QStringLiteral("the payload is over 64 KiB")));
-    link->Handle(topic, QByteArray(static_cast<const char*>(message->payload), message->payloadlen));
+        return link->teller(topic)(TBoardReply::fail(413, QString(), QStringLiteral("the payload is over 64 KiB")));
+    link->handle(topic, QByteArray(static_cast<const char*>(message->payload), message->payloadlen));
 }
 
-TBoardDone TMqttLink::Teller(const QString& topic)
+TBoardDone TMqttLink::teller(const QString& topic)
 {
     QPointer<TMqttLink> self(this);
     return [self, topic](const TBoardReply& reply) {
-        if (!self || reply.Ok())
+        if (!self || reply.ok())
             return;
-        self->Publish(QStringLiteral("errors"), Json({ { QStringLiteral("topic"), topic },
-                                                       { QStringLiteral("status"), reply.Status },
-                                                       { QStringLiteral("error"), reply.Error.Message },
-                                                       { QStringLiteral("field"), reply.Error.Field } }),
+        self->publish(QStringLiteral("errors"), json({ { QStringLiteral("topic"), topic },
+                                                       { QStringLiteral("status"), reply.status },
+                                                       { QStringLiteral("error"), reply.error.message },
+                                                       { QStringLiteral("field"), reply.error.field } }),
                       false);
     };
 }
 
-void TMqttLink::Handle(const QString& topic, const QByteArray& payload)
+void TMqttLink::handle(const QString& topic, const QByteArray& payload)
 {
     // A refusal goes to the errors topic, now or when the state file
     // has refused the change.
-    const TBoardDone done = Teller(topic);
+    const TBoardDone done = teller(topic);
     // panneau/<name or group>/<operation…>
     const QStringList parts = topic.split(QLatin1Char('/'));
-    const TBoardAssets& assets = FBoard.File().Assets;
+    const TBoardAssets& assets = FBoard.file().assets;
     if (parts.size() == 6 && parts[2] == QLatin1String("zones") && parts[4] == QLatin1String("messages")) {
         const QString& zone = parts[3];
         const QString& op = parts[5];
         if (op == QLatin1String("add")) {
-            const TBoardRead<TBoardMessage> message = BoardMessage::Read(payload, assets);
-            return message.Ok() ? FBoard.Add(zone, message.Value(), done) : done({ 400, {}, message.Error() });
+            const TBoardRead<TBoardMessage> message = BoardMessage::read(payload, assets);
+            return message.ok() ? FBoard.add(zone, message.value(), done) : done({ 400, {}, message.error() });
         }
         if (op == QLatin1String("set")) {
-            const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::ReadList(payload, assets);
-            return messages.Ok() ? FBoard.Set(zone, messages.Value(), done) : done({ 400, {}, messages.Error() });
+            const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::readList(payload, assets);
+            return messages.ok() ? FBoard.set(zone, messages.value(), done) : done({ 400, {}, messages.error() });
         }
         if (op == QLatin1String("clear"))
-            return FBoard.Clear(zone, done);
+            return FBoard.clear(zone, done);
     } else if (parts.size() == 3 && parts[2] == QLatin1String("notify")) {
-        const TBoardRead<TBoardNotify> notify = BoardMessage::ReadNotify(payload, assets);
-        return notify.Ok() ? FBoard.Notify(notify.Value(), done) : done({ 400, {}, notify.Error() });
+        const TBoardRead<TBoardNotify> notify = BoardMessage::readNotify(payload, assets);
+        return notify.ok() ? FBoard.notify(notify.value(), done) : done({ 400, {}, notify.error() });
     } else if (parts.size() == 3 && parts[2] == QLatin1String("look")) {
-        const TBoardRead<TBoardLook> look = BoardLook::Read(payload);
-        return look.Ok() ? FBoard.SetLook(look.Value(), done) : done({ 400, {}, look.Error() });
+        const TBoardRead<TBoardLook> look = BoardLook::read(payload);
+        return look.ok() ? FBoard.setLook(look.value(), done) : done({ 400, {}, look.error() });
     } else if (parts.size() == 3 && parts[2] == QLatin1String("outputs")) {
-        return done(FBoard.ChangeOutputs(payload));
+        return done(FBoard.changeOutputs(payload));
     }
-    done(TBoardReply::Fail(404, QString(), QStringLiteral("no such operation")));
+    done(TBoardReply::fail(404, QString(), QStringLiteral("no such operation")));
 }
 
-void TMqttLink::Publish(const QString& subtopic, const QByteArray& payload, bool retain)
+void TMqttLink::publish(const QString& subtopic, const QByteArray& payload, bool retain)
 {
     if (!FMosq || !FConnected)
         return;
-    const QByteArray topic = ("panneau/" + FOptions.Name + "/" + subtopic).toUtf8();
+    const QByteArray topic = ("panneau/" + FOptions.name + "/" + subtopic).toUtf8();
     mosquitto_publish(FMosq, nullptr, topic.constData(), int(payload.size()), payload.constData(), 1, retain);
     if (FWrite)
         FWrite->setEnabled(mosquitto_want_write(FMosq));
 }
 
-void TMqttLink::PublishEvent(const QJsonObject& event)
+void TMqttLink::publishEvent(const QJsonObject& event)
 {
-    Publish(QStringLiteral("events"), Json(event), false);
+    publish(QStringLiteral("events"), json(event), false);
 }
 
-void TMqttLink::PublishState()
+void TMqttLink::publishState()
 {
     QJsonArray zones;
-    for (int zone = 0; zone < FBoard.ZoneCount(); ++zone)
-        zones.append(FBoard.ZoneJson(zone, QString()));
-    QJsonObject state = FBoard.BoardJson();
+    for (int zone = 0; zone < FBoard.zoneCount(); ++zone)
+        zones.append(FBoard.zoneJson(zone, QString()));
+    QJsonObject state = FBoard.boardJson();
     state.insert(QStringLiteral("playlists"), zones);
-    Publish(QStringLiteral("state"), Json(state), true);
+    publish(QStringLiteral("state"), json(state), true);
 }

@@ -49,47 +49,47 @@ public:
 
     struct Options
     {
-        QString Host;
-        quint16 Port { 1883 };
-        QString Name;
-        QStringList Groups;
-        QString User;
-        QByteArray Password;
-        QString CaFile;
-        int KeepAlive { 30 };
+        QString host;
+        quint16 port { 1883 };
+        QString name;
+        QStringList groups;
+        QString user;
+        QByteArray password;
+        QString caFile;
+        int keepAlive { 30 };
     };
     TMqttLink(TBoard& board, Options options, QObject* parent = nullptr);
     ~TMqttLink() override;
 
     // Starts connecting; false, with why, for settings libmosquitto
     // refuses. A broker that cannot be reached is tried again and again.
-    bool Start(QString* error);
-    bool IsConnected() const { return FConnected; }
-    void PublishEvent(const QJsonObject& event);
+    bool start(QString* error);
+    bool isConnected() const { return FConnected; }
+    void publishEvent(const QJsonObject& event);
 
 signals:
     void connectedChanged(bool connected);
 
 private:
-    static void OnConnect(mosquitto*, void* self, int rc);
-    static void OnDisconnect(mosquitto*, void* self, int rc);
-    static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void onConnect(mosquitto*, void* self, int rc);
+    static void onDisconnect(mosquitto*, void* self, int rc);
+    static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
 
-    // Connects on a thread of its own; Connected takes the answer.
-    void Connect();
-    void Connected(int rc);
-    void Handle(const QString& topic, const QByteArray& payload);
+    // Connects on a thread of its own; connected() takes the answer.
+    void connectToBroker();
+    void connected(int rc);
+    void handle(const QString& topic, const QByteArray& payload);
     // What tells a refusal of the message on `topic` on the errors topic.
-    TBoardDone Teller(const QString& topic);
-    void Publish(const QString& subtopic, const QByteArray& payload, bool retain);
-    void PublishState();
+    TBoardDone teller(const QString& topic);
+    void publish(const QString& subtopic, const QByteArray& payload, bool retain);
+    void publishState();
     // After each call into libmosquitto: the notifiers for the socket it
     // has now, the write notifier on while it has something to send, and
     // a reconnection when the call lost the connection.
-    void Sync(int rc);
-    void Lost();
-    void DropNotifiers();
-    void Reconnect();
+    void sync(int rc);
+    void lost();
+    void dropNotifiers();
+    void reconnect();
 
     struct TClient;
 

@@ -6,7 +6,7 @@ namespace {
 
 // A host as given in Host or an origin: an IPv6 literal without its
 // brackets, a name in lower case.
-QString Plain(QString host)
+QString plainHost(QString host)
 {
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
         host = host.mid(1, host.size() - 2);
@@ -32,11 +32,11 @@ TBoardHosts::TBoardHosts(const QHostAddress& listen, quint16 port, const QString
     FAddresses.append(QHostAddress(QHostAddress::LocalHostIPv6));
 }
 
-bool TBoardHosts::Names(const QString& host, int port) const
+bool TBoardHosts::names(const QString& host, int port) const
 {
     if (port != FPort || host.isEmpty())
         return false;
-    const QString plain = Plain(host);
+    const QString plain = plainHost(host);
     if (FNames.contains(plain))
         return true;
     const QHostAddress address(plain);
@@ -49,25 +49,25 @@ bool TBoardHosts::Names(const QString& host, int port) const
     return false;
 }
 
-bool TBoardHosts::HostAllowed(const QByteArray& host) const
+bool TBoardHosts::hostAllowed(const QByteArray& host) const
 {
     // Parsed as an authority, which is what Host holds.
     const QUrl url(QStringLiteral("http://") + QString::fromLatin1(host) + QLatin1Char('/'), QUrl::StrictMode);
     if (!url.isValid() || !url.userInfo().isEmpty() || url.path() != QLatin1String("/") || url.hasQuery() || url.hasFragment())
         return false;
-    return Names(url.host(), url.port(80));
+    return names(url.host(), url.port(80));
 }
 
-bool TBoardHosts::OriginAllowed(const QByteArray& origin) const
+bool TBoardHosts::originAllowed(const QByteArray& origin) const
 {
     const QUrl url(QString::fromLatin1(origin), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("http") || !url.userInfo().isEmpty() || !url.path().isEmpty()
         || url.hasQuery() || url.hasFragment())
         return false;
-    return Names(url.host(), url.port(80));
+    return names(url.host(), url.port(80));
 }
 
-QStringList TBoardHosts::Origins() const
+QStringList TBoardHosts::origins() const
 {
     QStringList origins;
     for (const QString& name : FNames)
@@ -83,13 +83,13 @@ QStringList TBoardHosts::Origins() const
 
 namespace RequestPolicy {
 
-bool IsJson(const QByteArray& contentType)
+bool isJson(const QByteArray& contentType)
 {
     const QByteArray type = contentType.split(';').value(0).trimmed().toLower();
     return type == "application/json";
 }
 
-std::optional<QByteArray> BearerToken(const QByteArray& authorization)
+std::optional<QByteArray> bearerToken(const QByteArray& authorization)
 {
     const QByteArray value = authorization.trimmed();
     const qsizetype space = value.indexOf(' ');
@@ -98,7 +98,7 @@ std::optional<QByteArray> BearerToken(const QByteArray& authorization)
     return value.mid(space + 1).trimmed();
 }
 
-QHostAddress RateKey(const QHostAddress& client)
+QHostAddress rateKey(const QHostAddress& client)
 {
     bool isV4 = false;
     const quint32 v4 = client.toIPv4Address(&isV4);

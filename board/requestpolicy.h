@@ -21,18 +21,18 @@ public:
     // (the machine's addresses). `localhost` and `names` always count.
     TBoardHosts(const QHostAddress& listen, quint16 port, const QStringList& names, const QList<QHostAddress>& interfaces);
 
-    quint16 Port() const { return FPort; }
+    quint16 port() const { return FPort; }
     // A Host header's value ("name", "name:port", "[v6]:port"), which
     // must name one of them and the board's port (80 when it gives none).
-    bool HostAllowed(const QByteArray& host) const;
+    bool hostAllowed(const QByteArray& host) const;
     // An Origin header's value, which must be http://, one of them and
     // the board's port, with nothing after.
-    bool OriginAllowed(const QByteArray& origin) const;
+    bool originAllowed(const QByteArray& origin) const;
     // Every origin of the board's own ("http://localhost:8480", …).
-    QStringList Origins() const;
+    QStringList origins() const;
 
 private:
-    bool Names(const QString& host, int port) const;
+    bool names(const QString& host, int port) const;
 
     quint16 FPort;
     QStringList FNames;
@@ -42,11 +42,11 @@ private:
 namespace RequestPolicy {
 // Whether a body's Content-Type is JSON ("application/json", with any
 // parameters, in any case).
-bool IsJson(const QByteArray& contentType);
+bool isJson(const QByteArray& contentType);
 // The token of "Authorization: Bearer <token>", the scheme in any case;
 // nothing for another scheme or none.
-std::optional<QByteArray> BearerToken(const QByteArray& authorization);
+std::optional<QByteArray> bearerToken(const QByteArray& authorization);
 // What the rate limit counts a client by: its address, or for IPv6 its
 // /64, which one host usually holds whole.
-QHostAddress RateKey(const QHostAddress& client);
+QHostAddress rateKey(const QHostAddress& client);
 }

@@ -3,12 +3,12 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
-const TDotFont& TAssetCache::Font(const QString& name, QString* error)
+const TDotFont& TAssetCache::font(const QString& name, QString* error)
 {
     const auto found = FFonts.constFind(name);
     if (found != FFonts.constEnd())
         return found.value();
-    const QString path = FAssets.PathOf(TBoardAssets::Kind::Font, name);
+    const QString path = FAssets.pathOf(TBoardAssets::Kind::Font, name);
     QString why = QStringLiteral("no such file in the board's font folder");
     if (!path.isEmpty()) {
         TDotFont font = TDotFont::load(path, &why);
@@ -20,12 +20,12 @@ const TDotFont& TAssetCache::Font(const QString& name, QString* error)
     return TDotFont::standard();
 }
 
-QImage TAssetCache::Icon(const QString& name, QString* error)
+QImage TAssetCache::icon(const QString& name, QString* error)
 {
     const auto found = FIcons.constFind(name);
     if (found != FIcons.constEnd())
         return found.value();
-    const QString path = FAssets.PathOf(TBoardAssets::Kind::Picture, name);
+    const QString path = FAssets.pathOf(TBoardAssets::Kind::Picture, name);
     QImage image;
     QString why;
     if (path.isEmpty()) {
@@ -44,12 +44,12 @@ QImage TAssetCache::Icon(const QString& name, QString* error)
     return image;
 }
 
-TDotAnimation TAssetCache::Animation(const QString& name, const QList<QColor>& palette, QString* error)
+TDotAnimation TAssetCache::animation(const QString& name, const QList<QColor>& palette, QString* error)
 {
     const auto found = FAnimations.constFind(name);
-    if (found != FAnimations.constEnd() && found->Palette == palette)
-        return found->Animation;
-    const QString path = FAssets.PathOf(TBoardAssets::Kind::Picture, name);
+    if (found != FAnimations.constEnd() && found->palette == palette)
+        return found->animation;
+    const QString path = FAssets.pathOf(TBoardAssets::Kind::Picture, name);
     const TDotAnimation animation = path.isEmpty() ? TDotAnimation() : TDotAnimation::load(path, palette);
     if (!animation.isValid()) {
         if (error)
@@ -75,12 +75,12 @@ const QRegularExpression& ClockField()
 
 }
 
-bool HasClock(const QString& text)
+bool hasClock(const QString& text)
 {
     return ClockField().match(text).hasMatch();
 }
 
-QString ExpandClock(const QString& text, const QDateTime& now)
+QString expandClock(const QString& text, const QDateTime& now)
 {
     QString out;
     qsizetype last = 0;
@@ -96,7 +96,7 @@ QString ExpandClock(const QString& text, const QDateTime& now)
     return out;
 }
 
-TSignMessage ToSignMessage(const TBoardMessage& message, TAssetCache& assets, const QList<QColor>& palette,
+TSignMessage toSignMessage(const TBoardMessage& message, TAssetCache& assets, const QList<QColor>& palette,
                            QStringList* errors, std::function<QDateTime()> clock)
 {
     const auto report = [errors](const QString& error) {
@@ -105,45 +105,45 @@ TSignMessage ToSignMessage(const TBoardMessage& message, TAssetCache& assets, co
     };
     TSignMessage sign;
     // The value first: spans without a value of their own take it.
-    sign.setValue(std::uint8_t(message.Value));
-    const QString text = message.Text();
-    if (message.Spanned) {
+    sign.setValue(std::uint8_t(message.value));
+    const QString text = message.text();
+    if (message.spanned) {
         // A text source gives the sign a plain text in one value, so the
         // clock fields of spans are read once, when the message is taken.
-        const QDateTime now = HasClock(text) ? clock() : QDateTime();
+        const QDateTime now = hasClock(text) ? clock() : QDateTime();
         QList<TTextSpan> spans;
-        for (const TBoardSpan& span : message.Spans)
-            spans.append({ now.isValid() ? ExpandClock(span.Text, now) : span.Text, std::uint8_t(span.Value), span.Blink });
+        for (const TBoardSpan& span : message.spans)
+            spans.append({ now.isValid() ? expandClock(span.text, now) : span.text, std::uint8_t(span.value), span.blink });
         sign.setSpans(spans);
     } else {
         sign.setText(text);
-        if (HasClock(text))
-            sign.setTextSource([text, clock] { return ExpandClock(text, clock()); });
+        if (hasClock(text))
+            sign.setTextSource([text, clock] { return expandClock(text, clock()); });
     }
-    if (!message.Font.isEmpty()) {
+    if (!message.font.isEmpty()) {
         QString error;
-        sign.setFont(assets.Font(message.Font, &error));
+        sign.setFont(assets.font(message.font, &error));
         report(error);
     }
-    switch (message.Alignment) {
+    switch (message.alignment) {
     case TBoardMessage::Align::Left: sign.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); break;
     case TBoardMessage::Align::Center: sign.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter); break;
     case TBoardMessage::Align::Right: sign.setAlignment(Qt::AlignRight | Qt::AlignVCenter); break;
     }
-    sign.setEntry(message.Entry);
-    sign.setExit(message.Exit);
-    sign.setPause(message.Pause);
-    sign.setRepeat(message.Repeat);
-    sign.setSpeed(message.Speed);
-    sign.setBlink(message.Blink);
-    if (!message.Icon.isEmpty()) {
+    sign.setEntry(message.entry);
+    sign.setExit(message.exit);
+    sign.setPause(message.pause);
+    sign.setRepeat(message.repeat);
+    sign.setSpeed(message.speed);
+    sign.setBlink(message.blink);
+    if (!message.icon.isEmpty()) {
         QString error;
-        sign.setIcon(assets.Icon(message.Icon, &error));
+        sign.setIcon(assets.icon(message.icon, &error));
         report(error);
     }
-    if (!message.Animation.isEmpty() && !palette.isEmpty()) {
+    if (!message.animation.isEmpty() && !palette.isEmpty()) {
         QString error;
-        sign.setAnimation(assets.Animation(message.Animation, palette, &error));
+        sign.setAnimation(assets.animation(message.animation, palette, &error));
         report(error);
     }
     return sign;

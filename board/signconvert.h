@@ -25,12 +25,12 @@ class TAssetCache
 public:
     explicit TAssetCache(TBoardAssets assets) : FAssets(std::move(assets)) {}
     // The font of that name; the standard font when it cannot be read.
-    const TDotFont& Font(const QString& name, QString* error);
+    const TDotFont& font(const QString& name, QString* error);
     // The picture of that name; a null image when it cannot be read.
-    QImage Icon(const QString& name, QString* error);
+    QImage icon(const QString& name, QString* error);
     // The GIF of that name as spots of `palette` (the board's colours by
     // value); no frames when it cannot be read.
-    TDotAnimation Animation(const QString& name, const QList<QColor>& palette, QString* error);
+    TDotAnimation animation(const QString& name, const QList<QColor>& palette, QString* error);
 
 private:
     TBoardAssets FAssets;
@@ -38,8 +38,8 @@ private:
     QHash<QString, QImage> FIcons;
     struct TReadAnimation
     {
-        QList<QColor> Palette;
-        TDotAnimation Animation;
+        QList<QColor> palette;
+        TDotAnimation animation;
     };
     QHash<QString, TReadAnimation> FAnimations;
 };
@@ -47,13 +47,13 @@ private:
 namespace SignConvert {
 // `{time:FORMAT}` and `{date:FORMAT}` in a text, as `now` shows them in
 // Qt's date-time formats; anything else stays as it is.
-QString ExpandClock(const QString& text, const QDateTime& now);
-bool HasClock(const QString& text);
+QString expandClock(const QString& text, const QDateTime& now);
+bool hasClock(const QString& text);
 // The sign's message for a board's message: the one place where the
 // board's plain message meets the engine. Its animation's spots take the
 // colours of `palette`, the board's by value. A font or picture that
 // cannot be read is left out, the reasons in `errors`.
-TSignMessage ToSignMessage(const TBoardMessage& message, TAssetCache& assets, const QList<QColor>& palette,
+TSignMessage toSignMessage(const TBoardMessage& message, TAssetCache& assets, const QList<QColor>& palette,
                            QStringList* errors = nullptr,
                            std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); });
 }

@@ -27,29 +27,29 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const TBoardRead<TBoardFile> read = BoardFile::Read(bytes, QDir::tempPath());
-    if (!read.Ok()) {
-        if (read.Error().Message.isEmpty())
+    const TBoardRead<TBoardFile> read = BoardFile::read(bytes, QDir::tempPath());
+    if (!read.ok()) {
+        if (read.error().message.isEmpty())
             Fail("an error without a reason");
         return 0;
     }
-    const TBoardFile& board = read.Value();
-    const QRect whole(0, 0, board.Cols, board.Rows);
-    if (board.Zones.isEmpty())
+    const TBoardFile& board = read.value();
+    const QRect whole(0, 0, board.cols, board.rows);
+    if (board.zones.isEmpty())
         Fail("a board without a zone");
-    for (qsizetype i = 0; i < board.Zones.size(); ++i) {
-        const TBoardZone& zone = board.Zones[i];
-        if (zone.Rect.isEmpty() || !whole.contains(zone.Rect))
+    for (qsizetype i = 0; i < board.zones.size(); ++i) {
+        const TBoardZone& zone = board.zones[i];
+        if (zone.rect.isEmpty() || !whole.contains(zone.rect))
             Fail("a zone off the board");
-        if (!BoardFile::IsZoneName(zone.Name))
+        if (!BoardFile::isZoneName(zone.name))
             Fail("a zone with a name that could be an index");
         for (qsizetype j = 0; j < i; ++j) {
-            if (board.Zones[j].Rect.intersects(zone.Rect) || board.Zones[j].Name == zone.Name)
+            if (board.zones[j].rect.intersects(zone.rect) || board.zones[j].name == zone.name)
                 Fail("two zones overlap or share a name");
         }
     }
-    for (auto it = board.Playlists.begin(); it != board.Playlists.end(); ++it) {
-        if (!std::any_of(board.Zones.begin(), board.Zones.end(), [&](const TBoardZone& z) { return z.Name == it.key(); }))
+    for (auto it = board.playlists.begin(); it != board.playlists.end(); ++it) {
+        if (!std::any_of(board.zones.begin(), board.zones.end(), [&](const TBoardZone& z) { return z.name == it.key(); }))
             Fail("a playlist for no zone");
     }
     return 0;

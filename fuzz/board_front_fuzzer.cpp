@@ -94,12 +94,12 @@ TRead ReadAll(TPieces stream)
         boost::system::error_code ec;
         http::read_header(stream, buffer, parser, ec);
         if (!ec) {
-            const Front::TChecked checked = Front::Check(parser.get());
-            if (checked.Refusal) {
-                read.Refusal = checked.Refusal->Status;
+            const Front::TChecked checked = Front::check(parser.get());
+            if (checked.refusal) {
+                read.Refusal = checked.refusal->status;
                 return read;
             }
-            if (checked.Kind == Front::TKind::Live) {
+            if (checked.kind == Front::TKind::Live) {
                 read.Live = true;
                 return read;
             }
@@ -107,13 +107,13 @@ TRead ReadAll(TPieces stream)
                 http::read(stream, buffer, parser, ec);
         }
         if (ec) {
-            const std::optional<Front::TRefusal> refusal = Front::ReadRefusal(ec);
-            read.Refusal = refusal ? refusal->Status : 0;
+            const std::optional<Front::TRefusal> refusal = Front::readRefusal(ec);
+            read.Refusal = refusal ? refusal->status : 0;
             return read;
         }
         const bool keepAlive = parser.get().keep_alive();
         http::request<http::string_body> request = parser.release();
-        read.Requests.push_back(Front::Take(request, "127.0.0.1"));
+        read.Requests.push_back(Front::take(request, "127.0.0.1"));
         if (!keepAlive)
             return read;
     }
@@ -121,7 +121,7 @@ TRead ReadAll(TPieces stream)
 
 bool Same(const TFrontRequest& a, const TFrontRequest& b)
 {
-    return a.Method == b.Method && a.Path == b.Path && a.Body == b.Body && a.Authorization == b.Authorization;
+    return a.method == b.method && a.path == b.path && a.body == b.body && a.authorization == b.authorization;
 }
 
 struct TBoardUnderTest
@@ -129,11 +129,11 @@ struct TBoardUnderTest
     // The state in memory's file system where there is one: the board
     // flushes each write to the disk.
     TBoardUnderTest()
-        : Board(BoardFile::DefaultBoard(), TStateStore(QDir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath())
+        : Board(BoardFile::defaultBoard(), TStateStore(QDir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath())
                                                            .filePath(QStringLiteral("board_front_fuzzer.json"))))
         , Server(Board, {})
     {
-        Board.Load();
+        Board.load();
     }
     TBoard Board;
     TBoardServer Server;
@@ -164,14 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (whole.Refusal != 0 && whole.Refusal != 400 && whole.Refusal != 413 && whole.Refusal != 431)
         Fail("a refusal that is not 400, 413 or 431");
     for (const TFrontRequest& request : whole.Requests) {
-        if (request.Body.size() > qsizetype(Front::MaxBody))
+        if (request.body.size() > qsizetype(Front::MaxBody))
             Fail("a body over the limit");
         int answers = 0;
-        board.Server.Handle(request, [&answers](const TFrontAnswer& answer) {
+        board.Server.handle(request, [&answers](const TFrontAnswer& answer) {
             ++answers;
-            if (answer.Status < 200 || answer.Status > 599)
+            if (answer.status < 200 || answer.status > 599)
                 Fail("an answer without a status");
-            if (answer.ContentType == "application/json" && QJsonDocument::fromJson(answer.Body).isNull())
+            if (answer.contentType == "application/json" && QJsonDocument::fromJson(answer.body).isNull())
                 Fail("a JSON answer that does not parse");
         });
         // A change is answered once the state file holds it.

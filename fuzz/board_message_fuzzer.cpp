@@ -37,8 +37,8 @@ const TBoardAssets& Assets()
             if (file.open(QIODevice::WriteOnly))
                 file.write("x");
         }
-        a.Fonts = root.filePath(QStringLiteral("fonts"));
-        a.Pictures = root.filePath(QStringLiteral("pictures"));
+        a.fonts = root.filePath(QStringLiteral("fonts"));
+        a.pictures = root.filePath(QStringLiteral("pictures"));
         return a;
     }();
     return assets;
@@ -49,20 +49,20 @@ const TBoardAssets& Assets()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const TBoardRead<TBoardMessage> message = BoardMessage::Read(bytes, Assets());
-    if (message.Ok()) {
-        const TBoardRead<TBoardMessage> again = BoardMessage::Read(BoardMessage::Write(message.Value()), Assets(), QString());
-        if (!again.Ok() || again.Value() != message.Value())
+    const TBoardRead<TBoardMessage> message = BoardMessage::read(bytes, Assets());
+    if (message.ok()) {
+        const TBoardRead<TBoardMessage> again = BoardMessage::Read(BoardMessage::write(message.value()), Assets(), QString());
+        if (!again.ok() || again.value() != message.value())
             Fail("a message written back does not read as the same message");
-    } else if (message.Error().Message.isEmpty()) {
+    } else if (message.error().message.isEmpty()) {
         Fail("an error without a reason");
     }
-    BoardMessage::ReadList(bytes, Assets());
-    BoardMessage::ReadNotify(bytes, Assets());
-    const TBoardRead<TBoardLook> look = BoardLook::Read(bytes);
-    if (look.Ok()) {
-        const TBoardRead<TBoardLook> again = BoardLook::Read(BoardLook::Write(look.Value()), QString());
-        if (!again.Ok() || !(again.Value() == look.Value()))
+    BoardMessage::readList(bytes, Assets());
+    BoardMessage::readNotify(bytes, Assets());
+    const TBoardRead<TBoardLook> look = BoardLook::read(bytes);
+    if (look.ok()) {
+        const TBoardRead<TBoardLook> again = BoardLook::Read(BoardLook::write(look.value()), QString());
+        if (!again.ok() || !(again.value() == look.value()))
             Fail("a look written back does not read as the same look");
     }
     return 0;

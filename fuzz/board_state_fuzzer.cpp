@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QStringList dropped;
-    const TBoardRead<TBoardState> state = BoardState::Read(bytes, TBoardAssets(), &dropped);
-    if (!state.Ok()) {
-        if (state.Error().Message.isEmpty())
+    const TBoardRead<TBoardState> state = BoardState::read(bytes, TBoardAssets(), &dropped);
+    if (!state.ok()) {
+        if (state.error().message.isEmpty())
             Fail("an error without a reason");
         return 0;
     }
@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (reason.endsWith(QLatin1String(": ")))
             Fail("a message left out without a reason");
     }
-    const QByteArray written = BoardState::Write(state.Value());
+    const QByteArray written = BoardState::write(state.value());
     QStringList droppedAgain;
-    const TBoardRead<TBoardState> again = BoardState::Read(written, TBoardAssets(), &droppedAgain);
-    if (!again.Ok() || !droppedAgain.isEmpty())
+    const TBoardRead<TBoardState> again = BoardState::read(written, TBoardAssets(), &droppedAgain);
+    if (!again.ok() || !droppedAgain.isEmpty())
         Fail("a state written back does not read whole");
-    if (BoardState::Write(again.Value()) != written)
+    if (BoardState::write(again.value()) != written)
         Fail("a state written back does not read as the same state");
     return 0;
 }

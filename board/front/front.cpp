@@ -18,16 +18,16 @@ namespace {
 // would only fail again, as fast as it can.
 constexpr std::chrono::milliseconds AcceptPause { 100 };
 
-void Accept(TFrontCore& core)
+void accept(TFrontCore& core)
 {
-    core.Acceptor.async_accept([&core](boost::system::error_code ec, tcp::socket socket) {
+    core.acceptor.async_accept([&core](boost::system::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted)
             return;
         if (ec) {
-            core.AcceptPause.expires_after(AcceptPause);
-            core.AcceptPause.async_wait([&core](boost::system::error_code waited) {
+            core.acceptPause.expires_after(AcceptPause);
+            core.acceptPause.async_wait([&core](boost::system::error_code waited) {
                 if (!waited)
-                    Accept(core);
+                    accept(core);
             });
             return;
         }
@@ -35,51 +35,51 @@ void Accept(TFrontCore& core)
         const tcp::endpoint peer = socket.remote_endpoint(peerError);
         if (!peerError) {
             std::string address = peer.address().to_string();
-            if (core.Admit(address)) {
-                const quint64 id = core.NextId++;
+            if (core.admit(address)) {
+                const quint64 id = core.nextId++;
                 auto session = std::make_shared<THttpSession>(core, id, std::move(socket), TFrontSlot(core, std::move(address)));
-                core.Http.emplace(id, session);
-                session->Start();
+                core.http.emplace(id, session);
+                session->start();
             }
         }
         // A socket not admitted is closed as it goes out of scope.
-        Accept(core);
+        accept(core);
     });
 }
 
 }
 
-bool TFrontCore::Admit(const std::string& address)
+bool TFrontCore::admit(const std::string& address)
 {
     // Only addresses with a connection are kept, so that refused ones
     // from many addresses leave nothing behind.
-    const auto it = PerAddress.find(address);
-    if (it != PerAddress.end() && it->second >= Options.MaxPerAddress)
+    const auto it = perAddress.find(address);
+    if (it != perAddress.end() && it->second >= options.maxPerAddress)
         return false;
-    if (Connections >= Options.MaxConnections) {
+    if (connections >= options.maxConnections) {
         // The connection that has waited longest for a request makes room:
         // it has had its time, and the front keeps answering whoever sends
         // one.
         THttpSession* oldest = nullptr;
-        for (const auto& [id, session] : Http) {
-            if (session->Idle() && (!oldest || session->IdleSince() < oldest->IdleSince()))
+        for (const auto& [id, session] : http) {
+            if (session->idle() && (!oldest || session->idleSince() < oldest->idleSince()))
                 oldest = session.get();
         }
         if (!oldest)
             return false;
-        oldest->Evict();
+        oldest->evict();
     }
-    ++Connections;
-    ++PerAddress[address];
+    ++connections;
+    ++perAddress[address];
     return true;
 }
 
-void TFrontCore::Release(const std::string& address)
+void TFrontCore::release(const std::string& address)
 {
-    --Connections;
-    const auto it = PerAddress.find(address);
-    if (it != PerAddress.end() && --it->second <= 0)
-        PerAddress.erase(it);
+    --connections;
+    const auto it = perAddress.find(address);
+    if (it != perAddress.end() && --it->second <= 0)
+        perAddress.erase(it);
 }
 
 TFront::TFront(TFrontOptions options, QObject* receiver, THandlers handlers)
@@ -90,18 +90,18 @@ TFront::TFront(TFrontOptions options, QObject* receiver, THandlers handlers)
 TFront::~TFront()
 {
     if (FThread.joinable()) {
-        FCore->Io.stop();
+        FCore->io.stop();
         FThread.join();
     }
     // The sessions go while the context they belong to is still there.
-    FCore->Http.clear();
-    FCore->Live.clear();
+    FCore->http.clear();
+    FCore->live.clear();
 }
 
 namespace {
 
 // Why a listening socket cannot be had, and what to do.
-QString ListenError(const boost::system::error_code& ec)
+QString listenError(const boost::system::error_code& ec)
 {
     if (ec == asio::error::address_in_use)
         return QStringLiteral("the address is in use, by another panneau-board or another program: stop it, or give --listen another port");
@@ -114,38 +114,38 @@ QString ListenError(const boost::system::error_code& ec)
 
 }
 
-quint16 TFront::Listen(const QHostAddress& address, quint16 port, QString* error)
+quint16 TFront::listen(const QHostAddress& address, quint16 port, QString* error)
 {
     boost::system::error_code ec;
     const auto fail = [&] {
         if (error)
-            *error = ListenError(ec);
+            *error = listenError(ec);
         return quint16(0);
     };
     const asio::ip::address ip = asio::ip::make_address(address.toString().toStdString(), ec);
     if (ec)
         return fail();
     const tcp::endpoint endpoint(ip, port);
-    FCore->Acceptor.open(endpoint.protocol(), ec);
+    FCore->acceptor.open(endpoint.protocol(), ec);
     if (!ec)
-        FCore->Acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+        FCore->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec)
-        FCore->Acceptor.bind(endpoint, ec);
+        FCore->acceptor.bind(endpoint, ec);
     if (!ec)
-        FCore->Acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        FCore->acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec)
         return fail();
-    const quint16 bound = FCore->Acceptor.local_endpoint(ec).port();
+    const quint16 bound = FCore->acceptor.local_endpoint(ec).port();
     if (ec)
         return fail();
-    Accept(*FCore);
+    accept(*FCore);
     try {
         FThread = std::thread([core = FCore.get()] {
             // A handler's failure ends that connection, not the front: Beast
             // reports errors as codes, and what throws (memory) is caught here.
             for (;;) {
                 try {
-                    core->Io.run();
+                    core->io.run();
                     return;
                 } catch (...) {
                 }
@@ -159,37 +159,37 @@ quint16 TFront::Listen(const QHostAddress& address, quint16 port, QString* error
     return bound;
 }
 
-void TFront::Answer(quint64 connection, TFrontAnswer answer)
+void TFront::answer(quint64 connection, TFrontAnswer answer)
 {
-    asio::post(FCore->Io, [core = FCore.get(), connection, answer = std::move(answer)] {
-        const auto it = core->Http.find(connection);
-        if (it != core->Http.end())
-            it->second->Answer(answer);
+    asio::post(FCore->io, [core = FCore.get(), connection, answer = std::move(answer)] {
+        const auto it = core->http.find(connection);
+        if (it != core->http.end())
+            it->second->answer(answer);
     });
 }
 
-void TFront::Join(quint64 live, QByteArray hello)
+void TFront::join(quint64 live, QByteArray hello)
 {
-    asio::post(FCore->Io, [core = FCore.get(), live, hello = std::move(hello)] {
-        const auto it = core->Live.find(live);
-        if (it != core->Live.end())
-            it->second->Join(std::make_shared<const std::string>(hello.toStdString()));
+    asio::post(FCore->io, [core = FCore.get(), live, hello = std::move(hello)] {
+        const auto it = core->live.find(live);
+        if (it != core->live.end())
+            it->second->join(std::make_shared<const std::string>(hello.toStdString()));
     });
 }
 
-void TFront::Reject(quint64 live)
+void TFront::reject(quint64 live)
 {
-    asio::post(FCore->Io, [core = FCore.get(), live] {
-        const auto it = core->Live.find(live);
-        if (it != core->Live.end())
-            it->second->Reject();
+    asio::post(FCore->io, [core = FCore.get(), live] {
+        const auto it = core->live.find(live);
+        if (it != core->live.end())
+            it->second->reject();
     });
 }
 
-void TFront::Broadcast(const QByteArray& text)
+void TFront::broadcast(const QByteArray& text)
 {
-    asio::post(FCore->Io, [core = FCore.get(), text = std::make_shared<const std::string>(text.toStdString())] {
-        for (const auto& [id, session] : core->Live)
-            session->Send(text);
+    asio::post(FCore->io, [core = FCore.get(), text = std::make_shared<const std::string>(text.toStdString())] {
+        for (const auto& [id, session] : core->live)
+            session->send(text);
     });
 }

@@ -16,19 +16,19 @@ struct TFrontCore;
 struct TFrontOptions
 {
     // A request's head must come whole within this of the connection or
-    // of its first byte; its body within BodyTimeout after the head.
-    std::chrono::milliseconds HeadTimeout { 10000 };
-    std::chrono::milliseconds BodyTimeout { 30000 };
+    // of its first byte; its body within `bodyTimeout` after the head.
+    std::chrono::milliseconds headTimeout { 10000 };
+    std::chrono::milliseconds bodyTimeout { 30000 };
     // A kept-alive connection with no request begun is closed after this.
-    std::chrono::milliseconds IdleTimeout { 60000 };
+    std::chrono::milliseconds idleTimeout { 60000 };
     // An answer the client does not take within this closes its
     // connection.
-    std::chrono::milliseconds SendTimeout { 30000 };
+    std::chrono::milliseconds sendTimeout { 30000 };
     // A live client over its unsent bound this long in a row is closed.
-    std::chrono::milliseconds LiveLagTimeout { 10000 };
-    int MaxConnections { 256 };
-    int MaxPerAddress { 32 };
-    std::size_t MaxLiveUnsent { 256 * 1024 };
+    std::chrono::milliseconds liveLagTimeout { 10000 };
+    int maxConnections { 256 };
+    int maxPerAddress { 32 };
+    std::size_t maxLiveUnsent { 256 * 1024 };
 };
 
 // The board's network front: HTTP/1.1 and WebSocket through Boost.Beast,
@@ -43,13 +43,13 @@ class TFront
 public:
     struct THandlers
     {
-        // A request on `connection`, to be answered with Answer.
-        std::function<void(quint64 connection, const TFrontRequest& request)> Request;
-        // A live client that is ready for its first event (Join).
-        std::function<void(quint64 live)> Live;
-        // The first message of a live client taken with TokenFirst, to be
-        // answered with Join or Reject.
-        std::function<void(quint64 live, const QByteArray& message)> LiveToken;
+        // A request on `connection`, to be answered with answer().
+        std::function<void(quint64 connection, const TFrontRequest& request)> request;
+        // A live client that is ready for its first event (join()).
+        std::function<void(quint64 live)> live;
+        // The first message of a live client taken with `tokenFirst`, to be
+        // answered with join() or reject().
+        std::function<void(quint64 live, const QByteArray& message)> liveToken;
     };
     TFront(TFrontOptions options, QObject* receiver, THandlers handlers);
     ~TFront();
@@ -57,13 +57,13 @@ public:
     TFront& operator=(const TFront&) = delete;
 
     // Listens and starts the front's thread; the port, or 0 and why.
-    quint16 Listen(const QHostAddress& address, quint16 port, QString* error = nullptr);
-    void Answer(quint64 connection, TFrontAnswer answer);
+    quint16 listen(const QHostAddress& address, quint16 port, QString* error = nullptr);
+    void answer(quint64 connection, TFrontAnswer answer);
     // Sends `hello` to a live client, then the events broadcast after it.
-    void Join(quint64 live, QByteArray hello);
+    void join(quint64 live, QByteArray hello);
     // Closes a live client that did not give the token (1008).
-    void Reject(quint64 live);
-    void Broadcast(const QByteArray& text);
+    void reject(quint64 live);
+    void broadcast(const QByteArray& text);
 
 private:
     std::unique_ptr<TFrontCore> FCore;

@@ -19,14 +19,14 @@
 class THttpSession;
 class TLiveSession;
 
-// What the front's sessions share. Everything but Io's queue is touched
+// What the front's sessions share. Everything but io's queue is touched
 // on the front's thread only.
 struct TFrontCore
 {
     TFrontCore(TFrontOptions options, QObject* receiver, TFront::THandlers handlers)
-        : Options(options)
-        , Receiver(receiver)
-        , Handlers(std::move(handlers))
+        : options(options)
+        , receiver(receiver)
+        , handlers(std::move(handlers))
     {
     }
 
@@ -34,47 +34,47 @@ struct TFrontCore
     // the front's own under a lock, Qt's event only wakes the board: the
     // hand-over is then plain to see, to a reader and to ThreadSanitizer,
     // which cannot see through Qt's uninstrumented locks.
-    void ToBoard(std::function<void()> call)
+    void toBoard(std::function<void()> call)
     {
         bool wake = false;
         {
-            const std::lock_guard<std::mutex> lock(BoardLock);
-            wake = BoardCalls.empty();
-            BoardCalls.push_back(std::move(call));
+            const std::lock_guard<std::mutex> lock(boardLock);
+            wake = boardCalls.empty();
+            boardCalls.push_back(std::move(call));
         }
         if (wake)
-            QMetaObject::invokeMethod(Receiver, [this] { RunBoardCalls(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(receiver, [this] { runBoardCalls(); }, Qt::QueuedConnection);
     }
-    void RunBoardCalls()
+    void runBoardCalls()
     {
         std::deque<std::function<void()>> calls;
         {
-            const std::lock_guard<std::mutex> lock(BoardLock);
-            calls.swap(BoardCalls);
+            const std::lock_guard<std::mutex> lock(boardLock);
+            calls.swap(boardCalls);
         }
         for (const std::function<void()>& call : calls)
             call();
     }
     // Counts a connection from `address`, making room for it when the
     // front is full; false when there is none to make.
-    bool Admit(const std::string& address);
-    void Release(const std::string& address);
+    bool admit(const std::string& address);
+    void release(const std::string& address);
 
-    const TFrontOptions Options;
+    const TFrontOptions options;
     // Outlives the front's thread, which its owner ends first.
-    QObject* const Receiver;
-    const TFront::THandlers Handlers;
-    std::mutex BoardLock;
-    std::deque<std::function<void()>> BoardCalls;
-    quint64 NextId { 1 };
-    int Connections { 0 };
-    std::map<std::string, int> PerAddress;
-    std::map<quint64, std::shared_ptr<THttpSession>> Http;
-    std::map<quint64, std::shared_ptr<TLiveSession>> Live;
+    QObject* const receiver;
+    const TFront::THandlers handlers;
+    std::mutex boardLock;
+    std::deque<std::function<void()>> boardCalls;
+    quint64 nextId { 1 };
+    int connections { 0 };
+    std::map<std::string, int> perAddress;
+    std::map<quint64, std::shared_ptr<THttpSession>> http;
+    std::map<quint64, std::shared_ptr<TLiveSession>> live;
     // Declared after what its handlers' sessions touch when it ends.
-    boost::asio::io_context Io { 1 };
-    boost::asio::ip::tcp::acceptor Acceptor { Io };
-    boost::asio::steady_timer AcceptPause { Io };
+    boost::asio::io_context io { 1 };
+    boost::asio::ip::tcp::acceptor acceptor { io };
+    boost::asio::steady_timer acceptPause { io };
 };
 
 // A connection's place among the front's, given back when it ends.
@@ -86,15 +86,15 @@ public:
     TFrontSlot(const TFrontSlot&) = delete;
     TFrontSlot& operator=(const TFrontSlot&) = delete;
     TFrontSlot& operator=(TFrontSlot&&) = delete;
-    ~TFrontSlot() { Reset(); }
-    void Reset()
+    ~TFrontSlot() { reset(); }
+    void reset()
     {
         if (FCore)
-            FCore->Release(FAddress);
+            FCore->release(FAddress);
         FCore = nullptr;
     }
-    bool Held() const { return FCore != nullptr; }
-    const std::string& Address() const { return FAddress; }
+    bool held() const { return FCore != nullptr; }
+    const std::string& address() const { return FAddress; }
 
 private:
     TFrontCore* FCore;

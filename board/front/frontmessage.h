@@ -8,30 +8,30 @@
 // checked, and the same whatever framing carried its body.
 struct TFrontRequest
 {
-    QByteArray Method;
+    QByteArray method;
     // The target's path, decoded, without the query.
-    QByteArray Path;
-    QByteArray Body;
-    QByteArray Authorization;
+    QByteArray path;
+    QByteArray body;
+    QByteArray authorization;
     // What the board checks against its own names and origins, and the
     // body's type.
-    QByteArray Host;
-    QByteArray Origin;
-    QByteArray ContentType;
-    QByteArray Client;
+    QByteArray host;
+    QByteArray origin;
+    QByteArray contentType;
+    QByteArray client;
     // A WebSocket handshake on the live path: answered 101 to take it,
     // or refused with any other status.
-    bool Upgrade { false };
+    bool upgrade { false };
 };
 
 // What the board answers; the front adds the framing.
 struct TFrontAnswer
 {
-    int Status { 200 };
-    QByteArray ContentType;
-    QByteArray Body;
-    QList<QPair<QByteArray, QByteArray>> Headers;
+    int status { 200 };
+    QByteArray contentType;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
     // For an upgrade taken (101): the client must send the token as its
     // first message before it is told anything.
-    bool TokenFirst { false };
+    bool tokenFirst { false };
 };

@@ -20,31 +20,31 @@ class THttpSession : public std::enable_shared_from_this<THttpSession>
 {
 public:
     THttpSession(TFrontCore& core, quint64 id, boost::asio::ip::tcp::socket socket, TFrontSlot slot);
-    void Start();
-    void Answer(const TFrontAnswer& answer);
+    void start();
+    void answer(const TFrontAnswer& answer);
     // Waiting for a request that has not begun, and since when: such a
     // connection is the first to go when the front is full.
-    bool Idle() const { return FState == State::Idle && FSlot.Held(); }
-    std::chrono::steady_clock::time_point IdleSince() const { return FIdleSince; }
-    void Evict();
+    bool idle() const { return FState == State::Idle && FSlot.held(); }
+    std::chrono::steady_clock::time_point idleSince() const { return FIdleSince; }
+    void evict();
 
 private:
     enum class State { Idle, Reading, Board, Writing, Closing };
 
-    void WaitForRequest();
-    void ReadHead();
-    void OnHead(const boost::beast::error_code& ec);
-    void ReadBody();
-    void OnBody(const boost::beast::error_code& ec);
-    void Hand();
-    void Write(const TFrontAnswer& answer, bool keepAlive);
-    void Refuse(const Front::TRefusal& refusal);
-    void Fail(const boost::beast::error_code& ec);
+    void waitForRequest();
+    void readHead();
+    void onHead(const boost::beast::error_code& ec);
+    void readBody();
+    void onBody(const boost::beast::error_code& ec);
+    void hand();
+    void write(const TFrontAnswer& answer, bool keepAlive);
+    void refuse(const Front::TRefusal& refusal);
+    void fail(const boost::beast::error_code& ec);
     // Lets the client read a refusal rather than a reset: what it still
     // sends is read and dropped for a moment before the close.
-    void Drain();
-    void DrainSome();
-    void Close();
+    void drain();
+    void drainSome();
+    void close();
 
     TFrontCore& FCore;
     const quint64 FId;

@@ -25,16 +25,16 @@ TLiveSession::TLiveSession(TFrontCore& core, quint64 id, beast::tcp_stream strea
     , FSocket(std::move(stream))
     , FSlot(std::move(slot))
     , FTokenFirst(tokenFirst)
-    , FLagTimer(core.Io)
+    , FLagTimer(core.io)
 {
 }
 
-void TLiveSession::Start(beast::http::request<beast::http::string_body> request)
+void TLiveSession::start(beast::http::request<beast::http::string_body> request)
 {
     FRequest = std::move(request);
     websocket::stream_base::timeout timeout;
-    timeout.handshake_timeout = FCore.Options.HeadTimeout;
-    timeout.idle_timeout = FCore.Options.IdleTimeout;
+    timeout.handshake_timeout = FCore.options.headTimeout;
+    timeout.idle_timeout = FCore.options.idleTimeout;
     timeout.keep_alive_pings = true;
     FSocket.set_option(timeout);
     FSocket.read_message_max(Front::MaxBody);
@@ -50,69 +50,69 @@ void TLiveSession::Start(beast::http::request<beast::http::string_body> request)
     FSocket.async_accept(FRequest, [self = shared_from_this()](beast::error_code ec) {
         self->FRequest = {};
         if (ec)
-            return self->Close();
-        self->FCore.Live.emplace(self->FId, self);
+            return self->close();
+        self->FCore.live.emplace(self->FId, self);
         if (self->FTokenFirst) {
             // The lag timer is idle until the client is joined.
             self->FLagTimer.expires_after(TokenTime);
             self->FLagTimer.async_wait([self](beast::error_code ec) {
                 if (!ec && !self->FJoined)
-                    self->Reject();
+                    self->reject();
             });
         } else {
-            self->FCore.ToBoard([handler = self->FCore.Handlers.Live, id = self->FId] { handler(id); });
+            self->FCore.toBoard([handler = self->FCore.handlers.live, id = self->FId] { handler(id); });
         }
-        self->Read();
+        self->read();
     });
 }
 
-void TLiveSession::Read()
+void TLiveSession::read()
 {
     // The board takes nothing from live clients; reading answers their
     // pings and closes and finds the end.
     FSocket.async_read(FRead, [self = shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec)
-            return self->Close();
+            return self->close();
         if (self->FTokenFirst && !self->FTokenHanded) {
             self->FTokenHanded = true;
             const auto data = self->FRead.cdata();
             QByteArray message(static_cast<const char*>(data.data()), qsizetype(data.size()));
-            self->FCore.ToBoard([handler = self->FCore.Handlers.LiveToken, id = self->FId, message = std::move(message)] {
+            self->FCore.toBoard([handler = self->FCore.handlers.liveToken, id = self->FId, message = std::move(message)] {
                 handler(id, message);
             });
         }
         self->FRead.clear();
-        self->Read();
+        self->read();
     });
 }
 
-void TLiveSession::Join(std::shared_ptr<const std::string> hello)
+void TLiveSession::join(std::shared_ptr<const std::string> hello)
 {
     if (FJoined || FClosing)
         return;
     FJoined = true;
     if (FTokenFirst)
         FLagTimer.cancel();
-    Push(std::move(hello));
+    push(std::move(hello));
 }
 
-void TLiveSession::Send(std::shared_ptr<const std::string> text)
+void TLiveSession::send(std::shared_ptr<const std::string> text)
 {
     if (FJoined)
-        Push(std::move(text));
+        push(std::move(text));
 }
 
-void TLiveSession::Push(std::shared_ptr<const std::string> text)
+void TLiveSession::push(std::shared_ptr<const std::string> text)
 {
     if (FClosing)
         return;
-    if (FUnsent + text->size() > FCore.Options.MaxLiveUnsent) {
+    if (FUnsent + text->size() > FCore.options.maxLiveUnsent) {
         if (!FLagged) {
             FLagged = true;
-            FLagTimer.expires_after(FCore.Options.LiveLagTimeout);
+            FLagTimer.expires_after(FCore.options.liveLagTimeout);
             FLagTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
                 if (!ec)
-                    self->OverBound();
+                    self->overBound();
             });
         }
         return;
@@ -120,10 +120,10 @@ void TLiveSession::Push(std::shared_ptr<const std::string> text)
     FUnsent += text->size();
     FQueue.push_back(std::move(text));
     if (!FWriting)
-        WriteNext();
+        writeNext();
 }
 
-void TLiveSession::WriteNext()
+void TLiveSession::writeNext()
 {
     if (FQueue.empty() || FClosing) {
         FWriting = false;
@@ -133,41 +133,41 @@ void TLiveSession::WriteNext()
     FSocket.text(true);
     FSocket.async_write(asio::buffer(*FQueue.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec)
-            return self->Close();
+            return self->close();
         self->FUnsent -= self->FQueue.front()->size();
         self->FQueue.pop_front();
         // Caught up when half the bound is free again, so that a client
         // just at the bound is not told it lagged at every event.
-        if (self->FLagged && self->FUnsent <= self->FCore.Options.MaxLiveUnsent / 2) {
+        if (self->FLagged && self->FUnsent <= self->FCore.options.maxLiveUnsent / 2) {
             self->FLagged = false;
             self->FLagTimer.cancel();
             self->FUnsent += Lagged->size();
             self->FQueue.push_back(Lagged);
         }
-        self->WriteNext();
+        self->writeNext();
     });
 }
 
-void TLiveSession::Reject()
+void TLiveSession::reject()
 {
     if (!FClosing)
-        OverBound();
+        overBound();
 }
 
-void TLiveSession::OverBound()
+void TLiveSession::overBound()
 {
     FClosing = true;
-    FCore.Live.erase(FId);
-    FSocket.async_close(websocket::close_code::policy_error, [self = shared_from_this()](beast::error_code) { self->Close(); });
+    FCore.live.erase(FId);
+    FSocket.async_close(websocket::close_code::policy_error, [self = shared_from_this()](beast::error_code) { self->close(); });
     FLagTimer.expires_after(CloseTime);
-    FLagTimer.async_wait([self = shared_from_this()](beast::error_code) { self->Close(); });
+    FLagTimer.async_wait([self = shared_from_this()](beast::error_code) { self->close(); });
 }
 
-void TLiveSession::Close()
+void TLiveSession::close()
 {
     FClosing = true;
     FLagTimer.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(FSocket).socket().close(ignored);
-    FCore.Live.erase(FId);
+    FCore.live.erase(FId);
 }

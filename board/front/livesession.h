@@ -17,7 +17,7 @@
 // from its frame's length, before reading it, and fails a connection on
 // an unmasked frame. Events wait in a queue of bounded bytes: while it is
 // full, the client's events are dropped, and it is told "lagged" when it
-// has caught up; full for LiveLagTimeout in a row, it is closed (1008).
+// has caught up; full for `liveLagTimeout` in a row, it is closed (1008).
 // A client taken with its token to come first is told nothing until the
 // board has its first message and joins it; without one within
 // TokenTime, it is closed (1008).
@@ -27,19 +27,19 @@ public:
     static constexpr std::chrono::seconds TokenTime { 5 };
 
     TLiveSession(TFrontCore& core, quint64 id, boost::beast::tcp_stream stream, TFrontSlot slot, bool tokenFirst);
-    void Start(boost::beast::http::request<boost::beast::http::string_body> request);
+    void start(boost::beast::http::request<boost::beast::http::string_body> request);
     // The first event, after which the broadcast ones are sent too.
-    void Join(std::shared_ptr<const std::string> hello);
-    void Send(std::shared_ptr<const std::string> text);
+    void join(std::shared_ptr<const std::string> hello);
+    void send(std::shared_ptr<const std::string> text);
     // The board did not take its token.
-    void Reject();
+    void reject();
 
 private:
-    void Read();
-    void Push(std::shared_ptr<const std::string> text);
-    void WriteNext();
-    void OverBound();
-    void Close();
+    void read();
+    void push(std::shared_ptr<const std::string> text);
+    void writeNext();
+    void overBound();
+    void close();
 
     TFrontCore& FCore;
     const quint64 FId;

@@ -54,7 +54,7 @@ void TRequestParser::on_field_impl(http::field name, beast::string_view nameStri
     get().insert(name, nameString, value);
 }
 
-std::optional<TRefusal> ReadRefusal(const beast::error_code& ec)
+std::optional<TRefusal> readRefusal(const beast::error_code& ec)
 {
     if (ec.category() != http::make_error_code(http::error::end_of_stream).category())
         return std::nullopt; // the connection ended, failed or timed out
@@ -76,7 +76,7 @@ std::optional<TRefusal> ReadRefusal(const beast::error_code& ec)
     }
 }
 
-TChecked Check(const http::request<http::string_body>& request)
+TChecked check(const http::request<http::string_body>& request)
 {
     if (request.find(http::field::upgrade) == request.end())
         return {};
@@ -85,31 +85,31 @@ TChecked Check(const http::request<http::string_body>& request)
     return { TKind::Plain, TRefusal { 400, QByteArray("an upgrade is taken on ") + LivePath + " only, as a WebSocket handshake" } };
 }
 
-TFrontRequest Take(http::request<http::string_body>& request, const QByteArray& client)
+TFrontRequest take(http::request<http::string_body>& request, const QByteArray& client)
 {
     TFrontRequest taken;
     const beast::string_view method = request.method_string();
-    taken.Method = QByteArray(method.data(), qsizetype(method.size()));
+    taken.method = QByteArray(method.data(), qsizetype(method.size()));
     const beast::string_view target = request.target();
     // Decoded as Qt decodes a URL's path (%20 is a space), the query left.
-    taken.Path = QUrl::fromEncoded(QByteArray(target.data(), qsizetype(target.size()))).path().toUtf8();
-    taken.Body = QByteArray(request.body().data(), qsizetype(request.body().size()));
+    taken.path = QUrl::fromEncoded(QByteArray(target.data(), qsizetype(target.size()))).path().toUtf8();
+    taken.body = QByteArray(request.body().data(), qsizetype(request.body().size()));
     const auto field = [&](http::field name) {
         const auto it = request.find(name);
         return it == request.end() ? QByteArray() : QByteArray(it->value().data(), qsizetype(it->value().size()));
     };
-    taken.Authorization = field(http::field::authorization);
-    taken.Host = field(http::field::host);
-    taken.Origin = field(http::field::origin);
-    taken.ContentType = field(http::field::content_type);
-    taken.Client = client;
+    taken.authorization = field(http::field::authorization);
+    taken.host = field(http::field::host);
+    taken.origin = field(http::field::origin);
+    taken.contentType = field(http::field::content_type);
+    taken.client = client;
     return taken;
 }
 
-TFrontAnswer RefusalAnswer(const TRefusal& refusal)
+TFrontAnswer refusalAnswer(const TRefusal& refusal)
 {
-    const QJsonObject body { { QStringLiteral("error"), QString::fromUtf8(refusal.Message) }, { QStringLiteral("field"), QString() } };
-    return { refusal.Status, "application/json", QJsonDocument(body).toJson(QJsonDocument::Compact), {} };
+    const QJsonObject body { { QStringLiteral("error"), QString::fromUtf8(refusal.message) }, { QStringLiteral("field"), QString() } };
+    return { refusal.status, "application/json", QJsonDocument(body).toJson(QJsonDocument::Compact), {} };
 }
 
 }

@@ -32,29 +32,29 @@ private:
 // after it.
 struct TRefusal
 {
-    int Status;
-    QByteArray Message;
+    int status;
+    QByteArray message;
 };
 
 // The refusal for a request that did not parse; none for a connection
 // that ended or timed out, which is closed without an answer.
-std::optional<TRefusal> ReadRefusal(const boost::beast::error_code& ec);
+std::optional<TRefusal> readRefusal(const boost::beast::error_code& ec);
 
 // How a parsed request goes on.
 enum class TKind { Plain, Live };
 struct TChecked
 {
-    TKind Kind { TKind::Plain };
-    std::optional<TRefusal> Refusal;
+    TKind kind { TKind::Plain };
+    std::optional<TRefusal> refusal;
 };
 // Upgrades are taken on the live path only, and only as a whole WebSocket
 // handshake.
-TChecked Check(const boost::beast::http::request<boost::beast::http::string_body>& request);
+TChecked check(const boost::beast::http::request<boost::beast::http::string_body>& request);
 
 // The request as the board reads it.
-TFrontRequest Take(boost::beast::http::request<boost::beast::http::string_body>& request, const QByteArray& client);
+TFrontRequest take(boost::beast::http::request<boost::beast::http::string_body>& request, const QByteArray& client);
 
 // A refusal as an answer, in the board's error shape.
-TFrontAnswer RefusalAnswer(const TRefusal& refusal);
+TFrontAnswer refusalAnswer(const TRefusal& refusal);
 
 }

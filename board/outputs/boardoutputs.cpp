@@ -10,27 +10,27 @@ TBoardOutputs::TBoardOutputs(const QList<TOutputConfig>& outputs, const QString&
 {
     for (const TOutputConfig& c : outputs) {
         auto* output = new TPixelOutput(this);
-        output->setProtocol(c.Protocol);
-        output->setHost(c.Host);
-        output->setPort(c.Port);
-        output->setStartUniverse(c.Universe);
-        output->setChannelsPerUniverse(c.ChannelsPerUniverse);
-        output->setRegion(c.Region);
-        output->setStartCorner(c.Start);
-        output->setStrandDirection(c.Direction);
-        output->setSerpentine(c.Serpentine);
-        output->setColorOrder(c.Order);
-        output->setGamma(c.Gamma);
-        output->setBrightness(c.Brightness);
-        output->setMilliampsPerLed(c.MilliampsPerLed);
-        output->setMaxMilliamps(c.MaxMilliamps);
-        output->setFps(c.Fps);
-        output->setPriority(c.Priority);
-        output->setSyncUniverse(c.SyncUniverse);
-        output->setArtSync(c.ArtSync);
-        output->setMulticast(c.Multicast);
+        output->setProtocol(c.protocol);
+        output->setHost(c.host);
+        output->setPort(c.port);
+        output->setStartUniverse(c.universe);
+        output->setChannelsPerUniverse(c.channelsPerUniverse);
+        output->setRegion(c.region);
+        output->setStartCorner(c.start);
+        output->setStrandDirection(c.direction);
+        output->setSerpentine(c.serpentine);
+        output->setColorOrder(c.order);
+        output->setGamma(c.gamma);
+        output->setBrightness(c.brightness);
+        output->setMilliampsPerLed(c.milliampsPerLed);
+        output->setMaxMilliamps(c.maxMilliamps);
+        output->setFps(c.fps);
+        output->setPriority(c.priority);
+        output->setSyncUniverse(c.syncUniverse);
+        output->setArtSync(c.artSync);
+        output->setMulticast(c.multicast);
         output->setSourceName(sourceName);
-        output->setEnabled(c.Enabled);
+        output->setEnabled(c.enabled);
         FOutputs.append(output);
     }
 }
@@ -38,26 +38,26 @@ TBoardOutputs::TBoardOutputs(const QList<TOutputConfig>& outputs, const QString&
 // The outputs are children: each says goodbye (E1.31) as it goes.
 TBoardOutputs::~TBoardOutputs() = default;
 
-void TBoardOutputs::Attach(QObject* owner, const TPanelState* state)
+void TBoardOutputs::attach(QObject* owner, const TPanelState* state)
 {
     for (TPixelOutput* output : std::as_const(FOutputs))
         output->attachState(owner, state);
 }
 
-QJsonArray TBoardOutputs::Json() const
+QJsonArray TBoardOutputs::json() const
 {
     QJsonArray outputs;
     for (int i = 0; i < FOutputs.size(); ++i) {
         const TOutputConfig& c = FConfigs[i];
         const TPixelOutput& o = *FOutputs[i];
-        QJsonObject json { { QStringLiteral("name"), c.Name },
-                           { QStringLiteral("protocol"), BoardOutputs::ProtocolName(c.Protocol) },
-                           { QStringLiteral("host"), c.Host },
-                           { QStringLiteral("region"), QJsonObject { { QStringLiteral("x"), c.Region.x() },
-                                                                     { QStringLiteral("y"), c.Region.y() },
-                                                                     { QStringLiteral("width"), c.Region.width() },
-                                                                     { QStringLiteral("height"), c.Region.height() } } },
-                           { QStringLiteral("leds"), c.Region.width() * c.Region.height() },
+        QJsonObject json { { QStringLiteral("name"), c.name },
+                           { QStringLiteral("protocol"), BoardOutputs::protocolName(c.protocol) },
+                           { QStringLiteral("host"), c.host },
+                           { QStringLiteral("region"), QJsonObject { { QStringLiteral("x"), c.region.x() },
+                                                                     { QStringLiteral("y"), c.region.y() },
+                                                                     { QStringLiteral("width"), c.region.width() },
+                                                                     { QStringLiteral("height"), c.region.height() } } },
+                           { QStringLiteral("leds"), c.region.width() * c.region.height() },
                            { QStringLiteral("enabled"), o.isEnabled() },
                            { QStringLiteral("fps"), o.fps() },
                            { QStringLiteral("gamma"), o.gamma() },
@@ -67,33 +67,33 @@ QJsonArray TBoardOutputs::Json() const
                            { QStringLiteral("framesLate"), o.framesLate() },
                            { QStringLiteral("maxLatenessMs"), o.maxLateness() },
                            { QStringLiteral("lastError"), o.lastError() } };
-        if (c.Port > 0)
-            json.insert(QStringLiteral("port"), c.Port);
-        if (c.Protocol != Panneau::Leds::Protocol::Ddp)
-            json.insert(QStringLiteral("universe"), c.Universe);
+        if (c.port > 0)
+            json.insert(QStringLiteral("port"), c.port);
+        if (c.protocol != Panneau::Leds::Protocol::Ddp)
+            json.insert(QStringLiteral("universe"), c.universe);
         outputs.append(json);
     }
     return outputs;
 }
 
-TBoardReply TBoardOutputs::Change(const QByteArray& body)
+TBoardReply TBoardOutputs::change(const QByteArray& body)
 {
     QStringList names;
     for (const TOutputConfig& c : std::as_const(FConfigs))
-        names.append(c.Name);
-    const TBoardRead<QList<TOutputChange>> changes = BoardOutputs::ReadChanges(body, names);
-    if (!changes.Ok())
-        return { 400, QJsonValue(), changes.Error() };
-    for (const TOutputChange& change : changes.Value()) {
-        TPixelOutput* output = FOutputs[change.Output];
-        if (change.Gamma)
-            output->setGamma(*change.Gamma);
-        if (change.Brightness)
-            output->setBrightness(*change.Brightness);
-        if (change.Fps)
-            output->setFps(*change.Fps);
-        if (change.Enabled)
-            output->setEnabled(*change.Enabled);
+        names.append(c.name);
+    const TBoardRead<QList<TOutputChange>> changes = BoardOutputs::readChanges(body, names);
+    if (!changes.ok())
+        return { 400, QJsonValue(), changes.error() };
+    for (const TOutputChange& change : changes.value()) {
+        TPixelOutput* output = FOutputs[change.output];
+        if (change.gamma)
+            output->setGamma(*change.gamma);
+        if (change.brightness)
+            output->setBrightness(*change.brightness);
+        if (change.fps)
+            output->setFps(*change.fps);
+        if (change.enabled)
+            output->setEnabled(*change.enabled);
     }
-    return { 200, Json(), {} };
+    return { 200, json(), {} };
 }

@@ -20,12 +20,12 @@ public:
     TBoardOutputs(const QList<TOutputConfig>& outputs, const QString& sourceName, QObject* parent = nullptr);
     ~TBoardOutputs() override;
 
-    void Attach(QObject* owner, const TPanelState* state);
+    void attach(QObject* owner, const TPanelState* state);
 
     // Each output with its figures, for GET /api/board.
-    QJsonArray Json() const override;
+    QJsonArray json() const override;
     // Takes a PUT /api/outputs body: all of it, or none if any is refused.
-    TBoardReply Change(const QByteArray& body) override;
+    TBoardReply change(const QByteArray& body) override;
 
 private:
     QList<TOutputConfig> FConfigs;

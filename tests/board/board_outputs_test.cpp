@@ -17,7 +17,7 @@ namespace {
 // A 64 x 8 board with `outputs` as its outputs' JSON.
 TBoardRead<TBoardFile> Board(const char* outputs)
 {
-    return BoardFile::Read(QByteArray("{\"width\": 64, \"height\": 8, \"outputs\": ") + outputs + "}", QString());
+    return BoardFile::read(QByteArray("{\"width\": 64, \"height\": 8, \"outputs\": ") + outputs + "}", QString());
 }
 
 TEST(BoardOutputsRead, EveryFieldOfEachProtocol)
@@ -29,24 +29,24 @@ TEST(BoardOutputsRead, EveryFieldOfEachProtocol)
         {"protocol": "e131", "multicast": true, "universe": 10, "channelsPerUniverse": 512, "priority": 150, "sync": 99,
          "region": {"x": 32}, "enabled": false},
         {"protocol": "artnet", "host": "10.0.0.9", "port": 6455, "net": 1, "subnet": 2, "universe": 3, "sync": true}])");
-    ASSERT_TRUE(read.Ok()) << read.Error().Text().toStdString();
-    const QList<TOutputConfig>& o = read.Value().Outputs;
+    ASSERT_TRUE(read.ok()) << read.error().text().toStdString();
+    const QList<TOutputConfig>& o = read.value().outputs;
     ASSERT_EQ(o.size(), 3);
-    EXPECT_EQ(o[0].Name, QStringLiteral("wled"));
-    EXPECT_EQ(o[0].Region, QRect(0, 0, 32, 8));
-    EXPECT_EQ(o[0].Start, StartCorner::BottomLeft);
-    EXPECT_TRUE(o[0].Serpentine);
-    EXPECT_EQ(o[0].Order, ColorOrder::GRB);
-    EXPECT_DOUBLE_EQ(o[0].Gamma, 2.2);
-    EXPECT_EQ(o[0].MaxMilliamps, 2000);
-    EXPECT_EQ(o[1].Name, QStringLiteral("output-2"));
-    EXPECT_EQ(o[1].Region, QRect(32, 0, 32, 8));
-    EXPECT_TRUE(o[1].Multicast);
-    EXPECT_EQ(o[1].SyncUniverse, 99);
-    EXPECT_FALSE(o[1].Enabled);
-    EXPECT_EQ(o[2].Universe, 0x123);
-    EXPECT_EQ(o[2].Port, 6455);
-    EXPECT_TRUE(o[2].ArtSync);
+    EXPECT_EQ(o[0].name, QStringLiteral("wled"));
+    EXPECT_EQ(o[0].region, QRect(0, 0, 32, 8));
+    EXPECT_EQ(o[0].start, StartCorner::BottomLeft);
+    EXPECT_TRUE(o[0].serpentine);
+    EXPECT_EQ(o[0].order, ColorOrder::GRB);
+    EXPECT_DOUBLE_EQ(o[0].gamma, 2.2);
+    EXPECT_EQ(o[0].maxMilliamps, 2000);
+    EXPECT_EQ(o[1].name, QStringLiteral("output-2"));
+    EXPECT_EQ(o[1].region, QRect(32, 0, 32, 8));
+    EXPECT_TRUE(o[1].multicast);
+    EXPECT_EQ(o[1].syncUniverse, 99);
+    EXPECT_FALSE(o[1].enabled);
+    EXPECT_EQ(o[2].universe, 0x123);
+    EXPECT_EQ(o[2].port, 6455);
+    EXPECT_TRUE(o[2].artSync);
 }
 
 struct ErrorCase
@@ -63,8 +63,8 @@ class BoardOutputsErrors : public testing::TestWithParam<ErrorCase>
 TEST_P(BoardOutputsErrors, NameTheField)
 {
     const TBoardRead<TBoardFile> read = Board(GetParam().outputs);
-    ASSERT_FALSE(read.Ok());
-    EXPECT_EQ(read.Error().Field, QLatin1String(GetParam().field)) << read.Error().Text().toStdString();
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().field, QLatin1String(GetParam().field)) << read.error().text().toStdString();
 }
 
 const ErrorCase Errors[] = {
@@ -94,8 +94,8 @@ TEST(BoardOutputsChange, OnlyWhatMayChangeAndAllOrNothing)
 {
     const TBoardRead<TBoardFile> read = Board(R"([{"name": "left", "protocol": "ddp", "host": "127.0.0.1"},
                                                    {"name": "right", "protocol": "ddp", "host": "127.0.0.1"}])");
-    ASSERT_TRUE(read.Ok());
-    TBoardOutputs outputs(read.Value().Outputs, QStringLiteral("hall"));
+    ASSERT_TRUE(read.ok());
+    TBoardOutputs outputs(read.value().outputs, QStringLiteral("hall"));
     const struct
     {
         const char* body;
@@ -112,20 +112,20 @@ TEST(BoardOutputsChange, OnlyWhatMayChangeAndAllOrNothing)
         { R"([])", 400, "" },
     };
     for (const auto& c : cases) {
-        const TBoardReply reply = outputs.Change(c.body);
-        EXPECT_EQ(reply.Status, c.status) << c.body;
-        EXPECT_EQ(reply.Error.Field, QLatin1String(c.field)) << c.body;
+        const TBoardReply reply = outputs.change(c.body);
+        EXPECT_EQ(reply.status, c.status) << c.body;
+        EXPECT_EQ(reply.error.field, QLatin1String(c.field)) << c.body;
     }
-    EXPECT_EQ(outputs.Json()[0].toObject()[QStringLiteral("fps")].toInt(), 40);
+    EXPECT_EQ(outputs.json()[0].toObject()[QStringLiteral("fps")].toInt(), 40);
 
-    const TBoardReply reply = outputs.Change(R"({"left": {"enabled": false, "gamma": 2.5, "brightness": 30, "fps": 12}})");
-    ASSERT_EQ(reply.Status, 200) << reply.Error.Text().toStdString();
-    const QJsonObject left = reply.Body.toArray()[0].toObject();
+    const TBoardReply reply = outputs.change(R"({"left": {"enabled": false, "gamma": 2.5, "brightness": 30, "fps": 12}})");
+    ASSERT_EQ(reply.status, 200) << reply.error.text().toStdString();
+    const QJsonObject left = reply.body.toArray()[0].toObject();
     EXPECT_FALSE(left[QStringLiteral("enabled")].toBool());
     EXPECT_DOUBLE_EQ(left[QStringLiteral("gamma")].toDouble(), 2.5);
     EXPECT_EQ(left[QStringLiteral("brightness")].toInt(), 30);
     EXPECT_EQ(left[QStringLiteral("fps")].toInt(), 12);
-    EXPECT_TRUE(reply.Body.toArray()[1].toObject()[QStringLiteral("enabled")].toBool());
+    EXPECT_TRUE(reply.body.toArray()[1].toObject()[QStringLiteral("enabled")].toBool());
 }
 
 }

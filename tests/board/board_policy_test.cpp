@@ -45,7 +45,7 @@ TEST(BoardHosts, HostAndOriginNameTheBoard)
         { web, "localhost:80", true },
     };
     for (const auto& c : hosts)
-        EXPECT_EQ(c.Hosts.HostAllowed(c.Host), c.Allowed) << c.Host;
+        EXPECT_EQ(c.Hosts.hostAllowed(c.Host), c.Allowed) << c.Host;
 
     const struct
     {
@@ -64,33 +64,33 @@ TEST(BoardHosts, HostAndOriginNameTheBoard)
         { "", false },
     };
     for (const auto& c : origins)
-        EXPECT_EQ(loopback.OriginAllowed(c.Origin), c.Allowed) << c.Origin;
+        EXPECT_EQ(loopback.originAllowed(c.Origin), c.Allowed) << c.Origin;
     // Every origin it lists is one it takes.
-    for (const QString& origin : wildcard.Origins())
-        EXPECT_TRUE(wildcard.OriginAllowed(origin.toLatin1())) << origin.toStdString();
-    EXPECT_TRUE(wildcard.Origins().contains(QStringLiteral("http://[fd00::20]:8480")));
+    for (const QString& origin : wildcard.origins())
+        EXPECT_TRUE(wildcard.originAllowed(origin.toLatin1())) << origin.toStdString();
+    EXPECT_TRUE(wildcard.origins().contains(QStringLiteral("http://[fd00::20]:8480")));
 }
 
 TEST(RequestPolicy, BodyTypeTokenAndRateKey)
 {
     for (const char* json : { "application/json", "Application/JSON; charset=utf-8", " application/json ;x=y" })
-        EXPECT_TRUE(RequestPolicy::IsJson(json)) << json;
+        EXPECT_TRUE(RequestPolicy::isJson(json)) << json;
     for (const char* other : { "text/plain", "application/x-www-form-urlencoded", "multipart/form-data; boundary=x", "", "application/jsonx" })
-        EXPECT_FALSE(RequestPolicy::IsJson(other)) << other;
+        EXPECT_FALSE(RequestPolicy::isJson(other)) << other;
 
-    EXPECT_EQ(RequestPolicy::BearerToken("Bearer abc"), QByteArray("abc"));
-    EXPECT_EQ(RequestPolicy::BearerToken("bearer abc"), QByteArray("abc"));
-    EXPECT_EQ(RequestPolicy::BearerToken("BEARER  abc "), QByteArray("abc"));
-    EXPECT_FALSE(RequestPolicy::BearerToken("Basic YTpi").has_value());
-    EXPECT_FALSE(RequestPolicy::BearerToken("Bearerabc").has_value());
-    EXPECT_FALSE(RequestPolicy::BearerToken("").has_value());
+    EXPECT_EQ(RequestPolicy::bearerToken("Bearer abc"), QByteArray("abc"));
+    EXPECT_EQ(RequestPolicy::bearerToken("bearer abc"), QByteArray("abc"));
+    EXPECT_EQ(RequestPolicy::bearerToken("BEARER  abc "), QByteArray("abc"));
+    EXPECT_FALSE(RequestPolicy::bearerToken("Basic YTpi").has_value());
+    EXPECT_FALSE(RequestPolicy::bearerToken("Bearerabc").has_value());
+    EXPECT_FALSE(RequestPolicy::bearerToken("").has_value());
 
-    EXPECT_EQ(RequestPolicy::RateKey(QHostAddress(QStringLiteral("2001:db8:1:2:aaaa::1"))),
-              RequestPolicy::RateKey(QHostAddress(QStringLiteral("2001:db8:1:2:bbbb::9"))));
-    EXPECT_NE(RequestPolicy::RateKey(QHostAddress(QStringLiteral("2001:db8:1:2::1"))),
-              RequestPolicy::RateKey(QHostAddress(QStringLiteral("2001:db8:1:3::1"))));
-    EXPECT_EQ(RequestPolicy::RateKey(QHostAddress(QStringLiteral("::ffff:10.0.0.7"))), QHostAddress(QStringLiteral("10.0.0.7")));
-    EXPECT_NE(RequestPolicy::RateKey(QHostAddress(QStringLiteral("10.0.0.7"))), RequestPolicy::RateKey(QHostAddress(QStringLiteral("10.0.0.8"))));
+    EXPECT_EQ(RequestPolicy::rateKey(QHostAddress(QStringLiteral("2001:db8:1:2:aaaa::1"))),
+              RequestPolicy::rateKey(QHostAddress(QStringLiteral("2001:db8:1:2:bbbb::9"))));
+    EXPECT_NE(RequestPolicy::rateKey(QHostAddress(QStringLiteral("2001:db8:1:2::1"))),
+              RequestPolicy::rateKey(QHostAddress(QStringLiteral("2001:db8:1:3::1"))));
+    EXPECT_EQ(RequestPolicy::rateKey(QHostAddress(QStringLiteral("::ffff:10.0.0.7"))), QHostAddress(QStringLiteral("10.0.0.7")));
+    EXPECT_NE(RequestPolicy::rateKey(QHostAddress(QStringLiteral("10.0.0.7"))), RequestPolicy::rateKey(QHostAddress(QStringLiteral("10.0.0.8"))));
 }
 
 }

@@ -38,8 +38,8 @@ public:
         Touch(QStringLiteral("pictures/bus.gif"), QByteArray("GIF89a\x05\x00\x07\x00", 10));
         Touch(QStringLiteral("pictures/notes.txt"));
         Touch(QStringLiteral("secret.font"));
-        Assets.Fonts = root.filePath(QStringLiteral("fonts"));
-        Assets.Pictures = root.filePath(QStringLiteral("pictures"));
+        Assets.fonts = root.filePath(QStringLiteral("fonts"));
+        Assets.pictures = root.filePath(QStringLiteral("pictures"));
     }
     QString Path() const { return FDir.path(); }
     TBoardAssets Assets;
@@ -73,10 +73,10 @@ TEST_P(MessageErrors, NameTheFieldAndChangeNothing)
 {
     Folders folders;
     const ErrorCase& c = GetParam();
-    const TBoardRead<TBoardMessage> read = BoardMessage::Read(QByteArray(c.Json), folders.Assets);
-    ASSERT_FALSE(read.Ok());
-    EXPECT_EQ(read.Error().Field.toStdString(), c.Field);
-    EXPECT_TRUE(read.Error().Message.contains(QLatin1String(c.Says))) << read.Error().Message.toStdString();
+    const TBoardRead<TBoardMessage> read = BoardMessage::read(QByteArray(c.Json), folders.Assets);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().field.toStdString(), c.Field);
+    EXPECT_TRUE(read.error().message.contains(QLatin1String(c.Says))) << read.error().message.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MessageRead, TextTooLongIsRefused)
 {
     const QByteArray json = "{\"text\": \"" + QByteArray(1025, 'A') + "\"}";
-    const TBoardRead<TBoardMessage> read = BoardMessage::Read(json, TBoardAssets());
-    ASSERT_FALSE(read.Ok());
-    EXPECT_EQ(read.Error().Field, QStringLiteral("text"));
+    const TBoardRead<TBoardMessage> read = BoardMessage::read(json, TBoardAssets());
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().field, QStringLiteral("text"));
 }
 
 TEST(MessageRead, EveryFieldAndBackAgain)
@@ -132,91 +132,91 @@ TEST(MessageRead, EveryFieldAndBackAgain)
         "value": 2, "entry": "wipe-left", "exit": "grow-down", "pause": 2500, "align": "center",
         "speed": 40.5, "blink": 500, "repeat": 3, "lifetime": 60000,
         "font": "small.font", "icon": "bus.png", "animation": "bus.gif"})";
-    const TBoardRead<TBoardMessage> read = BoardMessage::Read(json, folders.Assets);
-    ASSERT_TRUE(read.Ok()) << read.Error().Field.toStdString() << ": " << read.Error().Message.toStdString();
-    const TBoardMessage& m = read.Value();
-    EXPECT_EQ(m.Id, QStringLiteral("next-bus"));
-    ASSERT_EQ(m.Spans.size(), 2);
+    const TBoardRead<TBoardMessage> read = BoardMessage::read(json, folders.Assets);
+    ASSERT_TRUE(read.ok()) << read.error().field.toStdString() << ": " << read.error().message.toStdString();
+    const TBoardMessage& m = read.value();
+    EXPECT_EQ(m.id, QStringLiteral("next-bus"));
+    ASSERT_EQ(m.spans.size(), 2);
     // A span without a value of its own takes the message's.
-    EXPECT_EQ(m.Spans[0], (TBoardSpan { QStringLiteral("PLATFORM "), 2, false }));
-    EXPECT_EQ(m.Spans[1], (TBoardSpan { QStringLiteral("2"), 3, true }));
-    EXPECT_EQ(m.Text(), QStringLiteral("PLATFORM 2"));
-    EXPECT_EQ(m.Entry, TSignEffect::WipeLeft);
-    EXPECT_EQ(m.Exit, TSignEffect::GrowDown);
-    EXPECT_EQ(m.Pause, 2500);
-    EXPECT_EQ(m.Alignment, TBoardMessage::Align::Center);
-    EXPECT_EQ(m.Speed, 40.5);
-    EXPECT_EQ(m.Blink, 500);
-    EXPECT_EQ(m.Repeat, 3);
-    EXPECT_EQ(m.Lifetime, 60000);
-    EXPECT_EQ(m.Font, QStringLiteral("small.font"));
-    EXPECT_EQ(m.Icon, QStringLiteral("bus.png"));
+    EXPECT_EQ(m.spans[0], (TBoardSpan { QStringLiteral("PLATFORM "), 2, false }));
+    EXPECT_EQ(m.spans[1], (TBoardSpan { QStringLiteral("2"), 3, true }));
+    EXPECT_EQ(m.text(), QStringLiteral("PLATFORM 2"));
+    EXPECT_EQ(m.entry, TSignEffect::WipeLeft);
+    EXPECT_EQ(m.exit, TSignEffect::GrowDown);
+    EXPECT_EQ(m.pause, 2500);
+    EXPECT_EQ(m.alignment, TBoardMessage::Align::Center);
+    EXPECT_EQ(m.speed, 40.5);
+    EXPECT_EQ(m.blink, 500);
+    EXPECT_EQ(m.repeat, 3);
+    EXPECT_EQ(m.lifetime, 60000);
+    EXPECT_EQ(m.font, QStringLiteral("small.font"));
+    EXPECT_EQ(m.icon, QStringLiteral("bus.png"));
 
-    const TBoardRead<TBoardMessage> again = BoardMessage::Read(BoardMessage::Write(m), folders.Assets, QString());
-    ASSERT_TRUE(again.Ok());
-    EXPECT_EQ(again.Value(), m);
+    const TBoardRead<TBoardMessage> again = BoardMessage::Read(BoardMessage::write(m), folders.Assets, QString());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), m);
 }
 
 TEST(MessageRead, PlainTextTakesTheDefaults)
 {
-    const TBoardRead<TBoardMessage> read = BoardMessage::Read(QByteArray(R"({"text": "HELLO", "value": 4})"), TBoardAssets());
-    ASSERT_TRUE(read.Ok());
-    EXPECT_FALSE(read.Value().Spanned);
-    EXPECT_EQ(read.Value().Spans, (QList<TBoardSpan> { { QStringLiteral("HELLO"), 4, false } }));
-    EXPECT_EQ(read.Value().Entry, TSignEffect::ScrollLeft);
-    EXPECT_EQ(read.Value().Repeat, 1);
+    const TBoardRead<TBoardMessage> read = BoardMessage::read(QByteArray(R"({"text": "HELLO", "value": 4})"), TBoardAssets());
+    ASSERT_TRUE(read.ok());
+    EXPECT_FALSE(read.value().spanned);
+    EXPECT_EQ(read.value().spans, (QList<TBoardSpan> { { QStringLiteral("HELLO"), 4, false } }));
+    EXPECT_EQ(read.value().entry, TSignEffect::ScrollLeft);
+    EXPECT_EQ(read.value().repeat, 1);
 }
 
 TEST(MessageRead, AFontNeedsTheBoardToHaveAFontFolder)
 {
-    const TBoardRead<TBoardMessage> read = BoardMessage::Read(QByteArray(R"({"text": "A", "font": "small.font"})"), TBoardAssets());
-    ASSERT_FALSE(read.Ok());
-    EXPECT_EQ(read.Error().Field, QStringLiteral("font"));
-    EXPECT_TRUE(read.Error().Message.contains(QLatin1String("no font folder")));
+    const TBoardRead<TBoardMessage> read = BoardMessage::read(QByteArray(R"({"text": "A", "font": "small.font"})"), TBoardAssets());
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().field, QStringLiteral("font"));
+    EXPECT_TRUE(read.error().message.contains(QLatin1String("no font folder")));
 }
 
 TEST(MessageRead, ListsNameTheItemAndRefuseTwiceTheSameId)
 {
-    auto read = BoardMessage::ReadList(QByteArray(R"([{"text": "A"}, {"text": "B", "pause": "x"}])"), TBoardAssets());
-    ASSERT_FALSE(read.Ok());
-    EXPECT_EQ(read.Error().Field, QStringLiteral("[1].pause"));
-    read = BoardMessage::ReadList(QByteArray(R"([{"text": "A", "id": "a"}, {"text": "B", "id": "a"}])"), TBoardAssets());
-    ASSERT_FALSE(read.Ok());
-    EXPECT_EQ(read.Error().Field, QStringLiteral("[1].id"));
-    read = BoardMessage::ReadList(QByteArray(R"({"text": "A"})"), TBoardAssets());
-    ASSERT_FALSE(read.Ok());
-    EXPECT_TRUE(read.Error().Message.contains(QLatin1String("array of messages")));
-    read = BoardMessage::ReadList(QByteArray("[]"), TBoardAssets());
-    ASSERT_TRUE(read.Ok());
+    auto read = BoardMessage::readList(QByteArray(R"([{"text": "A"}, {"text": "B", "pause": "x"}])"), TBoardAssets());
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().field, QStringLiteral("[1].pause"));
+    read = BoardMessage::readList(QByteArray(R"([{"text": "A", "id": "a"}, {"text": "B", "id": "a"}])"), TBoardAssets());
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().field, QStringLiteral("[1].id"));
+    read = BoardMessage::readList(QByteArray(R"({"text": "A"})"), TBoardAssets());
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().message.contains(QLatin1String("array of messages")));
+    read = BoardMessage::readList(QByteArray("[]"), TBoardAssets());
+    ASSERT_TRUE(read.ok());
     EXPECT_TRUE(read.Value().isEmpty());
 }
 
 TEST(MessageRead, NotifyTakesAZoneByNameOrIndex)
 {
-    auto read = BoardMessage::ReadNotify(QByteArray(R"({"text": "FIRE", "zone": "top", "repeat": 3})"), TBoardAssets());
-    ASSERT_TRUE(read.Ok());
-    EXPECT_EQ(read.Value().Zone, QStringLiteral("top"));
-    EXPECT_EQ(read.Value().Message.Repeat, 3);
-    read = BoardMessage::ReadNotify(QByteArray(R"({"text": "FIRE", "zone": 1})"), TBoardAssets());
-    ASSERT_TRUE(read.Ok());
-    EXPECT_EQ(read.Value().Zone, QStringLiteral("1"));
-    read = BoardMessage::ReadNotify(QByteArray(R"({"text": "FIRE"})"), TBoardAssets());
-    ASSERT_TRUE(read.Ok());
-    EXPECT_TRUE(read.Value().Zone.isEmpty());
-    read = BoardMessage::ReadNotify(QByteArray(R"({"text": "FIRE", "zone": true})"), TBoardAssets());
-    ASSERT_FALSE(read.Ok());
-    EXPECT_EQ(read.Error().Field, QStringLiteral("zone"));
+    auto read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE", "zone": "top", "repeat": 3})"), TBoardAssets());
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.Value().zone, QStringLiteral("top"));
+    EXPECT_EQ(read.Value().message.repeat, 3);
+    read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE", "zone": 1})"), TBoardAssets());
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.Value().zone, QStringLiteral("1"));
+    read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE"})"), TBoardAssets());
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(read.Value().zone.isEmpty());
+    read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE", "zone": true})"), TBoardAssets());
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().field, QStringLiteral("zone"));
 }
 
 TEST(LookRead, FieldsAndErrors)
 {
-    auto read = BoardLook::Read(QByteArray(R"({"brightness": 30, "spot": "#ffa000", "shape": "round", "values": {"2": "lime"}})"));
-    ASSERT_TRUE(read.Ok());
-    EXPECT_EQ(read.Value().Brightness, 30);
-    EXPECT_EQ(read.Value().Spot, QColor(0xff, 0xa0, 0));
-    EXPECT_EQ(read.Value().Shape, Panneau::Round);
-    EXPECT_EQ(read.Value().Values.value(2), QColor(Qt::green));
-    EXPECT_FALSE(read.Value().Unlit.has_value());
+    auto read = BoardLook::read(QByteArray(R"({"brightness": 30, "spot": "#ffa000", "shape": "round", "values": {"2": "lime"}})"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.Value().brightness, 30);
+    EXPECT_EQ(read.Value().spot, QColor(0xff, 0xa0, 0));
+    EXPECT_EQ(read.Value().shape, Panneau::Round);
+    EXPECT_EQ(read.Value().values.value(2), QColor(Qt::green));
+    EXPECT_FALSE(read.Value().unlit.has_value());
 
     const struct
     {
@@ -235,20 +235,20 @@ TEST(LookRead, FieldsAndErrors)
         { R"({"colour": "red"})", "colour" },
     };
     for (const auto& e : errors) {
-        const auto bad = BoardLook::Read(QByteArray(e.Json));
-        ASSERT_FALSE(bad.Ok()) << e.Json;
-        EXPECT_EQ(bad.Error().Field.toStdString(), e.Field) << e.Json;
+        const auto bad = BoardLook::read(QByteArray(e.Json));
+        ASSERT_FALSE(bad.ok()) << e.Json;
+        EXPECT_EQ(bad.error().field.toStdString(), e.Field) << e.Json;
     }
 }
 
 TEST(LookRead, MergeKeepsWhatTheChangeLeavesOut)
 {
-    TBoardLook look = BoardLook::Read(QByteArray(R"({"brightness": 80, "spot": "red", "values": {"2": "lime"}})")).Value();
-    look.Merge(BoardLook::Read(QByteArray(R"({"brightness": 20, "values": {"3": "blue"}})")).Value());
-    EXPECT_EQ(look.Brightness, 20);
-    EXPECT_EQ(look.Spot, QColor(Qt::red));
-    EXPECT_EQ(look.Values.size(), 2);
-    EXPECT_EQ(BoardLook::Read(BoardLook::Write(look), QString()).Value(), look);
+    TBoardLook look = BoardLook::read(QByteArray(R"({"brightness": 80, "spot": "red", "values": {"2": "lime"}})")).Value();
+    look.merge(BoardLook::read(QByteArray(R"({"brightness": 20, "values": {"3": "blue"}})")).Value());
+    EXPECT_EQ(look.brightness, 20);
+    EXPECT_EQ(look.spot, QColor(Qt::red));
+    EXPECT_EQ(look.values.size(), 2);
+    EXPECT_EQ(BoardLook::Read(BoardLook::write(look), QString()).Value(), look);
 }
 
 class BoardFileErrors : public testing::TestWithParam<ErrorCase>
@@ -259,10 +259,10 @@ TEST_P(BoardFileErrors, NameThePlace)
 {
     Folders folders;
     const ErrorCase& c = GetParam();
-    const TBoardRead<TBoardFile> read = BoardFile::Read(QByteArray(c.Json), folders.Path());
-    ASSERT_FALSE(read.Ok());
-    EXPECT_EQ(read.Error().Field.toStdString(), c.Field);
-    EXPECT_TRUE(read.Error().Message.contains(QLatin1String(c.Says))) << read.Error().Message.toStdString();
+    const TBoardRead<TBoardFile> read = BoardFile::read(QByteArray(c.Json), folders.Path());
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().field.toStdString(), c.Field);
+    EXPECT_TRUE(read.error().message.contains(QLatin1String(c.Says))) << read.error().message.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,25 +307,25 @@ TEST(BoardFileRead, AWholeBoard)
         "playlists": {"bottom": [{"text": "NEXT", "font": "small.font"}]},
         "schedule": [{"from": "22:00", "to": "06:00", "brightness": 30}]
     })";
-    const TBoardRead<TBoardFile> read = BoardFile::Read(json, folders.Path());
-    ASSERT_TRUE(read.Ok()) << read.Error().Field.toStdString() << ": " << read.Error().Message.toStdString();
-    const TBoardFile& board = read.Value();
-    EXPECT_EQ(board.Cols, 96);
-    EXPECT_EQ(board.Rows, 16);
-    EXPECT_EQ(board.SpotWidth, 4);
-    EXPECT_EQ(board.SpotHeight, 5);
-    ASSERT_EQ(board.Zones.size(), 2);
-    EXPECT_EQ(board.Zones[1].Name, QStringLiteral("bottom"));
+    const TBoardRead<TBoardFile> read = BoardFile::read(json, folders.Path());
+    ASSERT_TRUE(read.ok()) << read.error().field.toStdString() << ": " << read.error().message.toStdString();
+    const TBoardFile& board = read.value();
+    EXPECT_EQ(board.cols, 96);
+    EXPECT_EQ(board.rows, 16);
+    EXPECT_EQ(board.spotWidth, 4);
+    EXPECT_EQ(board.spotHeight, 5);
+    ASSERT_EQ(board.zones.size(), 2);
+    EXPECT_EQ(board.zones[1].name, QStringLiteral("bottom"));
     // A zone's width defaults to what is left of the board.
-    EXPECT_EQ(board.Zones[1].Rect, QRect(0, 8, 96, 8));
+    EXPECT_EQ(board.zones[1].rect, QRect(0, 8, 96, 8));
     // And from where it starts.
-    const TBoardRead<TBoardFile> offset = BoardFile::Read(QByteArray(R"({"width": 32, "zones": [{"name": "b", "x": 4}]})"), folders.Path());
-    ASSERT_TRUE(offset.Ok());
-    EXPECT_EQ(offset.Value().Zones[0].Rect, QRect(4, 0, 28, 8));
-    EXPECT_EQ(board.Playlists.value(QStringLiteral("bottom")).size(), 1);
-    EXPECT_EQ(board.Look.Values.value(2), QColor(0, 255, 0));
-    EXPECT_FALSE(board.Assets.PathOf(TBoardAssets::Kind::Font, QStringLiteral("small.font")).isEmpty());
-    EXPECT_EQ(board.Schedule.size(), 1);
+    const TBoardRead<TBoardFile> offset = BoardFile::read(QByteArray(R"({"width": 32, "zones": [{"name": "b", "x": 4}]})"), folders.Path());
+    ASSERT_TRUE(offset.ok());
+    EXPECT_EQ(offset.value().zones[0].rect, QRect(4, 0, 28, 8));
+    EXPECT_EQ(board.playlists.value(QStringLiteral("bottom")).size(), 1);
+    EXPECT_EQ(board.look.values.value(2), QColor(0, 255, 0));
+    EXPECT_FALSE(board.assets.pathOf(TBoardAssets::Kind::Font, QStringLiteral("small.font")).isEmpty());
+    EXPECT_EQ(board.schedule.size(), 1);
 }
 
 // The example in examples/board/ is a board file that starts a board.
@@ -333,19 +333,19 @@ TEST(BoardFileRead, TheExampleReads)
 {
     QFile file(QString::fromUtf8(PANNEAU_SOURCE_DIR "/examples/board/lobby.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const TBoardRead<TBoardFile> read = BoardFile::Read(file.readAll(), QString::fromUtf8(PANNEAU_SOURCE_DIR "/examples/board"));
-    ASSERT_TRUE(read.Ok()) << read.Error().Field.toStdString() << ": " << read.Error().Message.toStdString();
-    EXPECT_EQ(read.Value().Zones.size(), 2);
-    EXPECT_EQ(read.Value().Playlists.value(QStringLiteral("top")).size(), 2);
+    const TBoardRead<TBoardFile> read = BoardFile::read(file.readAll(), QString::fromUtf8(PANNEAU_SOURCE_DIR "/examples/board"));
+    ASSERT_TRUE(read.ok()) << read.error().field.toStdString() << ": " << read.error().message.toStdString();
+    EXPECT_EQ(read.value().zones.size(), 2);
+    EXPECT_EQ(read.value().playlists.value(QStringLiteral("top")).size(), 2);
 }
 
 TEST(BoardFileRead, NoFieldsIsTheDefaultBoard)
 {
-    const TBoardRead<TBoardFile> read = BoardFile::Read(QByteArray("{}"), QDir::tempPath());
-    ASSERT_TRUE(read.Ok());
-    ASSERT_EQ(read.Value().Zones.size(), 1);
-    EXPECT_EQ(read.Value().Zones[0].Name, QStringLiteral("main"));
-    EXPECT_EQ(read.Value().Zones[0].Rect, QRect(0, 0, read.Value().Cols, read.Value().Rows));
+    const TBoardRead<TBoardFile> read = BoardFile::read(QByteArray("{}"), QDir::tempPath());
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read.value().zones.size(), 1);
+    EXPECT_EQ(read.value().zones[0].name, QStringLiteral("main"));
+    EXPECT_EQ(read.value().zones[0].rect, QRect(0, 0, read.value().cols, read.value().rows));
 }
 
 TEST(BrightnessSchedule, PeriodsOverMidnightAndTheLastOneWins)
@@ -364,7 +364,7 @@ TEST(BrightnessSchedule, PeriodsOverMidnightAndTheLastOneWins)
         { QTime(5, 59), 30 },   { QTime(6, 0), 100 }, { QTime(12, 30), 60 }, { QTime(13, 0), 100 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BoardFile::BrightnessAt(schedule, 100, c.Time), c.Brightness) << c.Time.toString().toStdString();
+        EXPECT_EQ(BoardFile::brightnessAt(schedule, 100, c.Time), c.Brightness) << c.Time.toString().toStdString();
 }
 
 }
