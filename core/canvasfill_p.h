@@ -71,8 +71,10 @@ struct TCanvasData
     // The LED look's spot pictures of the panels drawn on this canvas. A
     // cache of the canvas's own rather than the thread's: the core is
     // linked twice (into the Qt Quick library and into the program), and
-    // what it keeps outside its objects would be kept twice.
-    TSpotStamps Stamps;
+    // what it keeps outside its objects would be kept twice. One set per
+    // spot size: at a fractional scale spots are of up to four sizes, one
+    // device pixel wider or taller than the others.
+    TSpotStamps Stamps[4];
 };
 
 // The canvas's fast path: filling runs of equal small rectangles, a panel's
@@ -140,8 +142,12 @@ public:
         canvas.D->Drawn.Include(rect);
     }
 
-    // The spot pictures that drawing on the canvas keeps.
-    static TSpotStamps& SpotStamps(TCanvas& canvas) { return canvas.D->Stamps; }
+    // The spot pictures that drawing on the canvas keeps, of the spots
+    // `wider` and `taller` than the narrowest by a device pixel.
+    static TSpotStamps& SpotStamps(TCanvas& canvas, bool wider = false, bool taller = false)
+    {
+        return canvas.D->Stamps[int(wider) + 2 * int(taller)];
+    }
 
     // The canvas's device pixels per logical pixel, its surface taken first.
     static qreal Scale(TCanvas& canvas)
@@ -196,6 +202,23 @@ public:
         case 8: RunCopier<8>(canvas, width, height, draw); break;
         default: RunCopier<0>(canvas, width, height, draw); break;
         }
+    }
+
+    // As CopyImages, for images of more than one size: the copier takes
+    // each image's pixels and size with its position,
+    //
+    //     copier.Copy(pixels, left, top, width, height);
+    //
+    // and every image lies inside `bounds`.
+    template <class Draw>
+    static void CopySizedImages(TCanvas& canvas, const QRect& bounds, Draw&& draw)
+    {
+        canvas.EnsureSurface();
+        if (bounds.isEmpty())
+            return;
+        IncludeDevice(canvas, bounds);
+        SizedCopier copier(canvas, canvas.D->DeviceClip.size() == 1 && canvas.D->DeviceClip.front().contains(bounds));
+        draw(copier);
     }
 
 private:
@@ -263,6 +286,38 @@ private:
         int FWidth;
         int FHeight;
         const QRgb* FPixels { nullptr };
+    };
+
+    // The copier of CopySizedImages: rows straight into the surface when
+    // the run lies inside a one-rectangle clip, else clipped image by image.
+    class SizedCopier
+    {
+    public:
+        SizedCopier(TCanvas& canvas, bool direct) : FCanvas(canvas), FDirect(direct) {}
+        void Copy(const QRgb* pixels, int left, int top, int width, int height)
+        {
+            const TCanvasData& d = *FCanvas.D;
+            if (FDirect) {
+                uchar* row = d.Bits + qsizetype(top) * d.Stride + qsizetype(left) * 4;
+                for (int y = 0; y < height; ++y, row += d.Stride, pixels += width)
+                    std::copy_n(pixels, width, reinterpret_cast<QRgb*>(row));
+                return;
+            }
+            const QRect image(left, top, width, height);
+            for (const QRect& clip : d.DeviceClip) {
+                const QRect r = image & clip;
+                if (r.isEmpty())
+                    continue;
+                uchar* row = d.Bits + qsizetype(r.top()) * d.Stride + qsizetype(r.left()) * 4;
+                const QRgb* from = pixels + qsizetype(r.top() - top) * width + (r.left() - left);
+                for (int y = 0; y < r.height(); ++y, row += d.Stride, from += width)
+                    std::copy_n(from, r.width(), reinterpret_cast<QRgb*>(row));
+            }
+        }
+
+    private:
+        TCanvas& FCanvas;
+        bool FDirect;
     };
 
     template <int Width, class Draw>
