@@ -114,7 +114,7 @@ TEST(PanelGeometry, SpotAtFindsTheSpotUnderAPixel)
 }
 
 // The grid in device pixels: at a whole scale the logical grid scaled; at
-// any other it fills the device pixels the panel's length covers, every
+// any other it fills the whole device pixels of the panel's length, every
 // line `line` wide and the spots differing by one device pixel at most,
 // the wider ones spread evenly: any two runs of as many cells hold as many
 // wider ones, give or take one.
@@ -147,7 +147,12 @@ TEST(PanelGeometry, DeviceAxisFillsThePanelAtEachScale)
         const DeviceAxis axis = deviceAxis(c.count, c.spot, c.scale);
         const int logical = int(Extent(c.count, c.spot));
         EXPECT_EQ(axis.line, c.line);
-        EXPECT_EQ(axis.extent(), DeviceRect(QRect(0, 0, logical, 1), c.scale).width());
+        // Wherever the panel lies, it covers the grid's device pixels or
+        // one more.
+        for (int at = 0; at < 8; ++at) {
+            const int covered = DeviceRect(QRect(at, 0, logical, 1), c.scale).width();
+            EXPECT_TRUE(covered == axis.extent() || covered == axis.extent() + 1) << covered << " at " << at;
+        }
         EXPECT_EQ(axis.lineAt(0), 0);
         int smallest = INT_MAX;
         int largest = 0;

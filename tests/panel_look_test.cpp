@@ -85,15 +85,15 @@ struct ShapeCase
 
 const ShapeCase ShapeCases[] = {
     { "square at 1", Panneau::Square, 1, { "####", "####", "####", "####" } },
-    { "square at 1.5", Panneau::Square, 1.5, { "######", "######", "######", "######", "######", "######", "######" } },
+    { "square at 1.5", Panneau::Square, 1.5, { "######", "######", "######", "######", "######", "######" } },
     { "square at 2", Panneau::Square, 2, { "########", "########", "########", "########", "########", "########", "########", "########" } },
     // At 4 x 4 pixels a round spot and a round-cornered one differ only in
     // how much of each edge pixel they cover.
     { "round at 1", Panneau::Round, 1, { "++++", "+##+", "+##+", "++++" } },
-    { "round at 1.5", Panneau::Round, 1.5, { "++++++", "+####+", "+####+", "+####+", "+####+", "+####+", "++++++" } },
+    { "round at 1.5", Panneau::Round, 1.5, { "++++++", "+####+", "+####+", "+####+", "+####+", "++++++" } },
     { "round at 2", Panneau::Round, 2, { ".++++++.", "++####++", "+######+", "+######+", "+######+", "+######+", "++####++", ".++++++." } },
     { "rounded square at 1", Panneau::RoundedSquare, 1, { "++++", "+##+", "+##+", "++++" } },
-    { "rounded square at 1.5", Panneau::RoundedSquare, 1.5, { "++##++", "+####+", "######", "######", "######", "+####+", "++##++" } },
+    { "rounded square at 1.5", Panneau::RoundedSquare, 1.5, { "++##++", "+####+", "######", "######", "+####+", "++##++" } },
     { "rounded square at 2", Panneau::RoundedSquare, 2,
       { "+++##+++", "+######+", "+######+", "########", "########", "+######+", "+######+", "+++##+++" } },
 };
@@ -102,8 +102,8 @@ const ShapeCase ShapeCases[] = {
 
 // Each shape's spot against its picture, and every spot of its size on
 // the board the same picture: a spot is one picture copied, wherever it
-// lies. The pictures at 1.5 are of the board's first spot, 6 x 7 device
-// pixels: 5 x 2 spots fill 39 x 17.
+// lies. The pictures at 1.5 are of the board's first spot, 6 x 6 device
+// pixels of the 39 x 16 that 5 x 2 spots fill, where others are 7 wide.
 TEST(PanelLook, EachShapeDrawsItsSpotAtEachScale)
 {
     const std::vector<std::uint8_t> bytes = { 1, 0, 1, 1, 0, 1, 1, 1, 1, 0 };
@@ -204,9 +204,13 @@ TEST(PanelLook, GridFillsThePanelAtFractionalScales)
             const QImage image = Rendered(view, scale);
             const PanelGeometry::DeviceAxis x = deviceAxis(view.ColCount, view.ColWidth, scale);
             const PanelGeometry::DeviceAxis y = deviceAxis(view.RowCount, view.RowHeight, scale);
+            // The grid ends at the image's far edge or a device pixel short
+            // of it (the image is the panel's length rounded).
+            EXPECT_GE(x.extent(), image.width() - 1);
+            EXPECT_GE(y.extent(), image.height() - 1);
             // The runs of grid pixels and of the others between them, along
             // a row through the spots of row 3 and down a column through
-            // the spots of column 10, to the image's far edge.
+            // the spots of column 10, to the grid's far edge.
             struct Runs
             {
                 std::vector<int> Lines;
@@ -214,7 +218,7 @@ TEST(PanelLook, GridFillsThePanelAtFractionalScales)
             };
             auto runs = [&](bool across) {
                 Runs found;
-                const int end = across ? image.width() : image.height();
+                const int end = across ? x.extent() : y.extent();
                 int run = 0;
                 bool onLine = true;
                 for (int d = 0; d <= end; ++d) {

@@ -4,7 +4,6 @@
 
 #include <QPoint>
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -48,14 +47,16 @@ constexpr TRect SpotRect(int col, int row, int colWidth, int rowHeight)
 
 // One axis of the grid in device pixels at a display scale: `count`
 // cells, each a grid line of `line` device pixels and then its spot, and
-// a last line after them. The grid fills the device pixels that the
-// panel's logical length covers (DeviceRect of it), so that it reaches the
-// panel's far edge. At a whole scale that is the logical grid scaled, all
-// cells alike. At a fractional one a length rarely divides into equal
-// cells: the cells are `pitch` device pixels, and `remainder` of them one
-// more, spread evenly along the axis (as a text's remainder is spread
-// between its words), so that spots differ by one device pixel at most
-// and the lines all keep their width.
+// a last line after them. The grid fills the whole device pixels of the
+// panel's logical length: wherever a window places a panel, its logical
+// edges round to device pixels one way or the other, and the panel covers
+// that many device pixels or one more, never fewer. At a whole scale the
+// grid is the logical grid scaled, all cells alike. At a fractional one a
+// length rarely divides into equal cells: the cells are `pitch` device
+// pixels, and `remainder` of them one more, spread evenly along the axis
+// (as a line of text spreads what is left between its words), so that
+// spots differ by one device pixel at most and the lines all keep their
+// width.
 struct DeviceAxis
 {
     int pitch { 1 };
@@ -93,7 +94,9 @@ inline DeviceAxis deviceAxis(int count, int spot, double scale)
         return { (spot + 1) * s, s, count, 0 };
     }
     const int line = scale >= 2 ? int(scale) : 1;
-    const std::int64_t frame = std::lround(double(Extent(count, spot)) * scale);
+    // A hair added, so that a product such as 10 x 1.15 that lands just
+    // under a whole number in binary still counts as that number.
+    const std::int64_t frame = std::int64_t(double(Extent(count, spot)) * scale + 1e-9);
     const std::int64_t cells = frame - line;
     const std::int64_t pitch = cells / count;
     if (pitch <= line)
