@@ -58,9 +58,9 @@ void TBoardView::Start()
     FSign->start();
 }
 
-QImage TBoardView::Screen() const
+QImage TBoardView::Screen(PanelImage::Look look) const
 {
-    return PanelImage::of(FItem);
+    return PanelImage::of(FItem, look);
 }
 
 QString TBoardView::Showing(int zone) const

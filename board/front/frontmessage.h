@@ -11,6 +11,8 @@ struct TFrontRequest
     QByteArray Method;
     // The target's path, decoded, without the query.
     QByteArray Path;
+    // The target's query as sent (percent-encoded), without its "?".
+    QByteArray query;
     QByteArray Body;
     QByteArray Authorization;
     // What the board checks against its own names and origins, and the
