@@ -56,7 +56,8 @@ TEST(PanelHiDpi, EachPixelBecomesAnEvenBlock)
 // and neighbouring spots differ by one device pixel at most: the cells lie
 // on whole device pixels and share out what is left. Checked along one
 // row and one column of device pixels through the spots, after a paint
-// and after a scroll step drawn outside it.
+// and after a scroll step drawn outside it; past the last line the window
+// shows no more of the panel's grid.
 TEST(PanelHiDpiAnyScale, TheGridFillsThePanelOnWholeDevicePixels)
 {
     HostWindow host;
@@ -67,7 +68,6 @@ TEST(PanelHiDpiAnyScale, TheGridFillsThePanelOnWholeDevicePixels)
     panel->SetRowHeight(3);
     panel->SetColCount(23);
     panel->SetRowCount(4);
-    panel->SetBounds(3, 2, panel->Width(), panel->Height());
     std::vector<std::uint8_t> data(23 * 4);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = std::uint8_t(i % 3 != 1);
@@ -95,9 +95,13 @@ TEST(PanelHiDpiAnyScale, TheGridFillsThePanelOnWholeDevicePixels)
         }
         return sizes;
     };
-    const QRect frame = DeviceRect(panel->geometry(), scale);
-    for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass == 0 ? "painted" : "after a scroll step");
+    // Two places, whose corners fall on different fractions of a device
+    // pixel at each fractional scale.
+    for (int pass = 0; pass < 4; ++pass) {
+        SCOPED_TRACE((pass % 2 == 0 ? "painted" : "after a scroll step") + std::string(" at ") + (pass < 2 ? "3, 2" : "5, 3"));
+        if (pass % 2 == 0)
+            panel->SetBounds(pass < 2 ? 3 : 5, pass < 2 ? 2 : 3, panel->Width(), panel->Height());
+        const QRect frame = DeviceRect(panel->geometry(), scale);
         host.Settle();
         const QImage screen = host.Screen();
         // Where the window put the panel's first device pixel: at a scale
