@@ -204,21 +204,31 @@ public:
         }
     }
 
-    // As CopyImages, for images of more than one size: the copier takes
-    // each image's pixels and size with its position,
+    // As CopyImages, for images `width` or `width` + 1 pixels wide and of
+    // any height: the copier takes each image's pixels and size with its
+    // position,
     //
     //     copier.Copy(pixels, left, top, width, height);
     //
     // and every image lies inside `bounds`.
     template <class Draw>
-    static void CopySizedImages(TCanvas& canvas, const QRect& bounds, Draw&& draw)
+    static void CopySizedImages(TCanvas& canvas, const QRect& bounds, int width, Draw&& draw)
     {
         canvas.EnsureSurface();
         if (bounds.isEmpty())
             return;
         IncludeDevice(canvas, bounds);
-        SizedCopier copier(canvas, canvas.D->DeviceClip.size() == 1 && canvas.D->DeviceClip.front().contains(bounds));
-        draw(copier);
+        const bool direct = canvas.D->DeviceClip.size() == 1 && canvas.D->DeviceClip.front().contains(bounds);
+        switch (width) {
+        case 1: RunSizedCopier<1>(canvas, direct, draw); break;
+        case 2: RunSizedCopier<2>(canvas, direct, draw); break;
+        case 3: RunSizedCopier<3>(canvas, direct, draw); break;
+        case 4: RunSizedCopier<4>(canvas, direct, draw); break;
+        case 5: RunSizedCopier<5>(canvas, direct, draw); break;
+        case 6: RunSizedCopier<6>(canvas, direct, draw); break;
+        case 7: RunSizedCopier<7>(canvas, direct, draw); break;
+        default: RunSizedCopier<0>(canvas, direct, draw); break;
+        }
     }
 
 private:
@@ -290,6 +300,9 @@ private:
 
     // The copier of CopySizedImages: rows straight into the surface when
     // the run lies inside a one-rectangle clip, else clipped image by image.
+    // `Width`, when above 0, is the narrower images' width, so that a row
+    // of either width is a fixed run of stores.
+    template <int Width>
     class SizedCopier
     {
     public:
@@ -299,8 +312,15 @@ private:
             const TCanvasData& d = *FCanvas.D;
             if (FDirect) {
                 uchar* row = d.Bits + qsizetype(top) * d.Stride + qsizetype(left) * 4;
-                for (int y = 0; y < height; ++y, row += d.Stride, pixels += width)
-                    std::copy_n(pixels, width, reinterpret_cast<QRgb*>(row));
+                if constexpr (Width > 0) {
+                    if (width == Width)
+                        CopyRows<Width>(row, d.Stride, pixels, height);
+                    else
+                        CopyRows<Width + 1>(row, d.Stride, pixels, height);
+                } else {
+                    for (int y = 0; y < height; ++y, row += d.Stride, pixels += width)
+                        std::copy_n(pixels, width, reinterpret_cast<QRgb*>(row));
+                }
                 return;
             }
             const QRect image(left, top, width, height);
@@ -316,9 +336,23 @@ private:
         }
 
     private:
+        template <int RowWidth>
+        static void CopyRows(uchar* row, qsizetype stride, const QRgb* pixels, int height)
+        {
+            for (int y = 0; y < height; ++y, row += stride, pixels += RowWidth)
+                std::copy_n(pixels, RowWidth, reinterpret_cast<QRgb*>(row));
+        }
+
         TCanvas& FCanvas;
         bool FDirect;
     };
+
+    template <int Width, class Draw>
+    static void RunSizedCopier(TCanvas& canvas, bool direct, Draw& draw)
+    {
+        SizedCopier<Width> copier(canvas, direct);
+        draw(copier);
+    }
 
     template <int Width, class Draw>
     static void RunCopier(TCanvas& canvas, int width, int height, Draw& draw)

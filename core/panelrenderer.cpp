@@ -210,7 +210,7 @@ template <class Pick>
 void CopySizedSpots(TCanvas& canvas, const TPanelView& view, const DeviceGrid& grid, Span cols, Span rows, Pick pick)
 {
     const VisibleBytes visible = VisibleBytesOf(view, cols, rows);
-    TCanvasFill::CopySizedImages(canvas, DeviceBounds(grid, cols, rows), [&](auto& copier) {
+    TCanvasFill::CopySizedImages(canvas, DeviceBounds(grid, cols, rows), grid.X.spot(), [&](auto& copier) {
         AxisWalk y(grid.Y, rows.First);
         for (std::int32_t r = 0; r < visible.Rows; ++r, y.next()) {
             const std::uint8_t* const bytes = visible.RowAt(r);

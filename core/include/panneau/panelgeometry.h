@@ -66,7 +66,7 @@ struct DeviceAxis
 
     // Where grid line k starts: k cells, of which floor(k x remainder /
     // count) are the wider ones.
-    constexpr int lineAt(int k) const { return k * pitch + int(std::int64_t(k) * remainder / count); }
+    constexpr int lineAt(int k) const { return k * pitch + (remainder != 0 ? int(std::int64_t(k) * remainder / count) : 0); }
     constexpr int spotAt(int k) const { return lineAt(k) + line; }
     constexpr int spotSize(int k) const { return lineAt(k + 1) - spotAt(k); }
     // The narrower spots' size; the wider are one more.
