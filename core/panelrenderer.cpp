@@ -7,7 +7,6 @@
 
 #include <QtEndian>
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -238,20 +237,15 @@ QRgb UnlitPixel(const TPanelView& view)
     return view.Brightness == 100 ? pixel : PanelRenderer::Dimmed(pixel, view.Brightness);
 }
 
-// The pictures of the spots of one size, by value.
+// The pictures of the spots of one size by value, for a board with value
+// colours.
 struct SpotPictures
 {
     std::array<const QRgb*, 256> ByValue;
 
     SpotPictures(TSpotStamps& stamps, const TPanelView& view, const TValueColors* own)
     {
-        const QRgb* const unlit = stamps.Unlit(UnlitPixel(view));
-        ByValue[0] = unlit;
-        if (!own) {
-            const QRgb* const lit = stamps.Lit(LitPixel(view));
-            std::fill(ByValue.begin() + 1, ByValue.end(), lit);
-            return;
-        }
+        ByValue[0] = stamps.Unlit(UnlitPixel(view));
         // Each value's picture is looked up once per drawing; values of
         // the same colour share it.
         const QRgb* const pixels = own->Pixels(view.BackGroundColor, view.SpotColor, view.Brightness);
@@ -271,17 +265,34 @@ void DrawDeviceSpots(TCanvas& canvas, const TPanelView& view, qreal scale, Span 
 {
     const DeviceGrid grid = DeviceGridOf(view, scale);
     if (!grid.isEven()) {
-        // Up to four sizes; a size that the axes do not have is not drawn.
-        std::array<std::optional<SpotPictures>, 4> sizes;
-        for (int taller = 0; taller < 2; ++taller) {
-            for (int wider = 0; wider < 2; ++wider) {
-                if ((wider && grid.X.isEven()) || (taller && grid.Y.isEven()))
-                    continue;
-                sizes[std::size_t(wider + 2 * taller)].emplace(StampsOf(canvas, view, grid, wider, taller), view, own);
+        // Up to four sizes, by 1 for the wider and 2 for the taller; a size
+        // that the axes do not have is not drawn.
+        const auto index = [](bool wider, bool taller) { return std::size_t(int(wider) + 2 * int(taller)); };
+        TSpotStamps* stamps[4] {};
+        for (const bool taller : { false, true })
+            for (const bool wider : { false, true })
+                if ((!wider || !grid.X.isEven()) && (!taller || !grid.Y.isEven()))
+                    stamps[index(wider, taller)] = &StampsOf(canvas, view, grid, wider, taller);
+        if (own) {
+            std::optional<SpotPictures> pictures[4];
+            for (std::size_t k = 0; k < 4; ++k)
+                if (stamps[k])
+                    pictures[k].emplace(*stamps[k], view, own);
+            CopySizedSpots(canvas, view, grid, cols, rows, [&](std::uint8_t value, bool wider, bool taller) {
+                return pictures[index(wider, taller)]->ByValue[value];
+            });
+            return;
+        }
+        const QRgb* unlit[4] {};
+        const QRgb* lit[4] {};
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (stamps[k]) {
+                unlit[k] = stamps[k]->Unlit(UnlitPixel(view));
+                lit[k] = stamps[k]->Lit(LitPixel(view));
             }
         }
-        CopySizedSpots(canvas, view, grid, cols, rows, [&sizes](std::uint8_t value, bool wider, bool taller) {
-            return sizes[std::size_t(int(wider) + 2 * int(taller))]->ByValue[value];
+        CopySizedSpots(canvas, view, grid, cols, rows, [&](std::uint8_t value, bool wider, bool taller) {
+            return (value != 0 ? lit : unlit)[index(wider, taller)];
         });
         return;
     }
