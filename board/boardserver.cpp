@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QNetworkInterface>
 #include <QPointer>
+#include <QUrlQuery>
 
 using namespace Panneau;
 
@@ -205,11 +206,15 @@ void TBoardServer::handle(const TFrontRequest& request, const TAnswer& answer)
     } else if (what == QLatin1String("screen.png") && parts.size() == 3) {
         if (method != "GET")
             return notAllowed("GET");
+        const QUrlQuery query(QString::fromUtf8(request.query));
+        const QString look = query.queryItemValue(QStringLiteral("look"), QUrl::FullyDecoded);
+        if (query.hasQueryItem(QStringLiteral("look")) && look != QLatin1String("flat"))
+            return answer(error(400, { QStringLiteral("look"), QStringLiteral("look is \"flat\" (the plain board) or left out (the board's look)") }));
         TFrontAnswer png { 200, "image/png", QByteArray(), {} };
         QBuffer buffer(&png.body);
         buffer.open(QIODevice::WriteOnly);
         if (FView)
-            FView->screen().save(&buffer, "PNG");
+            FView->screen(look.isEmpty() ? PanelImage::Look::Whole : PanelImage::Look::Flat).save(&buffer, "PNG");
         answer(png);
     } else if (what == QLatin1String("live") && parts.size() == 3) {
         answer(error(400, { QString(), QStringLiteral("/api/live is a WebSocket: connect with an upgrade") }));

@@ -58,9 +58,9 @@ void TBoardView::start()
     FSign->start();
 }
 
-QImage TBoardView::screen() const
+QImage TBoardView::screen(PanelImage::Look look) const
 {
-    return PanelImage::of(FItem);
+    return PanelImage::of(FItem, look);
 }
 
 QString TBoardView::showing(int zone) const

@@ -3,6 +3,8 @@
 #include "board.h"
 #include "signconvert.h"
 
+#include <panneau/panelimage.h>
+
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
@@ -27,8 +29,9 @@ public:
     ~TBoardView() override;
 
     TSign& sign() { return *FSign; }
-    // The board as it is now, as its host draws it.
-    QImage screen() const;
+    // The board as it is now, as its host draws it; with Look::Flat, the
+    // plain board (square spots on the background).
+    QImage screen(PanelImage::Look look = PanelImage::Look::Whole) const;
     // The text a zone shows now.
     QString showing(int zone) const;
     // The sign's frames run by themselves (the default); tests that step

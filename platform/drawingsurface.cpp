@@ -66,6 +66,17 @@ void TDrawingSurface::CopyTo(QPainter& painter, const QRegion& region, QPoint of
         return;
     }
     const QPoint origin = DeviceRect(QRect(offset, QSize(1, 1)), scale).topLeft();
+    // A control whose corner lies between two device pixels of the window
+    // is given every device pixel it touches, one more along an axis than
+    // its surface may hold. Its edges show its background first, so that
+    // such a pixel is not left with whatever the window held there.
+    const QPointF corner = painter.deviceTransform().map(QPointF(offset));
+    if (corner.x() != std::floor(corner.x()) || corner.y() != std::floor(corner.y())) {
+        const QRect logical(offset, QSize(int(std::ceil(FImage.width() / scale)), int(std::ceil(FImage.height() / scale))));
+        const QRegion edges = region.translated(offset) & (QRegion(logical) - logical.adjusted(1, 1, -1, -1));
+        for (const QRect& r : edges)
+            painter.fillRect(r, painter.background());
+    }
     painter.save();
     painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale));
     for (const QRect& r : region) {

@@ -409,3 +409,8 @@ QImage PanelImage::of(const TDotMatrixItem& item)
 {
     return PanelImage::of(static_cast<const TPanelState&>(item));
 }
+
+QImage PanelImage::of(const TDotMatrixItem& item, Look look)
+{
+    return PanelImage::of(static_cast<const TPanelState&>(item), look);
+}

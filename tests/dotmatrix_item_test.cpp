@@ -562,3 +562,98 @@ TEST(DotMatrixItem, ItsPictureAndStateReadAsTheWidgetsDo)
     EXPECT_EQ(state.valueColor(2), Panneau::ColorToQColor(TColor(0x00FF00)));
     EXPECT_EQ(state.spotValue(0, 0), 1);
 }
+
+namespace {
+
+// The runs of pixels of `grid` and of the others between them, from the
+// first grid pixel at or after `from` on, stepping by `step`, for
+// `length` pixels: lines at even places.
+std::vector<int> GridRuns(const QImage& screen, QPoint from, QPoint step, int length, QRgb grid)
+{
+    std::vector<int> runs;
+    bool onLine = true;
+    int run = 0;
+    bool started = false;
+    for (int i = 0; i < length; ++i, from += step) {
+        const bool line = (screen.pixel(from) & 0xFFFFFF) == (grid & 0xFFFFFF);
+        if (!started) {
+            started = line;
+            if (!started)
+                continue;
+        }
+        if (line != onLine) {
+            runs.push_back(run);
+            run = 0;
+            onLine = line;
+        }
+        ++run;
+    }
+    if (started)
+        runs.push_back(run);
+    return runs;
+}
+
+}
+
+// At any display scale the item's grid reaches its far edges within a
+// device pixel, every line one device pixel per whole step of the scale
+// (one below 2), neighbouring spots at most a device pixel apart. Read
+// across a row and down a column of the window's pixels through the spots.
+TEST(DotMatrixItemAnyScale, TheGridFillsTheItem)
+{
+    QuickScene scene("panel_scene.qml");
+    TDotMatrixItem* item = scene.Panel();
+    item->setColWidth(4);
+    item->setRowHeight(3);
+    item->setColCount(23);
+    item->setRowCount(4);
+    item->setGridColor(QColor(Qt::black));
+    item->setBackGroundColor(QColor(0, 64, 0));
+    item->setSpotColor(QColor(0, 255, 0));
+    Bytes bytes(23 * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t(i % 3 != 1);
+    item->setData(bytes.data(), 23, 4);
+    scene.Frame();
+    const qreal scale = scene.View().effectiveDevicePixelRatio();
+    const QImage screen = scene.Screen();
+    const QRect frame = DeviceRect(QRect(7, 5, int(item->width()), int(item->height())), scale);
+    const int line = scale < 2 ? 1 : int(scale);
+    const PanelGeometry::DeviceAxis x = PanelGeometry::deviceAxis(23, 4, scale);
+    const PanelGeometry::DeviceAxis y = PanelGeometry::deviceAxis(4, 3, scale);
+    struct Axis
+    {
+        const char* name;
+        QPoint from;
+        QPoint step;
+        int length;
+        int count;
+        int farEdge;
+    };
+    const Axis axes[] = {
+        { "across", QPoint(frame.left() - 2, frame.top() + y.spotAt(2) + 1), QPoint(1, 0), frame.width() + 4, 23, frame.left() + frame.width() },
+        { "down", QPoint(frame.left() + x.spotAt(7) + 1, frame.top() - 2), QPoint(0, 1), frame.height() + 4, 4, frame.top() + frame.height() },
+    };
+    for (const Axis& axis : axes) {
+        SCOPED_TRACE(std::string(axis.name) + " at " + std::to_string(scale));
+        const std::vector<int> runs = GridRuns(screen, axis.from, axis.step, axis.length, QColor(Qt::black).rgb());
+        ASSERT_GE(runs.size(), std::size_t(2 * axis.count + 1));
+        // Where the panel's grid starts, and where its last line ends.
+        int start = 0;
+        for (QPoint at = axis.from; (screen.pixel(at) & 0xFFFFFF) != 0; at += axis.step)
+            ++start;
+        int end = start;
+        for (std::size_t i = 0; i < std::size_t(2 * axis.count + 1); ++i) {
+            end += runs[i];
+            if (i % 2 == 0) {
+                EXPECT_EQ(runs[i], line) << "line " << i / 2;
+            } else if (i > 1) {
+                EXPECT_LE(std::abs(runs[i] - runs[i - 2]), 1) << "spot " << i / 2;
+            }
+        }
+        const int farEdge = (axis.step.x() ? axis.from.x() : axis.from.y()) + end;
+        EXPECT_LE(std::abs(farEdge - axis.farEdge), 1) << "the grid ends at " << farEdge << ", the item at " << axis.farEdge;
+        // Nothing of the grid past its last line.
+        EXPECT_EQ(runs.size(), std::size_t(2 * axis.count + 2)) << "runs past the grid: " << runs.size() - std::size_t(2 * axis.count + 1);
+    }
+}

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
 using namespace Panneau;
 
 using namespace PanelGeometry;
@@ -108,36 +113,78 @@ TEST(PanelGeometry, SpotAtFindsTheSpotUnderAPixel)
     EXPECT_EQ(SpotAt(QPoint(4, 1), 5, 1, 1, 1), std::nullopt);
 }
 
-// The grid in device pixels: at a whole scale the logical grid scaled, at
-// a fractional one whole device pixels rounded down, never a spot of none.
-TEST(PanelGeometry, DeviceCellsAtEachScale)
+// The grid in device pixels: at a whole scale the logical grid scaled; at
+// any other it fills the whole device pixels of the panel's length, every
+// line `line` wide and the spots differing by one device pixel at most,
+// the wider ones spread evenly: any two runs of as many cells hold as many
+// wider ones, give or take one.
+TEST(PanelGeometry, DeviceAxisFillsThePanelAtEachScale)
 {
     struct Case
     {
-        int spot;
+        int count, spot;
         double scale;
-        int pitch, line;
+        int line;
     };
     const Case cases[] = {
-        { 4, 1, 5, 1 },
-        { 4, 2, 10, 2 },
-        { 4, 3, 15, 3 },
-        { 4, 1.25, 6, 1 },
-        { 4, 1.5, 7, 1 },
-        { 4, 1.75, 8, 1 },
-        { 4, 2.5, 12, 2 },
-        { 2, 1.5, 4, 1 },
-        // 45 x 1.4 is a hair under 63 in binary: 63 all the same.
-        { 44, 1.4, 63, 1 },
-        { 1, 0.5, 2, 1 },
+        { 100, 4, 1, 1 },
+        { 100, 4, 2, 2 },
+        { 58, 4, 3, 3 },
+        { 100, 4, 1.25, 1 },
+        { 100, 4, 1.5, 1 },
+        { 100, 4, 1.75, 1 },
+        { 16, 4, 1.5, 1 },
+        { 23, 4, 1.75, 1 },
+        { 7, 1, 1.25, 1 },
+        { 100, 4, 2.5, 2 },
+        { 40, 2, 1.5, 1 },
+        // 45 x 1.4 is a hair under 63 in binary.
+        { 9, 44, 1.4, 1 },
+        { 1, 1, 1.5, 1 },
     };
     for (const Case& c : cases) {
-        const DeviceAxis axis = DeviceCells(c.spot, c.scale);
-        EXPECT_EQ(axis.Pitch, c.pitch) << c.spot << " at " << c.scale;
-        EXPECT_EQ(axis.Line, c.line) << c.spot << " at " << c.scale;
-        // Whole scales give the logical grid's device pixels exactly.
-        if (IsWholeScale(c.scale)) {
-            EXPECT_EQ(axis.SpotAt(3), DeviceRect(QRect(SpotRect(3, 0, c.spot, c.spot).Left, 0, 1, 1), c.scale).left());
+        SCOPED_TRACE(std::to_string(c.count) + " spots of " + std::to_string(c.spot) + " at " + std::to_string(c.scale));
+        const DeviceAxis axis = deviceAxis(c.count, c.spot, c.scale);
+        const int logical = int(Extent(c.count, c.spot));
+        EXPECT_EQ(axis.line, c.line);
+        // Wherever the panel lies, it covers the grid's device pixels or
+        // one more.
+        for (int at = 0; at < 8; ++at) {
+            const int covered = DeviceRect(QRect(at, 0, logical, 1), c.scale).width();
+            EXPECT_TRUE(covered == axis.extent() || covered == axis.extent() + 1) << covered << " at " << at;
+        }
+        EXPECT_EQ(axis.lineAt(0), 0);
+        int smallest = INT_MAX;
+        int largest = 0;
+        std::vector<int> wide;
+        for (int k = 0; k < c.count; ++k) {
+            const int size = axis.spotSize(k);
+            ASSERT_EQ(axis.spotAt(k), axis.lineAt(k) + c.line) << k;
+            ASSERT_EQ(axis.lineAt(k + 1), axis.spotAt(k) + size) << k;
+            smallest = std::min(smallest, size);
+            largest = std::max(largest, size);
+            wide.push_back(size > axis.spot());
+            if (IsWholeScale(c.scale)) {
+                ASSERT_EQ(axis.spotAt(k), DeviceRect(QRect(SpotRect(k, 0, c.spot, c.spot).Left, 0, 1, 1), c.scale).left()) << k;
+            }
+        }
+        EXPECT_GE(smallest, 1);
+        EXPECT_EQ(smallest, axis.spot());
+        EXPECT_LE(largest - smallest, 1);
+        for (int length = 1; length < c.count; ++length) {
+            int fewest = INT_MAX;
+            int most = 0;
+            for (int from = 0; from + length <= c.count; ++from) {
+                const int n = int(std::count(wide.begin() + from, wide.begin() + from + length, 1));
+                fewest = std::min(fewest, n);
+                most = std::max(most, n);
+            }
+            ASSERT_LE(most - fewest, 1) << "runs of " << length;
         }
     }
+    // A scale so small that a cell holds no spot pixel: one line and one
+    // spot pixel a cell.
+    const DeviceAxis tiny = deviceAxis(5, 1, 0.5);
+    EXPECT_EQ(tiny.spotSize(2), 1);
+    EXPECT_EQ(tiny.lineAt(3), 6);
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,13 +53,13 @@ TPanelView RowOf(const std::vector<std::uint8_t>& bytes, int rows = 1)
 // `full`, '.' the background, '+' anything between.
 Picture SpotPicture(const QImage& image, const TPanelView& view, qreal scale, int col, int row, TColor full)
 {
-    const DeviceAxis x = DeviceCells(view.ColWidth, scale);
-    const DeviceAxis y = DeviceCells(view.RowHeight, scale);
+    const DeviceAxis x = deviceAxis(view.ColCount, view.ColWidth, scale);
+    const DeviceAxis y = deviceAxis(view.RowCount, view.RowHeight, scale);
     Picture picture;
-    for (int dy = 0; dy < y.Spot(); ++dy) {
+    for (int dy = 0; dy < y.spotSize(row); ++dy) {
         std::string line;
-        for (int dx = 0; dx < x.Spot(); ++dx) {
-            const QRgb pixel = image.pixel(x.SpotAt(col) + dx, y.SpotAt(row) + dy);
+        for (int dx = 0; dx < x.spotSize(col); ++dx) {
+            const QRgb pixel = image.pixel(x.spotAt(col) + dx, y.spotAt(row) + dy);
             line += pixel == ColorToPixel(full) ? '#' : pixel == ColorToPixel(Back) ? '.' : '+';
         }
         picture.push_back(line);
@@ -99,8 +100,10 @@ const ShapeCase ShapeCases[] = {
 
 }
 
-// Each shape's spot against its picture, and every spot on the board the
-// same picture: a spot is one picture copied, wherever it lies.
+// Each shape's spot against its picture, and every spot of its size on
+// the board the same picture: a spot is one picture copied, wherever it
+// lies. The pictures at 1.5 are of the board's first spot, 6 x 6 device
+// pixels of the 39 x 16 that 5 x 2 spots fill, where others are 7 wide.
 TEST(PanelLook, EachShapeDrawsItsSpotAtEachScale)
 {
     const std::vector<std::uint8_t> bytes = { 1, 0, 1, 1, 0, 1, 1, 1, 1, 0 };
@@ -109,36 +112,37 @@ TEST(PanelLook, EachShapeDrawsItsSpotAtEachScale)
         TPanelView view = RowOf(bytes, 2);
         view.Shape = c.shape;
         const QImage image = Rendered(view, c.scale);
-        const Picture first = SpotPicture(image, view, c.scale, 0, 0, Lit);
-        EXPECT_EQ(Show(first), Show(c.expected));
+        EXPECT_EQ(Show(SpotPicture(image, view, c.scale, 0, 0, Lit)), Show(c.expected));
+        std::map<std::pair<std::size_t, std::size_t>, Picture> bySize;
         for (int row = 0; row < 2; ++row)
             for (int col = 0; col < 5; ++col) {
-                const bool lit = bytes[std::size_t(row * 5 + col)] != 0;
                 const Picture spot = SpotPicture(image, view, c.scale, col, row, Lit);
-                if (lit)
-                    EXPECT_EQ(spot, first) << col << "," << row;
-                else
-                    EXPECT_EQ(Show(spot), Show(Picture(first.size(), std::string(first.front().size(), '.')))) << col << "," << row;
+                if (bytes[std::size_t(row * 5 + col)] == 0) {
+                    EXPECT_EQ(Show(spot), Show(Picture(spot.size(), std::string(spot.front().size(), '.')))) << col << "," << row;
+                    continue;
+                }
+                const auto [first, isNew] = bySize.try_emplace({ spot.front().size(), spot.size() }, spot);
+                EXPECT_EQ(spot, first->second) << col << "," << row;
             }
     }
 }
 
 // A value with a colour of its own shows in that colour, in the spot's
-// shape, whatever the shape and the scale.
+// shape, whatever the shape and the scale (spots 0 and 2 are of one size).
 TEST(PanelLook, ValueColoursTakeEveryShape)
 {
     constexpr TColor Red = RGBToColor(220, 0, 0);
-    const std::vector<std::uint8_t> bytes = { 2, 1 };
+    const std::vector<std::uint8_t> bytes = { 2, 0, 1, 0, 0, 0, 0, 0, 0, 0 };
     TValueColors colors;
     colors.Set(2, Red);
     for (const ShapeCase& c : ShapeCases) {
         SCOPED_TRACE(c.name);
-        TPanelView view = RowOf(bytes);
+        TPanelView view = RowOf(bytes, 2);
         view.Shape = c.shape;
         view.ValueColors = &colors;
         const QImage image = Rendered(view, c.scale);
         EXPECT_EQ(Show(SpotPicture(image, view, c.scale, 0, 0, Red)), Show(c.expected));
-        EXPECT_EQ(Show(SpotPicture(image, view, c.scale, 1, 0, Lit)), Show(c.expected));
+        EXPECT_EQ(Show(SpotPicture(image, view, c.scale, 2, 0, Lit)), Show(c.expected));
     }
 }
 
@@ -167,9 +171,9 @@ TEST(PanelLook, UnlitColourAndGlow)
     EXPECT_EQ(Show(SpotPicture(glowing, view, scale, 0, 0, Lit)),
               Show({ ".++++++.", "++++++++", "+++##+++", "++####++", "++####++", "+++##+++", "++++++++", ".++++++." }));
     // The halo is the spot's colour, dimmed: brighter towards the dot.
-    const PanelGeometry::DeviceAxis x = DeviceCells(view.ColWidth, scale);
-    const QRgb inner = glowing.pixel(x.SpotAt(0) + 1, x.SpotAt(0) + 4);
-    const QRgb outer = glowing.pixel(x.SpotAt(0), x.SpotAt(0) + 4);
+    const PanelGeometry::DeviceAxis x = deviceAxis(view.ColCount, view.ColWidth, scale);
+    const QRgb inner = glowing.pixel(x.spotAt(0) + 1, x.spotAt(0) + 4);
+    const QRgb outer = glowing.pixel(x.spotAt(0), x.spotAt(0) + 4);
     EXPECT_GT(qRed(inner), qRed(outer));
     EXPECT_GT(qRed(outer), qRed(ColorToPixel(Back)));
     EXPECT_LE(qRed(inner), qRed(ColorToPixel(Lit)));
@@ -178,15 +182,16 @@ TEST(PanelLook, UnlitColourAndGlow)
     // Every grid pixel is still the grid's.
     for (int dy = 0; dy < glowing.height(); ++dy)
         for (int dx = 0; dx < glowing.width(); ++dx)
-            if (dx % x.Pitch < x.Line || dy % x.Pitch < x.Line) {
+            if (dx % x.pitch < x.line || dy % x.pitch < x.line) {
                 ASSERT_EQ(glowing.pixel(dx, dy), ColorToPixel(Grid)) << dx << "," << dy;
             }
 }
 
-// The grid over a whole board at fractional scales: along every row and
-// column of device pixels the lines are all equally thick and the spots
-// all equally wide, in the default look and the LED look alike.
-TEST(PanelLook, GridLinesAreEquallyThickAtFractionalScales)
+// The grid over a whole board at fractional scales: along a row and a
+// column of device pixels it reaches the panel's far edge, every line one
+// device pixel, neighbouring spots at most one device pixel apart, in the
+// default look and the LED look alike; spots of a size share a picture.
+TEST(PanelLook, GridFillsThePanelAtFractionalScales)
 {
     std::vector<std::uint8_t> bytes(58 * 7);
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -197,37 +202,55 @@ TEST(PanelLook, GridLinesAreEquallyThickAtFractionalScales)
             TPanelView view = RowOf(bytes, 7);
             view.Shape = shape;
             const QImage image = Rendered(view, scale);
-            const PanelGeometry::DeviceAxis x = DeviceCells(view.ColWidth, scale);
-            const PanelGeometry::DeviceAxis y = DeviceCells(view.RowHeight, scale);
-            ASSERT_LE(x.Extent(view.ColCount), image.width());
-            ASSERT_LE(y.Extent(view.RowCount), image.height());
-            // The runs of grid pixels along a row through the spots of row
-            // 3, and down a column through the spots of column 10.
-            auto runs = [&](bool across) {
-                std::map<int, int> lengths;
-                const int end = across ? x.Extent(view.ColCount) : y.Extent(view.RowCount);
-                int run = 0;
-                for (int d = 0; d < end; ++d) {
-                    const QRgb pixel = across ? image.pixel(d, y.SpotAt(3) + 1) : image.pixel(x.SpotAt(10) + 1, d);
-                    if (pixel == ColorToPixel(Grid)) {
-                        ++run;
-                    } else if (run > 0) {
-                        ++lengths[run];
-                        run = 0;
-                    }
-                }
-                ++lengths[run];
-                return lengths;
+            const PanelGeometry::DeviceAxis x = deviceAxis(view.ColCount, view.ColWidth, scale);
+            const PanelGeometry::DeviceAxis y = deviceAxis(view.RowCount, view.RowHeight, scale);
+            // The grid ends at the image's far edge or a device pixel short
+            // of it (the image is the panel's length rounded).
+            EXPECT_GE(x.extent(), image.width() - 1);
+            EXPECT_GE(y.extent(), image.height() - 1);
+            // The runs of grid pixels and of the others between them, along
+            // a row through the spots of row 3 and down a column through
+            // the spots of column 10, to the grid's far edge.
+            struct Runs
+            {
+                std::vector<int> Lines;
+                std::vector<int> Spots;
             };
-            const std::map<int, int> across = runs(true);
-            const std::map<int, int> down = runs(false);
-            EXPECT_EQ(across, (std::map<int, int> { { x.Line, view.ColCount + 1 } }));
-            EXPECT_EQ(down, (std::map<int, int> { { y.Line, view.RowCount + 1 } }));
-            // Each spot's picture is the same everywhere.
-            for (int col = 0; col < view.ColCount; ++col)
-                if (bytes[std::size_t(3 * 58 + col)]) {
-                    ASSERT_EQ(SpotPicture(image, view, scale, col, 3, Lit), SpotPicture(image, view, scale, 1, 0, Lit)) << col;
+            auto runs = [&](bool across) {
+                Runs found;
+                const int end = across ? x.extent() : y.extent();
+                int run = 0;
+                bool onLine = true;
+                for (int d = 0; d <= end; ++d) {
+                    const bool line = d < end && (across ? image.pixel(d, y.spotAt(3) + 1) : image.pixel(x.spotAt(10) + 1, d)) == ColorToPixel(Grid);
+                    if (d == end || line != onLine) {
+                        (onLine ? found.Lines : found.Spots).push_back(run);
+                        run = 0;
+                        onLine = line;
+                    }
+                    ++run;
                 }
+                return found;
+            };
+            for (const bool across : { true, false }) {
+                SCOPED_TRACE(across ? "across" : "down");
+                const Runs found = runs(across);
+                const int count = across ? view.ColCount : view.RowCount;
+                EXPECT_EQ(found.Lines, std::vector<int>(std::size_t(count + 1), 1));
+                ASSERT_EQ(found.Spots.size(), std::size_t(count));
+                for (std::size_t k = 1; k < found.Spots.size(); ++k)
+                    EXPECT_LE(std::abs(found.Spots[k] - found.Spots[k - 1]), 1) << k;
+            }
+            // Each spot's picture is the same wherever a spot of its size lies.
+            std::map<std::pair<int, int>, Picture> bySize;
+            for (int row = 0; row < view.RowCount; ++row)
+                for (int col = 0; col < view.ColCount; ++col)
+                    if (bytes[std::size_t(row * 58 + col)]) {
+                        const Picture spot = SpotPicture(image, view, scale, col, row, Lit);
+                        const auto [it, first] = bySize.try_emplace({ x.spotSize(col), y.spotSize(row) }, spot);
+                        ASSERT_EQ(spot, it->second) << col << "," << row;
+                    }
+            EXPECT_EQ(bySize.size(), std::size_t(x.isEven() ? 1 : 2) * std::size_t(y.isEven() ? 1 : 2));
         }
     }
 }

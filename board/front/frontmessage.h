@@ -11,6 +11,8 @@ struct TFrontRequest
     QByteArray method;
     // The target's path, decoded, without the query.
     QByteArray path;
+    // The target's query as sent (percent-encoded), without its "?".
+    QByteArray query;
     QByteArray body;
     QByteArray authorization;
     // What the board checks against its own names and origins, and the

@@ -91,8 +91,11 @@ TFrontRequest take(http::request<http::string_body>& request, const QByteArray& 
     const beast::string_view method = request.method_string();
     taken.method = QByteArray(method.data(), qsizetype(method.size()));
     const beast::string_view target = request.target();
-    // Decoded as Qt decodes a URL's path (%20 is a space), the query left.
-    taken.path = QUrl::fromEncoded(QByteArray(target.data(), qsizetype(target.size()))).path().toUtf8();
+    // Decoded as Qt decodes a URL's path (%20 is a space), the query kept
+    // apart.
+    const QUrl url = QUrl::fromEncoded(QByteArray(target.data(), qsizetype(target.size())));
+    taken.path = url.path().toUtf8();
+    taken.query = url.query(QUrl::FullyEncoded).toUtf8();
     taken.body = QByteArray(request.body().data(), qsizetype(request.body().size()));
     const auto field = [&](http::field name) {
         const auto it = request.find(name);

@@ -71,8 +71,10 @@ struct TCanvasData
     // The LED look's spot pictures of the panels drawn on this canvas. A
     // cache of the canvas's own rather than the thread's: the core is
     // linked twice (into the Qt Quick library and into the program), and
-    // what it keeps outside its objects would be kept twice.
-    TSpotStamps Stamps;
+    // what it keeps outside its objects would be kept twice. One set per
+    // spot size: at a fractional scale spots are of up to four sizes, one
+    // device pixel wider or taller than the others.
+    TSpotStamps Stamps[4];
 };
 
 // The canvas's fast path: filling runs of equal small rectangles, a panel's
@@ -140,8 +142,12 @@ public:
         canvas.DataPtr().Drawn.Include(rect);
     }
 
-    // The spot pictures that drawing on the canvas keeps.
-    static TSpotStamps& SpotStamps(TCanvas& canvas) { return canvas.DataPtr().Stamps; }
+    // The spot pictures that drawing on the canvas keeps, of the spots
+    // `wider` and `taller` than the narrowest by a device pixel.
+    static TSpotStamps& SpotStamps(TCanvas& canvas, bool wider = false, bool taller = false)
+    {
+        return canvas.DataPtr().Stamps[int(wider) + 2 * int(taller)];
+    }
 
     // The canvas's device pixels per logical pixel, its surface taken first.
     static qreal Scale(TCanvas& canvas)
@@ -195,6 +201,33 @@ public:
         case 6: RunCopier<6>(canvas, width, height, draw); break;
         case 8: RunCopier<8>(canvas, width, height, draw); break;
         default: RunCopier<0>(canvas, width, height, draw); break;
+        }
+    }
+
+    // As CopyImages, for images `width` or `width` + 1 pixels wide and of
+    // any height: the copier takes each image's pixels and size with its
+    // position,
+    //
+    //     copier.Copy(pixels, left, top, width, height);
+    //
+    // and every image lies inside `bounds`.
+    template <class Draw>
+    static void CopySizedImages(TCanvas& canvas, const QRect& bounds, int width, Draw&& draw)
+    {
+        canvas.EnsureSurface();
+        if (bounds.isEmpty())
+            return;
+        IncludeDevice(canvas, bounds);
+        const bool direct = canvas.DataPtr().DeviceClip.size() == 1 && canvas.DataPtr().DeviceClip.front().contains(bounds);
+        switch (width) {
+        case 1: RunSizedCopier<1>(canvas, direct, draw); break;
+        case 2: RunSizedCopier<2>(canvas, direct, draw); break;
+        case 3: RunSizedCopier<3>(canvas, direct, draw); break;
+        case 4: RunSizedCopier<4>(canvas, direct, draw); break;
+        case 5: RunSizedCopier<5>(canvas, direct, draw); break;
+        case 6: RunSizedCopier<6>(canvas, direct, draw); break;
+        case 7: RunSizedCopier<7>(canvas, direct, draw); break;
+        default: RunSizedCopier<0>(canvas, direct, draw); break;
         }
     }
 
@@ -264,6 +297,62 @@ private:
         int FHeight;
         const QRgb* FPixels { nullptr };
     };
+
+    // The copier of CopySizedImages: rows straight into the surface when
+    // the run lies inside a one-rectangle clip, else clipped image by image.
+    // `Width`, when above 0, is the narrower images' width, so that a row
+    // of either width is a fixed run of stores.
+    template <int Width>
+    class SizedCopier
+    {
+    public:
+        SizedCopier(TCanvas& canvas, bool direct) : FCanvas(canvas), FDirect(direct) {}
+        void Copy(const QRgb* pixels, int left, int top, int width, int height)
+        {
+            const TCanvasData& d = FCanvas.DataPtr();
+            if (FDirect) {
+                uchar* row = d.Bits + qsizetype(top) * d.Stride + qsizetype(left) * 4;
+                if constexpr (Width > 0) {
+                    if (width == Width)
+                        CopyRows<Width>(row, d.Stride, pixels, height);
+                    else
+                        CopyRows<Width + 1>(row, d.Stride, pixels, height);
+                } else {
+                    for (int y = 0; y < height; ++y, row += d.Stride, pixels += width)
+                        std::copy_n(pixels, width, reinterpret_cast<QRgb*>(row));
+                }
+                return;
+            }
+            const QRect image(left, top, width, height);
+            for (const QRect& clip : d.DeviceClip) {
+                const QRect r = image & clip;
+                if (r.isEmpty())
+                    continue;
+                uchar* row = d.Bits + qsizetype(r.top()) * d.Stride + qsizetype(r.left()) * 4;
+                const QRgb* from = pixels + qsizetype(r.top() - top) * width + (r.left() - left);
+                for (int y = 0; y < r.height(); ++y, row += d.Stride, from += width)
+                    std::copy_n(from, r.width(), reinterpret_cast<QRgb*>(row));
+            }
+        }
+
+    private:
+        template <int RowWidth>
+        static void CopyRows(uchar* row, qsizetype stride, const QRgb* pixels, int height)
+        {
+            for (int y = 0; y < height; ++y, row += stride, pixels += RowWidth)
+                std::copy_n(pixels, RowWidth, reinterpret_cast<QRgb*>(row));
+        }
+
+        TCanvas& FCanvas;
+        bool FDirect;
+    };
+
+    template <int Width, class Draw>
+    static void RunSizedCopier(TCanvas& canvas, bool direct, Draw& draw)
+    {
+        SizedCopier<Width> copier(canvas, direct);
+        draw(copier);
+    }
 
     template <int Width, class Draw>
     static void RunCopier(TCanvas& canvas, int width, int height, Draw& draw)

@@ -20,7 +20,7 @@ QImage PanelImage::of(const TPanelView& view)
     return image;
 }
 
-QImage PanelImage::of(const TPanelState& state)
+QImage PanelImage::of(const TPanelState& state, Look look)
 {
     // The view from the state's public face: the host keeps its own view
     // to itself.
@@ -40,6 +40,12 @@ QImage PanelImage::of(const TPanelState& state)
     view.GridColor = state.GridColor();
     view.SpotColor = state.SpotColor();
     view.Brightness = state.brightness();
+    if (look == Look::Whole) {
+        view.Shape = state.spotShape();
+        const QColor unlit = state.unlitColor();
+        view.UnlitColor = unlit.isValid() ? QColorToColor(unlit) : clNone;
+        view.Glow = state.glow();
+    }
     TValueColors colors;
     for (int value = 1; value <= 255; ++value) {
         if (state.hasValueColor(value))

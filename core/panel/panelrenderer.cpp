@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <optional>
 
 namespace Panneau {
 
@@ -111,11 +112,12 @@ struct DeviceGrid
 {
     DeviceAxis X;
     DeviceAxis Y;
+    bool isEven() const { return X.isEven() && Y.isEven(); }
 };
 
 DeviceGrid DeviceGridOf(const TPanelView& view, qreal scale)
 {
-    return { DeviceCells(view.ColWidth, scale), DeviceCells(view.RowHeight, scale) };
+    return { deviceAxis(view.ColCount, view.ColWidth, scale), deviceAxis(view.RowCount, view.RowHeight, scale) };
 }
 
 // The lines on whole device pixels, each as long as the grid; the pen
@@ -124,34 +126,96 @@ void DrawDeviceGrid(TCanvas& canvas, const TPanelView& view, const DeviceGrid& g
 {
     canvas.Pen()->SetColor(view.GridColor);
     const QRgb pixel = canvas.Pen()->Pixel();
-    const int right = grid.X.Extent(view.ColCount);
-    const int bottom = grid.Y.Extent(view.RowCount);
+    const int right = grid.X.extent();
+    const int bottom = grid.Y.extent();
     for (int k = 0; k <= view.RowCount; ++k)
-        TCanvasFill::FillDeviceRect(canvas, QRect(0, grid.Y.LineAt(k), right, grid.Y.Line), pixel);
+        TCanvasFill::FillDeviceRect(canvas, QRect(0, grid.Y.lineAt(k), right, grid.Y.line), pixel);
     for (int k = 0; k <= view.ColCount; ++k)
-        TCanvasFill::FillDeviceRect(canvas, QRect(grid.X.LineAt(k), 0, grid.X.Line, bottom), pixel);
+        TCanvasFill::FillDeviceRect(canvas, QRect(grid.X.lineAt(k), 0, grid.X.line, bottom), pixel);
     canvas.MoveTo(GridLine(view.ColCount, view.ColWidth), canvas.ClipRect().Bottom);
 }
 
-// The spots cols x rows on the device grid, each a copy of the picture
-// that `pick` gives its byte.
+// The device pixels that the spots cols x rows cover.
+QRect DeviceBounds(const DeviceGrid& grid, Span cols, Span rows)
+{
+    const int left = grid.X.spotAt(cols.First);
+    const int top = grid.Y.spotAt(rows.First);
+    return QRect(left, top, grid.X.lineAt(cols.Last + 1) - left, grid.Y.lineAt(rows.Last + 1) - top);
+}
+
+// The spots cols x rows on an even device grid, each a copy of the
+// picture that `pick` gives its byte.
 template <class Pick>
 void CopySpots(TCanvas& canvas, const TPanelView& view, const DeviceGrid& grid, Span cols, Span rows, Pick pick)
 {
-    const int left0 = grid.X.SpotAt(cols.First);
-    const int top0 = grid.Y.SpotAt(rows.First);
-    const QRect bounds(left0, top0, grid.X.SpotAt(cols.Last) + grid.X.Spot() - left0, grid.Y.SpotAt(rows.Last) + grid.Y.Spot() - top0);
+    const QRect bounds = DeviceBounds(grid, cols, rows);
     const VisibleBytes visible = VisibleBytesOf(view, cols, rows);
-    TCanvasFill::CopyImages(canvas, bounds, grid.X.Spot(), grid.Y.Spot(), [&](auto& copier) {
-        const int pitchX = grid.X.Pitch;
-        int top = top0;
-        for (std::int32_t r = 0; r < visible.Rows; ++r, top += grid.Y.Pitch) {
+    TCanvasFill::CopyImages(canvas, bounds, grid.X.spot(), grid.Y.spot(), [&](auto& copier) {
+        const int pitchX = grid.X.pitch;
+        int top = bounds.top();
+        for (std::int32_t r = 0; r < visible.Rows; ++r, top += grid.Y.pitch) {
             const std::uint8_t* const bytes = visible.RowAt(r);
-            int left = left0;
+            int left = bounds.left();
             for (std::int32_t c = 0; c < visible.Cols; ++c, left += pitchX) {
                 copier.SetImage(pick(bytes[c]));
                 copier.Copy(left, top);
             }
+        }
+    });
+}
+
+// The cells of one axis from cell `first` on, one after the other: where
+// each spot starts and whether it is one of the wider ones. Counted as a
+// line is drawn from one end of the remainder to the other, with no
+// division per cell.
+class AxisWalk
+{
+public:
+    AxisWalk(const DeviceAxis& axis, int first)
+        : FAxis(axis), FStart(axis.spotAt(first)), FCarry(int(std::int64_t(first) * axis.remainder % axis.count))
+    {
+        Settle();
+    }
+    int start() const { return FStart; }
+    int size() const { return FAxis.spot() + int(FWide); }
+    bool isWide() const { return FWide; }
+    void next()
+    {
+        FStart += FAxis.pitch + int(FWide);
+        Settle();
+    }
+
+private:
+    // Cell k is wider when floor((k + 1) r / n) - floor(k r / n) is 1,
+    // that is when the carry k r mod n plus r reaches n.
+    void Settle()
+    {
+        FCarry += FAxis.remainder;
+        FWide = FCarry >= FAxis.count;
+        if (FWide)
+            FCarry -= FAxis.count;
+    }
+
+    const DeviceAxis& FAxis;
+    int FStart;
+    int FCarry;
+    bool FWide { false };
+};
+
+// The spots cols x rows on a grid whose spots are of two sizes along an
+// axis: `pick` gives the picture of a byte for a spot wider and taller
+// than the narrowest or not.
+template <class Pick>
+void CopySizedSpots(TCanvas& canvas, const TPanelView& view, const DeviceGrid& grid, Span cols, Span rows, Pick pick)
+{
+    const VisibleBytes visible = VisibleBytesOf(view, cols, rows);
+    TCanvasFill::CopySizedImages(canvas, DeviceBounds(grid, cols, rows), grid.X.spot(), [&](auto& copier) {
+        AxisWalk y(grid.Y, rows.First);
+        for (std::int32_t r = 0; r < visible.Rows; ++r, y.next()) {
+            const std::uint8_t* const bytes = visible.RowAt(r);
+            AxisWalk x(grid.X, cols.First);
+            for (std::int32_t c = 0; c < visible.Cols; ++c, x.next())
+                copier.Copy(pick(bytes[c], x.isWide(), y.isWide()), x.start(), y.start(), x.size(), y.size());
         }
     });
 }
@@ -173,23 +237,71 @@ QRgb UnlitPixel(const TPanelView& view)
     return view.Brightness == 100 ? pixel : PanelRenderer::Dimmed(pixel, view.Brightness);
 }
 
-void DrawDeviceSpots(TCanvas& canvas, const TPanelView& view, qreal scale, Span cols, Span rows, const TValueColors* own)
+// The pictures of the spots of one size by value, for a board with value
+// colours.
+struct SpotPictures
 {
-    const DeviceGrid grid = DeviceGridOf(view, scale);
-    const QRgb back = ColorToPixel(view.BackGroundColor);
-    TSpotStamps& stamps = TCanvasFill::SpotStamps(canvas);
-    stamps.SetLook({ view.Shape, view.Glow, grid.X.Spot(), grid.Y.Spot(), back });
-    const QRgb* const unlit = stamps.Unlit(UnlitPixel(view));
-    if (own) {
+    std::array<const QRgb*, 256> ByValue;
+
+    SpotPictures(TSpotStamps& stamps, const TPanelView& view, const TValueColors* own)
+    {
+        ByValue[0] = stamps.Unlit(UnlitPixel(view));
         // Each value's picture is looked up once per drawing; values of
         // the same colour share it.
         const QRgb* const pixels = own->Pixels(view.BackGroundColor, view.SpotColor, view.Brightness);
-        std::array<const QRgb*, 256> pictures;
-        pictures[0] = unlit;
         for (int value = 1; value < 256; ++value)
-            pictures[value] = pixels[value] == pixels[value - 1] && value > 1 ? pictures[value - 1] : stamps.Lit(pixels[value]);
-        CopySpots(canvas, view, grid, cols, rows, [&pictures](std::uint8_t value) { return pictures[value]; });
+            ByValue[value] = pixels[value] == pixels[value - 1] && value > 1 ? ByValue[value - 1] : stamps.Lit(pixels[value]);
+    }
+};
+
+TSpotStamps& StampsOf(TCanvas& canvas, const TPanelView& view, const DeviceGrid& grid, bool wider, bool taller)
+{
+    TSpotStamps& stamps = TCanvasFill::SpotStamps(canvas, wider, taller);
+    stamps.SetLook({ view.Shape, view.Glow, grid.X.spot() + int(wider), grid.Y.spot() + int(taller), ColorToPixel(view.BackGroundColor) });
+    return stamps;
+}
+
+void DrawDeviceSpots(TCanvas& canvas, const TPanelView& view, qreal scale, Span cols, Span rows, const TValueColors* own)
+{
+    const DeviceGrid grid = DeviceGridOf(view, scale);
+    if (!grid.isEven()) {
+        // Up to four sizes, by 1 for the wider and 2 for the taller; a size
+        // that the axes do not have is not drawn.
+        const auto index = [](bool wider, bool taller) { return std::size_t(int(wider) + 2 * int(taller)); };
+        TSpotStamps* stamps[4] {};
+        for (const bool taller : { false, true })
+            for (const bool wider : { false, true })
+                if ((!wider || !grid.X.isEven()) && (!taller || !grid.Y.isEven()))
+                    stamps[index(wider, taller)] = &StampsOf(canvas, view, grid, wider, taller);
+        if (own) {
+            std::optional<SpotPictures> pictures[4];
+            for (std::size_t k = 0; k < 4; ++k)
+                if (stamps[k])
+                    pictures[k].emplace(*stamps[k], view, own);
+            CopySizedSpots(canvas, view, grid, cols, rows, [&](std::uint8_t value, bool wider, bool taller) {
+                return pictures[index(wider, taller)]->ByValue[value];
+            });
+            return;
+        }
+        const QRgb* unlit[4] {};
+        const QRgb* lit[4] {};
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (stamps[k]) {
+                unlit[k] = stamps[k]->Unlit(UnlitPixel(view));
+                lit[k] = stamps[k]->Lit(LitPixel(view));
+            }
+        }
+        CopySizedSpots(canvas, view, grid, cols, rows, [&](std::uint8_t value, bool wider, bool taller) {
+            return (value != 0 ? lit : unlit)[index(wider, taller)];
+        });
+        return;
+    }
+    TSpotStamps& stamps = StampsOf(canvas, view, grid, false, false);
+    if (own) {
+        const SpotPictures pictures(stamps, view, own);
+        CopySpots(canvas, view, grid, cols, rows, [&pictures](std::uint8_t value) { return pictures.ByValue[value]; });
     } else {
+        const QRgb* const unlit = stamps.Unlit(UnlitPixel(view));
         const QRgb* const lit = stamps.Lit(LitPixel(view));
         CopySpots(canvas, view, grid, cols, rows, [lit, unlit](std::uint8_t value) { return value != 0 ? lit : unlit; });
     }

@@ -301,7 +301,7 @@ TEST_F(BoardHttp, PipelinedRequestsAreAnsweredInTheirOrder)
 TEST_F(BoardHttp, TheScreenShowsWhatWasPosted)
 {
     const auto greenSpots = [&] {
-        const TReply png = Request("GET", Url(QStringLiteral("/api/screen.png")));
+        const TReply png = Request("GET", Url(QStringLiteral("/api/screen.png?look=flat")));
         const QImage image = QImage::fromData(png.Body, "PNG");
         int green = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -349,7 +349,7 @@ TEST(BoardPictures, SpansAndAnIconShowInTheirValuesColours)
     QMap<QRgb, std::pair<int, int>> columns;
     const QList<QRgb> colours { qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 255, 0) };
     const bool shown = WaitFor([&] {
-        const QImage image = QImage::fromData(Request("GET", board.Url(QStringLiteral("/api/screen.png"))).Body, "PNG");
+        const QImage image = QImage::fromData(Request("GET", board.Url(QStringLiteral("/api/screen.png?look=flat"))).Body, "PNG");
         columns.clear();
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {

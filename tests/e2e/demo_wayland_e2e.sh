@@ -8,7 +8,9 @@
 #   demo_wayland_e2e.sh DEMO_DRIVER SCREEN_PROBE [SCALE]
 #
 # At a SCALE other than 1 (QT_SCALE_FACTOR) the check is that the banner
-# runs and every grid line and every spot has the same size on the screen.
+# runs and the grid fills the panel's 291 x 36 logical pixels on the
+# screen: every grid line of one width, neighbouring spots one device pixel
+# apart at most.
 # Exits 77 (skipped) when weston is missing, 0 when every check passed, 1
 # otherwise. Screenshots stay in $E2E_KEEP when that is set.
 set -uo pipefail
@@ -65,11 +67,13 @@ expect_change() {
 if [ "$scale" != 1 ]; then
     step "the banner runs"
     grid=""
-    wait_for 20 eval 'file=$(shot) && grid=$("$probe" --grid "$file") && [ -n "$grid" ]' || fail "no panel on the screen"
+    # The panel's device pixels, as the window rounds its logical edges.
+    read -r width height < <(awk -v s="$scale" 'BEGIN { printf "%d %d\n", 291 * s + 0.5, 36 * s + 0.5 }')
+    wait_for 20 eval 'file=$(shot) && grid=$("$probe" --grid $width $height "$file") && [ -n "$grid" ]' || fail "no panel on the screen"
     expect_change || fail "the picture does not change"
-    step "equal grid lines and spots on the screen: $grid"
+    step "the grid fills the panel's $width x $height device pixels: $grid"
     for _ in 1 2 3; do
-        grid=$("$probe" --grid "$(shot)")
+        grid=$("$probe" --grid $width $height "$(shot)")
         case $grid in
         grid*) ;;
         *) fail "at scale $scale the grid is $grid" ;;

@@ -11,10 +11,13 @@
 //   screen_probe --count RRGGBB X Y W H SHOT.png
 //                                  prints how many pixels of the rectangle
 //                                  have that colour
-//   screen_probe --grid SHOT.png   prints "grid G spot S" when every grid
-//                                  line across and down the panel is G
-//                                  pixels wide and every spot S, else
-//                                  "unequal" with the widths found
+//   screen_probe --grid W H SHOT.png
+//                                  prints "grid G spot S-T" when the grid of
+//                                  a panel of W x H device pixels reaches
+//                                  its far edges within a pixel, every line
+//                                  across and down it is G pixels wide and
+//                                  the spots S to T, neighbours at most one
+//                                  apart; else "unequal" with what was found
 // Exits with 2 when no panel is found.
 
 #include <QImage>
@@ -152,9 +155,14 @@ std::vector<int> Runs(const QImage& image, int x, int y, int dx, int dy)
     return runs;
 }
 
-// The panel at any display scale: the longest alternation of grid and
-// spot runs in any pixel row, then down the column through its first spot.
-int CheckGrid(const QImage& image)
+// The panel at any display scale, `width` x `height` device pixels on the
+// screen: the longest alternation of grid and spot runs in any pixel row,
+// then down the column through its first spot. The panel's runs are those
+// up to the grid line that ends within a device pixel of its far edge;
+// what follows (the panel's last device pixel, a swatch below it) is not
+// its grid. Every line must be as wide as the first, and neighbouring
+// spots no more than one device pixel apart.
+int CheckGrid(const QImage& image, int width, int height)
 {
     std::vector<int> across;
     QPoint at;
@@ -177,30 +185,38 @@ int CheckGrid(const QImage& image)
     std::vector<int> down = Runs(image, at.x(), top, 0, 1);
     std::vector<int> grid;
     std::vector<int> spots;
-    for (std::vector<int>* line : { &across, &down }) {
-        // At a fractional scale the grid ends a little short of the
-        // panel's far edge, where the background shows in a band wider
-        // than any cell; the panel's cells end before it. The grid ends
-        // with a line; what follows in the colours of spots (a swatch
-        // below the panel) is not the panel's.
-        for (std::size_t i = 1; i < line->size(); i += 2) {
-            if ((*line)[i] > 2 * (*line)[1]) {
-                line->resize(i);
-                break;
-            }
+    std::string problems;
+    const std::pair<std::vector<int>*, int> lines[] = { { &across, width }, { &down, height } };
+    for (const auto& [line, frame] : lines) {
+        int end = 0;
+        int lastLine = 0;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < line->size() && kept == 0; ++i) {
+            end += (*line)[i];
+            if (i % 2 == 0)
+                lastLine = end;
+            if (i % 2 == 0 && (end == frame || end == frame - 1))
+                kept = i + 1;
         }
-        if (line->size() % 2 == 0)
-            line->pop_back();
+        if (kept == 0) {
+            problems += " the grid " + std::string(line == &across ? "across" : "down") + " ends at " + std::to_string(lastLine) + " of "
+                + std::to_string(frame) + ";";
+            continue;
+        }
+        line->resize(kept);
         for (std::size_t i = 0; i < line->size(); ++i)
             (i % 2 == 0 ? grid : spots).push_back((*line)[i]);
+        for (std::size_t i = 3; i < line->size(); i += 2) {
+            if (std::abs((*line)[i] - (*line)[i - 2]) > 1)
+                problems += " spots of " + std::to_string((*line)[i - 2]) + " and " + std::to_string((*line)[i]) + " side by side;";
+        }
     }
-    const auto equal = [](const std::vector<int>& widths) {
-        return !widths.empty() && std::count(widths.begin(), widths.end(), widths[0]) == qsizetype(widths.size());
-    };
-    if (equal(grid) && equal(spots)) {
-        std::printf("grid %d spot %d\n", grid[0], spots[0]);
+    if (!grid.empty() && std::count(grid.begin(), grid.end(), grid[0]) != qsizetype(grid.size()))
+        problems += " grid lines of unequal widths;";
+    if (problems.empty() && !spots.empty()) {
+        std::printf("grid %d spot %d-%d\n", grid[0], *std::min_element(spots.begin(), spots.end()), *std::max_element(spots.begin(), spots.end()));
     } else {
-        std::printf("unequal: grid");
+        std::printf("unequal:%s grid", problems.c_str());
         for (int w : grid)
             std::printf(" %d", w);
         std::printf("; spots");
@@ -236,9 +252,9 @@ std::optional<Panel> Load(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--grid") {
-        const QImage image = Read(argv[2]);
-        return image.isNull() ? 2 : CheckGrid(image);
+    if (argc == 5 && std::string(argv[1]) == "--grid") {
+        const QImage image = Read(argv[4]);
+        return image.isNull() ? 2 : CheckGrid(image, std::atoi(argv[2]), std::atoi(argv[3]));
     }
     if (argc == 8 && std::string(argv[1]) == "--count") {
         const QRgb color = 0xFF000000u | QRgb(std::stoul(argv[2], nullptr, 16));

@@ -12,7 +12,7 @@ e131:   OLA's E1.31 plugin, on a veth pair in such a namespace: one output
         unicast, one multicast.
 
 Each run checks, channel by channel, that what the receiver holds is the
-board's spots (read from its /api/screen.png) along each output's strand.
+board's spots (read from its /api/screen.png?look=flat, the plain board) along each output's strand.
 olad refuses to run as root, so it runs as the olad user; its clients
 cannot choose their RPC port, so each run has a namespace of its own, and
 every OLA plugin but the one under test is switched off.
@@ -84,7 +84,7 @@ def expected_bytes(screen, output):
 def board_screen(address):
     """The board's spots as it draws them: the colour at each spot's centre."""
     from PyQt6.QtGui import QImage
-    png = urllib.request.urlopen(address + "/api/screen.png", timeout=5).read()
+    png = urllib.request.urlopen(address + "/api/screen.png?look=flat", timeout=5).read()
     image = QImage.fromData(png, "PNG")
     # Spots with a one-pixel grid line before each and after the last.
     pitch = SPOT + 1

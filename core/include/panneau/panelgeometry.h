@@ -45,22 +45,35 @@ constexpr TRect SpotRect(int col, int row, int colWidth, int rowHeight)
     return { left, top, left + colWidth, top + rowHeight };
 }
 
-// One axis of the grid in device pixels at a display scale: each cell
-// `Pitch` device pixels, of which the first `Line` are its grid line and
-// the rest its spot. At a whole scale it is the logical grid scaled. At a
-// fractional one both are rounded down to whole device pixels, so that
-// every line and every spot has the same size wherever it lies; the grid
-// then ends a little short of the panel's far edge rather than lines
-// alternating between one and two device pixels.
+// One axis of the grid in device pixels at a display scale: `count`
+// cells, each a grid line of `line` device pixels and then its spot, and
+// a last line after them. The grid fills the whole device pixels of the
+// panel's logical length: wherever a window places a panel, its logical
+// edges round to device pixels one way or the other, and the panel covers
+// that many device pixels or one more, never fewer. At a whole scale the
+// grid is the logical grid scaled, all cells alike. At a fractional one a
+// length rarely divides into equal cells: the cells are `pitch` device
+// pixels, and `remainder` of them one more, spread evenly along the axis
+// (as a line of text spreads what is left between its words), so that
+// spots differ by one device pixel at most and the lines all keep their
+// width.
 struct DeviceAxis
 {
-    int Pitch;
-    int Line;
-    constexpr int LineAt(int k) const { return k * Pitch; }
-    constexpr int SpotAt(int k) const { return k * Pitch + Line; }
-    constexpr int Spot() const { return Pitch - Line; }
+    int pitch { 1 };
+    int line { 1 };
+    int count { 1 };
+    int remainder { 0 };
+
+    // Where grid line k starts: k cells, of which floor(k x remainder /
+    // count) are the wider ones.
+    constexpr int lineAt(int k) const { return k * pitch + (remainder != 0 ? int(std::int64_t(k) * remainder / count) : 0); }
+    constexpr int spotAt(int k) const { return lineAt(k) + line; }
+    constexpr int spotSize(int k) const { return lineAt(k + 1) - spotAt(k); }
+    // The narrower spots' size; the wider are one more.
+    constexpr int spot() const { return pitch - line; }
+    constexpr bool isEven() const { return remainder == 0; }
     // The device length from the first grid line to the end of the last.
-    constexpr int Extent(int count) const { return count * Pitch + Line; }
+    constexpr int extent() const { return lineAt(count) + line; }
 };
 
 constexpr bool IsWholeScale(double scale)
@@ -68,17 +81,27 @@ constexpr bool IsWholeScale(double scale)
     return scale >= 1 && double(int(scale)) == scale;
 }
 
-constexpr DeviceAxis DeviceCells(int spot, double scale)
+// The axis of `count` spots of `spot` logical pixels at `scale`. Lines are
+// floor(scale) device pixels, and one below a scale of 2. A scale so small
+// that a cell would hold no spot pixel gives cells of one line and one
+// spot pixel each, which then run past the panel's far edge.
+inline DeviceAxis deviceAxis(int count, int spot, double scale)
 {
+    if (count <= 0 || spot <= 0)
+        return {};
     if (IsWholeScale(scale)) {
         const int s = int(scale);
-        return { (spot + 1) * s, s };
+        return { (spot + 1) * s, s, count, 0 };
     }
     const int line = scale >= 2 ? int(scale) : 1;
     // A hair added, so that a product such as 10 x 1.15 that lands just
     // under a whole number in binary still counts as that number.
-    const int pitch = int((spot + 1) * scale + 1e-9);
-    return { pitch > line ? pitch : line + 1, line };
+    const std::int64_t frame = std::int64_t(double(Extent(count, spot)) * scale + 1e-9);
+    const std::int64_t cells = frame - line;
+    const std::int64_t pitch = cells / count;
+    if (pitch <= line)
+        return { line + 1, line, count, 0 };
+    return { int(pitch), line, count, int(cells % count) };
 }
 
 // The spot index under pixel `at` along one axis, or -1 on a grid line

@@ -59,9 +59,10 @@ namespace PanelRenderer {
 //
 // Square spots at a whole display scale are drawn in logical pixels, one
 // fill per spot. Any other look, and any fractional scale, is drawn on the
-// grid in device pixels (PanelGeometry::DeviceCells), each spot a copy of
-// a picture drawn once per colour, so that every line and every spot has
-// the same size and round edges stay smooth on any screen.
+// grid in device pixels (PanelGeometry::deviceAxis), each spot a copy of
+// a picture drawn once per colour and size, so that every line keeps its
+// width, the grid fills the panel and round edges stay smooth on any
+// screen.
 void PaintPanel(TCanvas& canvas, const TPanelView& view);
 
 // Every spot of the visible area from the matrix, in the colour of its

@@ -5,6 +5,7 @@
 #include <panneau/bytematrix.h>
 #include <panneau/marquee.h>
 #include <panneau/panelface.h>
+#include <panneau/panelimage.h>
 #include <panneau/panelstate.h>
 
 #include <QColor>
@@ -151,9 +152,11 @@ private:
     std::unique_ptr<TDotMatrixItemPrivate> const d;
 };
 
-// The item's picture as it shows it, drawn inside the item's library.
+// The item's picture as it shows it, drawn inside the item's library;
+// with Look::Flat, the plain board.
 namespace PanelImage {
 QImage of(const TDotMatrixItem& item);
+QImage of(const TDotMatrixItem& item, Look look);
 }
 
 // The item as a board that a TMarquee or a TSign drives: TSign sign(item).
