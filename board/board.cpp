@@ -304,7 +304,8 @@ QJsonObject TBoard::BoardJson() const
              { QStringLiteral("look"), BoardLook::Write(Look()) },
              { QStringLiteral("brightness"), Brightness(FClock()) },
              { QStringLiteral("state"), StateJson() },
-             { QStringLiteral("outputs"), FOutputs ? FOutputs->Json() : QJsonArray() } };
+             { QStringLiteral("outputs"), FOutputs ? FOutputs->Json() : QJsonArray() },
+             { QStringLiteral("inputs"), FInputs ? FInputs() : QJsonArray() } };
 }
 
 QJsonObject TBoard::StateJson() const

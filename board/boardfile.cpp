@@ -217,6 +217,14 @@ TBoardRead<TBoardFile> Read(const QByteArray& json, const QString& baseDir)
         else
             fields.Fail(read.Error().Field, read.Error().Message);
     }
+    const QJsonValue inputs = fields.Take(QStringLiteral("inputs"));
+    if (!fields.Failed() && !inputs.isUndefined()) {
+        const TBoardRead<QList<TInputConfig>> read = BoardInputs::read(inputs, board.Cols, board.Rows, board.Zones);
+        if (read.Ok())
+            board.Inputs = read.Value();
+        else
+            fields.Fail(read.Error().Field, read.Error().Message);
+    }
     if (const auto error = fields.Finish())
         return *error;
     return board;

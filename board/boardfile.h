@@ -3,6 +3,7 @@
 #include "boardlook.h"
 #include "boardmessage.h"
 #include "boardread.h"
+#include "inputs/inputconfig.h"
 #include "outputs/outputconfig.h"
 
 #include <QByteArray>
@@ -45,6 +46,8 @@ struct TBoardFile
     QList<TBrightnessPeriod> Schedule;
     // The controllers of real LEDs that the board drives.
     QList<TOutputConfig> Outputs;
+    // The streams from lighting software that zones show.
+    QList<TInputConfig> Inputs;
 };
 
 namespace BoardFile {

@@ -20,6 +20,8 @@ void TBoardLook::Merge(const TBoardLook& change)
         Glow = change.Glow;
     if (change.Shape)
         Shape = change.Shape;
+    if (change.Palette)
+        Palette = change.Palette;
     for (auto it = change.Values.begin(); it != change.Values.end(); ++it)
         Values.insert(it.key(), it.value());
 }
@@ -27,7 +29,7 @@ void TBoardLook::Merge(const TBoardLook& change)
 bool operator==(const TBoardLook& a, const TBoardLook& b)
 {
     return a.Brightness == b.Brightness && a.Spot == b.Spot && a.Unlit == b.Unlit && a.Background == b.Background
-        && a.Grid == b.Grid && a.Glow == b.Glow && a.Shape == b.Shape && a.Values == b.Values;
+        && a.Grid == b.Grid && a.Glow == b.Glow && a.Shape == b.Shape && a.Palette == b.Palette && a.Values == b.Values;
 }
 
 namespace BoardLook {
@@ -39,6 +41,13 @@ const QStringList& ShapeNames()
 }
 
 namespace {
+
+// "none" takes a named palette's colours away again, for a client.
+const QStringList& PaletteNames()
+{
+    static const QStringList names { QStringLiteral("cube"), QStringLiteral("none") };
+    return names;
+}
 
 template <class T, class Read>
 void Optional(TJsonFields& fields, const QString& key, std::optional<T>& out, T start, Read read)
@@ -75,6 +84,11 @@ TBoardRead<TBoardLook> Read(const QJsonValue& value, const QString& path)
         if (fields.Choice(QStringLiteral("shape"), ShapeNames(), shape))
             look.Shape = Panneau::SpotShape(shape);
     }
+    if (fields.Has(QStringLiteral("palette"))) {
+        int palette = 0;
+        if (fields.Choice(QStringLiteral("palette"), PaletteNames(), palette))
+            look.Palette = PaletteNames()[palette];
+    }
     const QJsonValue values = fields.Take(QStringLiteral("values"));
     if (!fields.Failed() && !values.isUndefined()) {
         const QString valuesPath = fields.PathOf(QStringLiteral("values"));
@@ -99,6 +113,18 @@ TBoardRead<TBoardLook> Read(const QJsonValue& value, const QString& path)
     if (const auto error = fields.Finish())
         return *error;
     return look;
+}
+
+QMap<int, QColor> paletteColors(const QString& name)
+{
+    QMap<int, QColor> colors;
+    if (name != QLatin1String("cube"))
+        return colors;
+    // Three bits of red, three of green, two of blue: value 0, black, is
+    // the dark LED; the 255 others are a cube of evenly spaced levels.
+    for (int value = 1; value < 256; ++value)
+        colors.insert(value, QColor((value >> 5) * 255 / 7, ((value >> 2) & 7) * 255 / 7, (value & 3) * 255 / 3));
+    return colors;
 }
 
 TBoardRead<TBoardLook> Read(const QByteArray& json)
@@ -126,6 +152,8 @@ QJsonObject Write(const TBoardLook& look)
         object.insert(QStringLiteral("glow"), *look.Glow);
     if (look.Shape)
         object.insert(QStringLiteral("shape"), ShapeNames().value(int(*look.Shape)));
+    if (look.Palette)
+        object.insert(QStringLiteral("palette"), *look.Palette);
     if (!look.Values.isEmpty()) {
         QJsonObject values;
         for (auto it = look.Values.begin(); it != look.Values.end(); ++it)

@@ -22,6 +22,9 @@ struct TBoardLook
     std::optional<QColor> Grid;
     std::optional<bool> Glow;
     std::optional<Panneau::SpotShape> Shape;
+    // A set of value colours that the ones of their own go over:
+    // "cube", 255 colours that pictures and streams keep their colours in.
+    std::optional<QString> Palette;
     // Colours of their own for values 1 to 255.
     QMap<int, QColor> Values;
 
@@ -34,6 +37,9 @@ namespace BoardLook {
 // "square", "round", "rounded-square", in the enumeration's order.
 const QStringList& ShapeNames();
 TBoardRead<TBoardLook> Read(const QByteArray& json);
+// The value colours of a named palette, by value (1 to 255); empty for
+// none.
+QMap<int, QColor> paletteColors(const QString& name);
 TBoardRead<TBoardLook> Read(const QJsonValue& value, const QString& path);
 QJsonObject Write(const TBoardLook& look);
 }

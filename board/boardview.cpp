@@ -120,7 +120,12 @@ void TBoardView::ApplyLook()
         FItem.setGlow(*look.Glow);
     if (look.Shape)
         FItem.setSpotShape(*look.Shape);
-    for (auto it = look.Values.begin(); it != look.Values.end(); ++it)
+    QMap<int, QColor> values = BoardLook::paletteColors(look.Palette.value_or(QString()));
+    values.insert(look.Values);
+    // A palette named, or named away, leaves no colour of the one before.
+    if (look.Palette)
+        FItem.clearValueColors();
+    for (auto it = values.begin(); it != values.end(); ++it)
         FItem.setValueColor(it.key(), Panneau::ColorToQColor(QColorToColor(it.value())));
     FItem.setBrightness(FBoard.Brightness(QDateTime::currentDateTime()));
     const QList<QColor> palette = FItem.valuePalette();

@@ -6,6 +6,7 @@
 #include "boardserver.h"
 #include "boardview.h"
 #include "mqttlink.h"
+#include "inputs/boardinputs.h"
 #include "outputs/boardoutputs.h"
 
 #include <panneau/dotmatrixitem.h>
@@ -246,6 +247,13 @@ int main(int argc, char** argv)
     TBoardOutputs outputs(file.Outputs, name);
     outputs.Attach(item, &static_cast<const TPanelState&>(*item));
     board.SetOutputs(&outputs);
+    TBoardInputs inputs(file.Inputs, file.Zones);
+    QString inputError;
+    if (!inputs.listen(&inputError))
+        Refuse(inputError);
+    inputs.attach(&view.Sign(), [item] { return item->valuePalette(); });
+    board.setInputs([&inputs] { return inputs.json(); });
+    QObject::connect(&inputs, &TBoardInputs::event, &server, &TBoardServer::Broadcast);
 
     std::unique_ptr<TMqttLink> mqtt;
     if (parser.isSet(mqttOption)) {
@@ -263,6 +271,7 @@ int main(int argc, char** argv)
         mqttOptions.CaFile = parser.value(caOption);
         mqtt = std::make_unique<TMqttLink>(board, mqttOptions);
         QObject::connect(&view, &TBoardView::Event, mqtt.get(), &TMqttLink::PublishEvent);
+        QObject::connect(&inputs, &TBoardInputs::event, mqtt.get(), &TMqttLink::PublishEvent);
         QString error;
         if (!mqtt->Start(&error))
             Refuse(QStringLiteral("--mqtt: %1").arg(error));
