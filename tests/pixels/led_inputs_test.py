@@ -392,12 +392,16 @@ def run_ola(program, folder):
         device = next(l.split()[1].rstrip(":") for l in info.splitlines() if l.startswith("Device "))
         subprocess.run(["ola_patch", "-d", device, "-p", "0", "-u", "3"], check=True, capture_output=True)
         board, address = start_board(program, folder, [{"name": "ola", "protocol": "e131", "zone": "left", "universe": 3,
-                                                        "address": "10.38.0.2", "multicast": True, "timeout": 30}])
+                                                        "address": "10.38.0.1", "multicast": True, "timeout": 30}])
         before, _ = playlist_pictures(address)
         spots = strand((0, 0, 8, 8))
         colours, frame = random_frame(64, 5)
         subprocess.run(["ola_streaming_client", "-u", "3", "-d", ",".join(str(b) for b in frame)], check=True)
-        wait_for("OLA's frame shows", shows(address, spots, colours))
+        try:
+            wait_for("OLA's frame shows", shows(address, spots, colours))
+        except SystemExit:
+            log("ola: the input's figures: %s" % input_figures(address, "ola"))
+            raise
         figures = input_figures(address, "ola")
         log("ola: ola_streaming_client's frame on the board; source %s" % figures["source"])
         # A show of three frames a tenth of a second apart, played once.
@@ -462,7 +466,7 @@ def main():
     try:
         ip("-n", ns, "link", "set", "lo", "up")
         # OLA's E1.31 wants an interface other than loopback: a veth pair,
-        # OLA on one end, the board on the other.
+        # whose one end both take, the board OLA's multicast as it loops back.
         ip("-n", ns, "link", "add", "leds0", "type", "veth", "peer", "name", "leds1")
         ip("-n", ns, "addr", "add", "10.38.0.1/24", "dev", "leds0")
         ip("-n", ns, "addr", "add", "10.38.0.2/24", "dev", "leds1")
