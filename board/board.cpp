@@ -304,7 +304,8 @@ QJsonObject TBoard::boardJson() const
              { QStringLiteral("look"), BoardLook::write(look()) },
              { QStringLiteral("brightness"), brightness(FClock()) },
              { QStringLiteral("state"), stateJson() },
-             { QStringLiteral("outputs"), FOutputs ? FOutputs->json() : QJsonArray() } };
+             { QStringLiteral("outputs"), FOutputs ? FOutputs->json() : QJsonArray() },
+             { QStringLiteral("inputs"), FInputs ? FInputs() : QJsonArray() } };
 }
 
 QJsonObject TBoard::stateJson() const

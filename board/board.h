@@ -104,6 +104,8 @@ public:
                         : TBoardReply::fail(404, QString(), QStringLiteral("the board file sets up no outputs"));
     }
     QJsonObject zoneJson(int zone, const QString& showing) const;
+    // The inputs that boardJson reports; none unless set.
+    void setInputs(std::function<QJsonArray()> inputs) { FInputs = std::move(inputs); }
 
     // The clock the board reads (tests set it).
     void setClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
@@ -149,4 +151,5 @@ private:
     QList<TChange> FInWrite;
     std::function<QDateTime()> FClock { [] { return QDateTime::currentDateTime(); } };
     TOutputControl* FOutputs { nullptr };
+    std::function<QJsonArray()> FInputs;
 };

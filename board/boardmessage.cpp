@@ -282,11 +282,11 @@ TBoardRead<QList<TBoardMessage>> ReadList(const QJsonValue& value, const TBoardA
         TBoardRead<TBoardMessage> message = Read(array[i], assets, itemPath);
         if (!message.ok())
             return message.error();
-        const QString& id = message.Value().id;
+        const QString& id = message.value().id;
         if (!id.isEmpty() && ids.contains(id))
             return TBoardError { itemPath + QStringLiteral(".id"), QStringLiteral("\"%1\" is in the list twice").arg(id) };
         ids.insert(id);
-        messages.append(std::move(message.Value()));
+        messages.append(std::move(message.value()));
     }
     return messages;
 }

@@ -76,7 +76,7 @@ TBoardRead<TBoardState> read(const QByteArray& bytes, const TBoardAssets& assets
     fields.readInt64(QStringLiteral("nextId"), 1, qint64(1) << 50, state.nextId);
     const QJsonValue look = fields.take(QStringLiteral("look"));
     if (!fields.failed() && !look.isUndefined()) {
-        const TBoardRead<TBoardLook> read = BoardLook::Read(look, QStringLiteral("look"));
+        const TBoardRead<TBoardLook> read = BoardLook::read(look, QStringLiteral("look"));
         if (!read.ok())
             return read.error();
         state.look = read.value();

@@ -120,7 +120,12 @@ void TBoardView::applyLook()
         FItem.setGlow(*look.glow);
     if (look.shape)
         FItem.setSpotShape(*look.shape);
-    for (auto it = look.values.begin(); it != look.values.end(); ++it)
+    QMap<int, QColor> values = BoardLook::paletteColors(look.palette.value_or(QString()));
+    values.insert(look.values);
+    // A palette named, or named away, leaves no colour of the one before.
+    if (look.palette)
+        FItem.clearValueColors();
+    for (auto it = values.begin(); it != values.end(); ++it)
         FItem.setValueColor(it.key(), Panneau::ColorToQColor(QColorToColor(it.value())));
     FItem.setBrightness(FBoard.brightness(QDateTime::currentDateTime()));
     const QList<QColor> palette = FItem.valuePalette();

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BoardMessage::readNotify(bytes, Assets());
     const TBoardRead<TBoardLook> look = BoardLook::read(bytes);
     if (look.ok()) {
-        const TBoardRead<TBoardLook> again = BoardLook::Read(BoardLook::write(look.value()), QString());
+        const TBoardRead<TBoardLook> again = BoardLook::read(BoardLook::write(look.value()), QString());
         if (!again.ok() || !(again.value() == look.value()))
             Fail("a look written back does not read as the same look");
     }

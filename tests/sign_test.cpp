@@ -806,3 +806,55 @@ TEST(Sign, DrivesAPanel)
 }
 
 }
+
+// A picture holds the zones under it: they show the picture and wait,
+// the zone beside them plays on as if nothing happened, and once the
+// picture goes each held zone goes on from the frame it waited at, on the
+// frame count and on the clock alike.
+TEST(Sign, APictureHoldsItsZonesWhereTheyAre)
+{
+    const QList<QRect> zones { QRect(0, 0, 12, 7), QRect(13, 0, 12, 7) };
+    qint64 clock = 0;
+    for (const double speed : { 0.0, 40.0 }) {
+        TSign held(std::make_unique<FakeBoard>(26, 7));
+        TSign reference(std::make_unique<FakeBoard>(26, 7));
+        for (TSign* sign : { &held, &reference }) {
+            sign->setClock([&clock] { return clock; });
+            sign->setZones(zones);
+            TSignMessage running = Message("A TEXT THAT RUNS THROUGH", K::ScrollLeft, 400, K::ScrollUp);
+            running.setSpeed(speed);
+            sign->queue(0, running);
+            sign->queue(1, Message("ZONE 1 RUNS LONG", K::ScrollLeft, 100, K::Dissolve));
+        }
+        const auto stepBoth = [&] {
+            clock += 25;
+            held.step();
+            reference.step();
+        };
+        std::vector<Picture> shown;
+        for (int frame = 0; frame < 20; ++frame) {
+            stepBoth();
+            shown.push_back(ZoneOf(reference.frame(), zones[0]));
+        }
+        TByteMatrix picture(12, 7);
+        for (int c = 0; c < 12; ++c)
+            picture.set(c, c % 7, std::uint8_t(c + 1));
+        ASSERT_TRUE(held.showPicture(zones[0], picture));
+        EXPECT_TRUE(held.isHeld(0));
+        EXPECT_FALSE(held.isHeld(1));
+        for (int frame = 0; frame < 40; ++frame) {
+            stepBoth();
+            shown.push_back(ZoneOf(reference.frame(), zones[0]));
+            ASSERT_EQ(ZoneOf(held.frame(), zones[0]), ZoneOf(picture, QRect(0, 0, 12, 7))) << "frame " << frame;
+            ASSERT_EQ(ZoneOf(held.frame(), zones[1]), ZoneOf(reference.frame(), zones[1])) << "frame " << frame;
+        }
+        ASSERT_TRUE(held.releasePicture(zones[0]));
+        EXPECT_FALSE(held.releasePicture(zones[0]));
+        EXPECT_FALSE(held.isHeld(0));
+        for (int frame = 0; frame < 40; ++frame) {
+            stepBoth();
+            shown.push_back(ZoneOf(reference.frame(), zones[0]));
+            ASSERT_EQ(ZoneOf(held.frame(), zones[0]), shown[std::size_t(20 + frame)]) << "speed " << speed << ", frame " << frame;
+        }
+    }
+}

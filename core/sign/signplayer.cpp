@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <utility>
 
 using namespace Panneau;
 
@@ -53,6 +54,13 @@ void TSignPlayer::Restart()
     FIndex = 0;
     FShown = 0;
     FBlank = true;
+}
+
+void TSignPlayer::Resume(qint64 heldMs)
+{
+    FPhaseStart += double(heldMs);
+    FShowStart += heldMs;
+    FRedraw = true;
 }
 
 int TSignPlayer::Interval() const
@@ -397,7 +405,7 @@ bool TSignPlayer::AdvancePhase(TByteMatrix& board, const Settings& settings, std
         const bool entering = FPhase == Phase::Entry;
         const TSignEffect::Effect kind = entering ? FEntry : FExit;
         const int frame = timed ? int(std::min<std::int64_t>(SpotsBy(now), FFrames)) : FFrame + 1;
-        if (frame != FFrame) {
+        if (frame != FFrame || FRedraw) {
             DrawFace(board, kind, entering ? TSignEffect::Entry : TSignEffect::Exit, frame, settings);
             changed = true;
         }
@@ -420,7 +428,7 @@ bool TSignPlayer::AdvancePhase(TByteMatrix& board, const Settings& settings, std
             ++FFrame;
             offset = FPaging ? FFrame / FPageFrames * TextWidth() : FFrame;
         }
-        if (UpdateBlink(now) || offset != FOffset) {
+        if (UpdateBlink(now) || offset != FOffset || FRedraw) {
             BuildFace(offset);
             DrawFace(board, TSignEffect::Print, TSignEffect::Entry, 1, settings);
             changed = true;
@@ -433,7 +441,7 @@ bool TSignPlayer::AdvancePhase(TByteMatrix& board, const Settings& settings, std
     case Phase::Pause: {
         if (!timed)
             ++FFrame;
-        bool redraw = UpdateBlink(now);
+        bool redraw = UpdateBlink(now) || FRedraw;
         redraw |= UpdateAnimation(now);
         if (++FSinceRead * Interval() >= ReadEveryMs) {
             FSinceRead = 0;
@@ -470,6 +478,7 @@ bool TSignPlayer::Advance(TByteMatrix& board, const Settings& settings, std::vec
     if (FPhase == Phase::Idle && FIndex >= FMessages.size())
         FPhase = Phase::Ended;
     if (FPhase == Phase::Ended) {
+        FBlank |= std::exchange(FRedraw, false);
         if (FMessages.isEmpty())
             Tell(QString(), events);
         if (!FBlank)
@@ -492,5 +501,6 @@ bool TSignPlayer::Advance(TByteMatrix& board, const Settings& settings, std::vec
         if (!AdvancePhase(board, settings, events, changed) || !timed || !PhaseTimed())
             break;
     }
+    FRedraw = false;
     return changed;
 }

@@ -60,6 +60,11 @@ public:
     QString CurrentText() const { return FShownText; }
     // Time the sign's timer has given the zone and it has not used yet.
     qint64 Owed { 0 };
+    // Since when a picture holds the zone (the sign's clock); -1: none.
+    qint64 HeldSince { -1 };
+    // Goes on after `heldMs` under a picture as if no time had passed,
+    // drawing the zone again at its next frame.
+    void Resume(qint64 heldMs);
 
 private:
     enum class Phase { Idle, Entry, Run, Pause, Exit, Ended };
@@ -99,6 +104,8 @@ private:
     bool FLooping { true };
     Phase FPhase { Phase::Idle };
     bool FBlank { true };
+    // The zone is drawn whole at the next frame, whatever changed.
+    bool FRedraw { false };
     int FIndex { 0 };
     int FShown { 0 };
     int FFrame { 0 };

@@ -188,21 +188,21 @@ TEST(MessageRead, ListsNameTheItemAndRefuseTwiceTheSameId)
     EXPECT_TRUE(read.error().message.contains(QLatin1String("array of messages")));
     read = BoardMessage::readList(QByteArray("[]"), TBoardAssets());
     ASSERT_TRUE(read.ok());
-    EXPECT_TRUE(read.Value().isEmpty());
+    EXPECT_TRUE(read.value().isEmpty());
 }
 
 TEST(MessageRead, NotifyTakesAZoneByNameOrIndex)
 {
     auto read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE", "zone": "top", "repeat": 3})"), TBoardAssets());
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.Value().zone, QStringLiteral("top"));
-    EXPECT_EQ(read.Value().message.repeat, 3);
+    EXPECT_EQ(read.value().zone, QStringLiteral("top"));
+    EXPECT_EQ(read.value().message.repeat, 3);
     read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE", "zone": 1})"), TBoardAssets());
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.Value().zone, QStringLiteral("1"));
+    EXPECT_EQ(read.value().zone, QStringLiteral("1"));
     read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE"})"), TBoardAssets());
     ASSERT_TRUE(read.ok());
-    EXPECT_TRUE(read.Value().zone.isEmpty());
+    EXPECT_TRUE(read.value().zone.isEmpty());
     read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE", "zone": true})"), TBoardAssets());
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().field, QStringLiteral("zone"));
@@ -212,11 +212,11 @@ TEST(LookRead, FieldsAndErrors)
 {
     auto read = BoardLook::read(QByteArray(R"({"brightness": 30, "spot": "#ffa000", "shape": "round", "values": {"2": "lime"}})"));
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.Value().brightness, 30);
-    EXPECT_EQ(read.Value().spot, QColor(0xff, 0xa0, 0));
-    EXPECT_EQ(read.Value().shape, Panneau::Round);
-    EXPECT_EQ(read.Value().values.value(2), QColor(Qt::green));
-    EXPECT_FALSE(read.Value().unlit.has_value());
+    EXPECT_EQ(read.value().brightness, 30);
+    EXPECT_EQ(read.value().spot, QColor(0xff, 0xa0, 0));
+    EXPECT_EQ(read.value().shape, Panneau::Round);
+    EXPECT_EQ(read.value().values.value(2), QColor(Qt::green));
+    EXPECT_FALSE(read.value().unlit.has_value());
 
     const struct
     {
@@ -243,12 +243,12 @@ TEST(LookRead, FieldsAndErrors)
 
 TEST(LookRead, MergeKeepsWhatTheChangeLeavesOut)
 {
-    TBoardLook look = BoardLook::read(QByteArray(R"({"brightness": 80, "spot": "red", "values": {"2": "lime"}})")).Value();
-    look.merge(BoardLook::read(QByteArray(R"({"brightness": 20, "values": {"3": "blue"}})")).Value());
+    TBoardLook look = BoardLook::read(QByteArray(R"({"brightness": 80, "spot": "red", "values": {"2": "lime"}})")).value();
+    look.merge(BoardLook::read(QByteArray(R"({"brightness": 20, "values": {"3": "blue"}})")).value());
     EXPECT_EQ(look.brightness, 20);
     EXPECT_EQ(look.spot, QColor(Qt::red));
     EXPECT_EQ(look.values.size(), 2);
-    EXPECT_EQ(BoardLook::Read(BoardLook::write(look), QString()).Value(), look);
+    EXPECT_EQ(BoardLook::read(BoardLook::write(look), QString()).value(), look);
 }
 
 class BoardFileErrors : public testing::TestWithParam<ErrorCase>

@@ -99,6 +99,19 @@ public:
     // shows, as the last frame left it.
     const TByteMatrix& frame() const { return FFrame; }
 
+    // Shows `picture` over `area` of the board at once (its top left spot
+    // at the area's, cut to the area), instead of what the zones under it
+    // play: those zones wait where they are, their clocks stopped, until
+    // releasePicture(area). Another picture over the same area replaces
+    // the one before. An empty area is refused.
+    bool showPicture(const QRect& area, const TByteMatrix& picture);
+    // The zones under the area go on from where they waited, drawing
+    // their spots again at their next frame; spots that no zone covers go
+    // blank.
+    bool releasePicture(const QRect& area);
+    // Whether a picture holds the zone.
+    Q_INVOKABLE bool isHeld(int zone) const;
+
 public slots:
     bool setZones(const QList<QRect>& zones);
     bool queue(int zone, const TSignMessage& message);
@@ -144,9 +157,18 @@ private:
     TSignPlayer* zonePlayer(const char* call, int zone);
     // Reports once the zones that do not fit the board as it is now.
     void checkZonesFit();
+    // The pictures over the matrix, and which zones wait under them.
+    void drawPictures();
+    void updateHeld();
 
     TByteMatrix FFrame;
     QList<QRect> FZones;
+    struct Picture
+    {
+        QRect Area;
+        TByteMatrix Spots;
+    };
+    QList<Picture> FPictures;
     std::vector<std::unique_ptr<TSignPlayer>> FPlayers;
     struct Settings
     {
