@@ -225,6 +225,24 @@ void TBoard::Set(const QString& zone, QList<TBoardMessage> messages, TBoardDone 
     Changed(index, { 200, QJsonObject { { QStringLiteral("ids"), ids } }, {} }, std::move(done));
 }
 
+void TBoard::Replace(const QString& zone, const QString& id, TBoardMessage message, TBoardDone done)
+{
+    const int index = ZoneIndex(zone);
+    if (index < 0)
+        return Tell(done, UnknownZone(zone));
+    if (!message.Id.isEmpty() && message.Id != id)
+        return Tell(done, TBoardReply::Fail(400, QStringLiteral("id"), QStringLiteral("\"%1\" is not the id of the message it replaces, \"%2\"").arg(message.Id, id)));
+    QList<TStoredMessage>& list = FNext.Playlists[ZoneName(index)];
+    const auto it = std::find_if(list.begin(), list.end(), [&](const TStoredMessage& s) { return s.Message.Id == id; });
+    if (it == list.end())
+        return Tell(done, TBoardReply::Fail(404, QStringLiteral("id"), QStringLiteral("no message \"%1\" in zone \"%2\"").arg(id, ZoneName(index))));
+    message.Id = id;
+    // A new message: its lifetime counts from now.
+    const qint64 expires = message.Lifetime > 0 ? FClock().toMSecsSinceEpoch() + message.Lifetime : 0;
+    *it = { std::move(message), expires };
+    Changed(index, { 200, QJsonObject { { QStringLiteral("id"), id } }, {} }, std::move(done));
+}
+
 void TBoard::Remove(const QString& zone, const QString& id, TBoardDone done)
 {
     const int index = ZoneIndex(zone);

@@ -84,6 +84,9 @@ public:
 
     void Add(const QString& zone, TBoardMessage message, TBoardDone done);
     void Set(const QString& zone, QList<TBoardMessage> messages, TBoardDone done);
+    // The message with that id, replaced in its place in the playlist;
+    // the new message keeps the id (it may name none, or the same).
+    void Replace(const QString& zone, const QString& id, TBoardMessage message, TBoardDone done);
     void Remove(const QString& zone, const QString& id, TBoardDone done);
     void Clear(const QString& zone, TBoardDone done);
     void Notify(const TBoardNotify& notify, TBoardDone done);

@@ -259,9 +259,16 @@ void TBoardServer::Handle(const TFrontRequest& request, const TAnswer& answer)
                 notAllowed("GET, POST, PUT, DELETE");
             }
         } else if (parts[4] == QLatin1String("messages") && parts.size() == 6) {
-            if (method != "DELETE")
-                return notAllowed("DELETE");
-            FBoard.Remove(zone, parts[5], reply);
+            if (method == "PUT") {
+                const TBoardRead<TBoardMessage> message = BoardMessage::Read(body, assets);
+                if (!message.Ok())
+                    return answer(Error(400, message.Error()));
+                FBoard.Replace(zone, parts[5], message.Value(), reply);
+            } else if (method == "DELETE") {
+                FBoard.Remove(zone, parts[5], reply);
+            } else {
+                notAllowed("PUT, DELETE");
+            }
         } else {
             notFound();
         }

@@ -36,7 +36,8 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     connect(&board, &TBoard::PlaylistChanged, this, [this](int zone) {
         if (FInterrupted && (FInterruptZone < 0 || FInterruptZone == zone))
             return; // the zone takes its new playlist when the interruption ends
-        LoadZone(zone, CurrentId(zone));
+        if (!UpdateZone(zone))
+            LoadZone(zone, CurrentId(zone));
     });
     connect(&board, &TBoard::LookChanged, this, &TBoardView::ApplyLook);
     connect(&board, &TBoard::NotifyRequested, this, &TBoardView::Interrupt);
@@ -92,8 +93,39 @@ void TBoardView::LoadZone(int zone, const QString& from)
     FSign->setLooping(zone, true);
     for (const TStoredMessage& stored : playlist) {
         play.Ids.append(stored.Message.Id);
+        play.Messages.append(stored.Message);
         FSign->queue(zone, SignMessage(stored.Message));
     }
+}
+
+bool TBoardView::UpdateZone(int zone)
+{
+    ZonePlay& play = FPlays[zone];
+    const QList<TStoredMessage> playlist = FBoard.Playlist(zone);
+    const qsizetype count = playlist.size();
+    if (count == 0 || count != play.Ids.size())
+        return false;
+    // The sign plays the playlist turned to start where it was loaded.
+    const auto first = std::find_if(playlist.begin(), playlist.end(),
+                                    [&](const TStoredMessage& s) { return s.Message.Id == play.Ids.front(); });
+    if (first == playlist.end())
+        return false;
+    const qsizetype turn = first - playlist.begin();
+    for (qsizetype k = 0; k < count; ++k) {
+        if (playlist[(k + turn) % count].Message.Id != play.Ids[k])
+            return false;
+    }
+    for (qsizetype k = 0; k < count; ++k) {
+        const TBoardMessage& message = playlist[(k + turn) % count].Message;
+        if (message == play.Messages[k])
+            continue;
+        play.Messages[k] = message;
+        FSign->replace(zone, int(k), SignMessage(message));
+        // Its new text is told as shown.
+        if (k == play.Current)
+            play.Told = false;
+    }
+    return true;
 }
 
 TSignMessage TBoardView::SignMessage(const TBoardMessage& message)

@@ -43,6 +43,11 @@ private:
     // Loads the zone's playlist into the sign, from the message with id
     // `from` on (the playlist's start when it is not there).
     void LoadZone(int zone, const QString& from = QString());
+    // Takes the zone's playlist into the sign message by message when it
+    // holds the same ids in the same order as the sign plays, so that
+    // a message replaced keeps its place and the zone goes on; false when
+    // it does not.
+    bool UpdateZone(int zone);
     // The sign's message, its pictures in the board's colours by value; a
     // font or picture that cannot be read is told on the standard error.
     TSignMessage SignMessage(const TBoardMessage& message);
@@ -67,6 +72,7 @@ private:
     struct ZonePlay
     {
         QList<QString> Ids;
+        QList<TBoardMessage> Messages;
         int Current { 0 };
         bool Told { false };
     };

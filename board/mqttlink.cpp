@@ -270,6 +270,15 @@ void TMqttLink::Handle(const QString& topic, const QByteArray& payload)
             const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::ReadList(payload, assets);
             return messages.Ok() ? FBoard.Set(zone, messages.Value(), done) : done({ 400, {}, messages.Error() });
         }
+        if (op == QLatin1String("replace")) {
+            // The message names the one it replaces by its id.
+            const TBoardRead<TBoardMessage> message = BoardMessage::Read(payload, assets);
+            if (!message.Ok())
+                return done({ 400, {}, message.Error() });
+            if (message.Value().Id.isEmpty())
+                return done(TBoardReply::Fail(400, QStringLiteral("id"), QStringLiteral("names the message to replace, and is missing")));
+            return FBoard.Replace(zone, message.Value().Id, message.Value(), done);
+        }
         if (op == QLatin1String("clear"))
             return FBoard.Clear(zone, done);
     } else if (parts.size() == 3 && parts[2] == QLatin1String("notify")) {

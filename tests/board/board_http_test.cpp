@@ -112,6 +112,48 @@ TEST_F(BoardHttp, EveryEndpoint)
     EXPECT_EQ(notify.Status, 202);
 }
 
+// PUT of one message replaces it in its place; the message showing shows
+// its new text at once, long before its pause of a minute is over.
+TEST_F(BoardHttp, AMessageIsReplacedInItsPlace)
+{
+    const QUrl messages = Url(QStringLiteral("/api/zones/top/messages"));
+    ASSERT_EQ(Request("PUT", messages, R"([{"text": "20 C", "id": "temp", "entry": "print", "pause": 60000},
+                                          {"text": "LATER", "id": "later"}])").Status, 200);
+    const auto showing = [&] { return Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("showing")].toString(); };
+    ASSERT_TRUE(WaitFor([&] { return showing() == QLatin1String("20 C"); }));
+
+    const TReply replaced = Request("PUT", Url(QStringLiteral("/api/zones/top/messages/temp")),
+                                    R"({"text": "21 C", "entry": "print", "pause": 60000})");
+    ASSERT_EQ(replaced.Status, 200) << replaced.Body.toStdString();
+    EXPECT_EQ(replaced.Json()[QStringLiteral("id")].toString(), QStringLiteral("temp"));
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("21 C"); }, 2000));
+    const QJsonArray list = Request("GET", messages).Json().toArray();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0][QStringLiteral("id")].toString(), QStringLiteral("temp"));
+    EXPECT_EQ(list[0][QStringLiteral("text")].toString(), QStringLiteral("21 C"));
+    EXPECT_EQ(list[1][QStringLiteral("id")].toString(), QStringLiteral("later"));
+
+    const struct
+    {
+        const char* Path;
+        QByteArray Body;
+        int Status;
+        const char* Field;
+    } refused[] = {
+        { "/api/zones/top/messages/nothing", R"({"text": "A"})", 404, "id" },
+        { "/api/zones/top/messages/temp", R"({"text": "A", "id": "other"})", 400, "id" },
+        { "/api/zones/top/messages/temp", R"({"text": 3})", 400, "text" },
+        { "/api/zones/side/messages/temp", R"({"text": "A"})", 404, "zone" },
+    };
+    for (const auto& c : refused) {
+        const TReply reply = Request("PUT", Url(QLatin1String(c.Path)), c.Body);
+        EXPECT_EQ(reply.Status, c.Status) << c.Path << ' ' << c.Body.toStdString();
+        EXPECT_EQ(reply.Json()[QStringLiteral("field")].toString().toStdString(), c.Field) << c.Path;
+    }
+    EXPECT_EQ(Request("PATCH", Url(QStringLiteral("/api/zones/top/messages/temp")), R"({"text": "A"})").Header("Allow"), "PUT, DELETE");
+    EXPECT_EQ(showing(), QStringLiteral("21 C"));
+}
+
 TEST_F(BoardHttp, EveryErrorCode)
 {
     const QByteArray outsideGif = QDir(FDir.path()).filePath(QStringLiteral("outside.gif")).toUtf8();
