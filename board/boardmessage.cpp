@@ -50,13 +50,19 @@ int EffectIndex(TSignEffect::Kind kind)
     return 0;
 }
 
-// The text: a string, or an array of spans.
+// The text: a string, or an array of spans; a message that shows an
+// animation may have none.
 bool ReadText(TJsonFields& fields, TBoardMessage& message)
 {
     const QString key = QStringLiteral("text");
     const QJsonValue text = fields.Take(key);
     if (fields.Failed())
         return false;
+    if (text.isUndefined() && fields.Has(QStringLiteral("animation"))) {
+        message.Spans.clear();
+        message.Spanned = false;
+        return true;
+    }
     if (text.isString()) {
         if (text.toString().size() > BoardMessage::MaxTextLength)
             return fields.Fail(fields.PathOf(key),
@@ -335,7 +341,7 @@ QJsonObject Write(const TBoardMessage& message)
             spans.append(s);
         }
         object.insert(QStringLiteral("text"), spans);
-    } else {
+    } else if (!message.Spans.isEmpty()) {
         object.insert(QStringLiteral("text"), message.Text());
     }
     object.insert(QStringLiteral("value"), message.Value);

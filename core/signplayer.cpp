@@ -299,7 +299,10 @@ bool TSignPlayer::UpdateAnimation(qint64 now)
     const std::vector<TDotAnimation::TFrame>& frames = FMessages[FIndex].animation().frames();
     // The frame showing at `now`: the first whose delays, with those of
     // the frames before it, reach past the time since the stand began.
-    const double into = double(now) - FPhaseStart;
+    // It loops for as long as the message stands.
+    const std::int64_t duration = FMessages[FIndex].animation().durationMs();
+    const double since = double(now) - FPhaseStart;
+    const double into = duration > 0 ? std::fmod(std::max(since, 0.0), double(duration)) : since;
     std::int64_t until = 0;
     int frame = 0;
     for (; frame < int(frames.size()) - 1; ++frame) {
@@ -331,7 +334,8 @@ void TSignPlayer::Begin(const Settings& settings, std::vector<Event>& events)
     const bool animates = message.hasAnimation() && !still;
     FAnimationFrame = animates ? 0 : -1;
     const std::int64_t duration = message.hasAnimation() ? message.animation().durationMs() : 0;
-    FStandMs = !message.hasAnimation() ? message.pause() : animates ? duration : std::max<std::int64_t>(duration, message.pause());
+    // An animation plays for the pause, and once through at least.
+    FStandMs = !message.hasAnimation() ? message.pause() : std::max<std::int64_t>(duration, message.pause());
     BuildFace(0);
     FEntry = still ? TSignEffect::Print : message.entry();
     FExit = still ? TSignEffect::Print : message.exit();

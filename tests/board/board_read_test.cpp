@@ -167,6 +167,19 @@ TEST(MessageRead, PlainTextTakesTheDefaults)
     EXPECT_EQ(read.Value().Repeat, 1);
 }
 
+// An animation needs no text, and reads back as it was written.
+TEST(MessageRead, AnAnimationNeedsNoText)
+{
+    Folders folders;
+    const TBoardRead<TBoardMessage> read = BoardMessage::Read(QByteArray(R"({"animation": "bus.gif", "pause": 8000})"), folders.Assets);
+    ASSERT_TRUE(read.Ok()) << read.Error().Text().toStdString();
+    EXPECT_TRUE(read.Value().Text().isEmpty());
+    EXPECT_EQ(read.Value().Pause, 8000);
+    const TBoardRead<TBoardMessage> again = BoardMessage::Read(BoardMessage::Write(read.Value()), folders.Assets, QString());
+    ASSERT_TRUE(again.Ok());
+    EXPECT_EQ(again.Value(), read.Value());
+}
+
 TEST(MessageRead, AFontNeedsTheBoardToHaveAFontFolder)
 {
     const TBoardRead<TBoardMessage> read = BoardMessage::Read(QByteArray(R"({"text": "A", "font": "small.font"})"), TBoardAssets());
