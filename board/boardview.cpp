@@ -44,6 +44,7 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     connect(FSign.get(), &TSign::messageDone, this, &TBoardView::OnMessageDone);
     connect(FSign.get(), &TSign::playlistEnded, this, &TBoardView::OnPlaylistEnded);
     connect(FSign.get(), &TSign::textShown, this, &TBoardView::OnTextShown);
+    connect(FSign.get(), &TSign::messageStarted, this, &TBoardView::OnMessageStarted);
     // Brightness follows the schedule, and lifetimes end, within a second.
     connect(&FClockTimer, &QTimer::timeout, this, [this] {
         FBoard.Expire();
@@ -245,7 +246,15 @@ void TBoardView::OnMessageDone(int zone, int index)
                      { QStringLiteral("notify"), true } });
     }
     play.Current = play.Ids.isEmpty() ? 0 : (index + 1) % int(play.Ids.size());
-    play.Told = false;
+}
+
+void TBoardView::OnMessageStarted(int zone, int index, const QString& text)
+{
+    if (zone >= FPlays.size())
+        return;
+    ZonePlay& play = FPlays[zone];
+    play.Current = index;
+    TellShown(zone, text);
 }
 
 void TBoardView::OnPlaylistEnded(int zone)
@@ -255,14 +264,18 @@ void TBoardView::OnPlaylistEnded(int zone)
         EndInterruption();
 }
 
+// A text that changes while its message shows is told only when the
+// message was replaced: a clock's minutes are not showings.
 void TBoardView::OnTextShown(int zone, const QString& text)
 {
-    if (zone >= FPlays.size() || text.isEmpty())
+    if (zone >= FPlays.size() || text.isEmpty() || FPlays[zone].Told)
         return;
-    ZonePlay& play = FPlays[zone];
-    if (play.Told)
-        return;
-    play.Told = true;
+    TellShown(zone, text);
+}
+
+void TBoardView::TellShown(int zone, const QString& text)
+{
+    FPlays[zone].Told = true;
     const QString id = CurrentId(zone);
     QJsonObject event { { QStringLiteral("event"), QStringLiteral("shown") },
                         { QStringLiteral("zone"), ZoneName(zone) },

@@ -58,6 +58,8 @@ private:
     void OnMessageDone(int zone, int index);
     void OnPlaylistEnded(int zone);
     void OnTextShown(int zone, const QString& text);
+    void OnMessageStarted(int zone, int index, const QString& text);
+    void TellShown(int zone, const QString& text);
     QString ZoneName(int zone) const;
     QString CurrentId(int zone) const;
 

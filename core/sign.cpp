@@ -296,6 +296,7 @@ void TSign::advance(Steps steps)
         const TSignPlayer::Event& event = item.second;
         SafeDispatch([&] {
             switch (event.What) {
+            case TSignPlayer::Event::MessageStarted: emit messageStarted(zone, event.Index, event.Text); break;
             case TSignPlayer::Event::MessageDone: emit messageDone(zone, event.Index); break;
             case TSignPlayer::Event::PlaylistEnded: emit playlistEnded(zone); break;
             case TSignPlayer::Event::TextShown: emit textShown(zone, event.Text); break;

@@ -356,6 +356,9 @@ void TSignPlayer::Begin(const Settings& settings, std::vector<Event>& events)
     // A timed entry draws where the clock has it, from no spot moved on.
     FFrame = TimedEffect(FEntry) ? -1 : 0;
     FFrames = SignEffects::Frames(FEntry, w, FZone.height());
+    // Told before its text, so that who counts showings hears of the
+    // showing first.
+    events.push_back({ Event::MessageStarted, FIndex, FText });
     Tell(FText, events);
 }
 

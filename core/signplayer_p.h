@@ -26,7 +26,7 @@ class TSignPlayer
 public:
     struct Event
     {
-        enum Kind { MessageDone, PlaylistEnded, TextShown, Error };
+        enum Kind { MessageStarted, MessageDone, PlaylistEnded, TextShown, Error };
         Kind What;
         int Index { 0 };
         QString Text;

@@ -613,6 +613,7 @@ TEST(Sign, PlaysItsPlaylistInOrderAndLoops)
     QSignalSpy done(&sign, &TSign::messageDone);
     QSignalSpy ended(&sign, &TSign::playlistEnded);
     QSignalSpy shown(&sign, &TSign::textShown);
+    QSignalSpy started(&sign, &TSign::messageStarted);
     // Print in, no pause, Print out: two frames a showing.
     for (int i = 0; i < 10; ++i)
         sign.step();
@@ -620,6 +621,12 @@ TEST(Sign, PlaysItsPlaylistInOrderAndLoops)
     for (const auto& args : done)
         order.push_back(args.at(1).toInt());
     EXPECT_EQ(order, (std::vector<int> { 0, 1, 1, 2, 0 }));
+    // Every showing starts, a repeat too, whose text does not change.
+    std::vector<int> starts;
+    for (const auto& args : started)
+        starts.push_back(args.at(1).toInt());
+    EXPECT_EQ(starts, (std::vector<int> { 0, 1, 1, 2, 0 }));
+    EXPECT_EQ(started.at(2).at(2).toString(), "B");
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended.at(0).at(0).toInt(), 0);
     QStringList texts;

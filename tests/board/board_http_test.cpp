@@ -469,6 +469,33 @@ TEST_F(BoardHttp, LiveEventsOverAWebSocket)
     }));
 }
 
+// A lone message that loops is told as shown at each showing, as it is
+// told done: who counts showings counts them all.
+TEST_F(BoardHttp, EveryShowingIsTold)
+{
+    QWebSocket socket;
+    QList<QJsonObject> events;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        events.append(QJsonDocument::fromJson(text.toUtf8()).object());
+    });
+    QUrl live = Url(QStringLiteral("/api/live"));
+    live.setScheme(QStringLiteral("ws"));
+    socket.open(live);
+    ASSERT_TRUE(WaitFor([&] { return !events.isEmpty(); }));
+    ASSERT_EQ(Request("PUT", Url(QStringLiteral("/api/zones/top/messages")),
+                      R"([{"text": "LONE", "id": "lone", "entry": "print", "exit": "print", "pause": 100}])").Status,
+              200);
+    const auto count = [&](const char* event) {
+        return std::count_if(events.begin(), events.end(), [&](const QJsonObject& e) {
+            return e[QStringLiteral("event")].toString() == QLatin1String(event) && e[QStringLiteral("id")].toString() == QLatin1String("lone");
+        });
+    };
+    ASSERT_TRUE(WaitFor([&] { return count("done") >= 5; }, 10000));
+    const auto done = count("done");
+    const auto shown = count("shown");
+    EXPECT_TRUE(shown == done || shown == done + 1) << shown << " shown, " << done << " done";
+}
+
 // An interruption, of a zone or of the whole board, shows its `repeat`
 // times, each told by a `done`, and then the zone takes again the message
 // it cut, from its entry, not the one after it nor the playlist's first.
@@ -514,8 +541,10 @@ TEST_F(BoardHttp, ANotifyShowsItsRepeatsThenTheMessageItCut)
         ASSERT_TRUE(WaitFor([&] { return shownFrom(from, "cut") >= 0; }, 10000)) << body.toStdString();
         const qsizetype back = shownFrom(from, "cut");
         int showings = 0;
+        int toldShown = 0;
         for (qsizetype i = from; i < back; ++i) {
             const QJsonObject& e = events.at(i);
+            toldShown += e[QStringLiteral("event")].toString() == QLatin1String("shown") && e[QStringLiteral("notify")].toBool();
             // Neither the message after the cut one nor the first of the playlist.
             EXPECT_FALSE(e[QStringLiteral("event")].toString() == QLatin1String("shown") && e.contains(QStringLiteral("id")))
                 << body.toStdString() << ": " << QJsonDocument(e).toJson(QJsonDocument::Compact).toStdString();
@@ -525,6 +554,8 @@ TEST_F(BoardHttp, ANotifyShowsItsRepeatsThenTheMessageItCut)
             }
         }
         EXPECT_EQ(showings, c.Repeat) << body.toStdString();
+        // Each showing is told as shown, though its text stays the same.
+        EXPECT_EQ(toldShown, c.Repeat) << body.toStdString();
         EXPECT_TRUE(WaitFor([&] {
             return Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("showing")].toString() == QLatin1String("CUT");
         }));

@@ -123,6 +123,10 @@ public slots:
 
 signals:
     void reduceMotionChanged(bool reduceMotion);
+    // The message at `index` of the zone's playlist begins a showing, in
+    // the frame that first shows it, with the text it shows: at each
+    // showing, a repeat or a lone message that loops too.
+    void messageStarted(int zone, int index, const QString& text);
     // The message at `index` of the zone's playlist has left.
     void messageDone(int zone, int index);
     // The zone has played the last message of its playlist.
