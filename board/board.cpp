@@ -273,9 +273,17 @@ void TBoard::Notify(const TBoardNotify& notify, TBoardDone done)
         if (index < 0)
             return Tell(done, UnknownZone(notify.Zone));
     }
+    if (FNotifyWaiting && FNotifyWaiting() >= MaxNotifyWaiting)
+        return Tell(done, TBoardReply::Fail(429, QString(), QStringLiteral("%1 notifications wait already; try again when they are shown, or clear them").arg(MaxNotifyWaiting)));
     // Not kept: shown at once, whatever writes are in flight.
     emit NotifyRequested(index, notify.Message);
     Tell(done, { 202, QJsonObject { { QStringLiteral("zone"), index < 0 ? QJsonValue() : QJsonValue(ZoneName(index)) } }, {} });
+}
+
+void TBoard::ClearNotify(TBoardDone done)
+{
+    emit NotifyCleared();
+    Tell(done, { 204, QJsonValue(), {} });
 }
 
 void TBoard::SetLook(const TBoardLook& change, TBoardDone done)

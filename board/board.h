@@ -89,7 +89,13 @@ public:
     void Replace(const QString& zone, const QString& id, TBoardMessage message, TBoardDone done);
     void Remove(const QString& zone, const QString& id, TBoardDone done);
     void Clear(const QString& zone, TBoardDone done);
+    // A message that interrupts; refused with 429 when MaxNotifyWaiting
+    // wait already (the one showing among them), as the view counts them.
+    static constexpr int MaxNotifyWaiting = 100;
     void Notify(const TBoardNotify& notify, TBoardDone done);
+    void SetNotifyWaiting(std::function<int()> waiting) { FNotifyWaiting = std::move(waiting); }
+    // Ends the message that interrupts now and lets go of those waiting.
+    void ClearNotify(TBoardDone done);
     void SetLook(const TBoardLook& change, TBoardDone done);
     // Takes out the messages whose lifetime is over; the next moment one
     // is due, or 0 for none.
@@ -116,6 +122,7 @@ signals:
     void LookChanged();
     // zone -1: over the whole board.
     void NotifyRequested(int zone, const TBoardMessage& message);
+    void NotifyCleared();
     // What clients that watch are told: a playlist or the look changed.
     void Event(const QJsonObject& event);
 
@@ -152,4 +159,5 @@ private:
     QList<TChange> FInWrite;
     std::function<QDateTime()> FClock { [] { return QDateTime::currentDateTime(); } };
     TOutputControl* FOutputs { nullptr };
+    std::function<int()> FNotifyWaiting;
 };

@@ -324,6 +324,12 @@ TBoardRead<TBoardNotify> ReadNotify(const QByteArray& json, const TBoardAssets& 
     ReadFields(fields, assets, notify.Message);
     if (const auto error = fields.Finish())
         return *error;
+    // It holds the board (or its zone) until it is done: that is bounded.
+    const TBoardMessage& message = notify.Message;
+    if (qint64(message.Repeat) * message.Pause > BoardMessage::MaxNotifyMs)
+        return TBoardError { QStringLiteral("repeat"), QStringLiteral("a notification stands at most 24 h in all; repeat %1 times a pause of %2 ms is more")
+                                                           .arg(message.Repeat)
+                                                           .arg(message.Pause) };
     return notify;
 }
 

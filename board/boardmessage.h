@@ -87,6 +87,9 @@ const QStringList& AlignNames();
 constexpr int MaxTextLength = 1024;
 constexpr int MaxSpans = 64;
 constexpr int MaxIdLength = 64;
+// The longest a message that interrupts may stand in all, its repeats
+// with their pauses: 24 h.
+constexpr qint64 MaxNotifyMs = qint64(24) * 3600 * 1000;
 
 // A message from a request's body, or from a value inside a larger
 // document under `path` ("playlists.main[2]").

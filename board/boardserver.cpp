@@ -214,8 +214,10 @@ void TBoardServer::Handle(const TFrontRequest& request, const TAnswer& answer)
     } else if (what == QLatin1String("live") && parts.size() == 3) {
         answer(Error(400, { QString(), QStringLiteral("/api/live is a WebSocket: connect with an upgrade") }));
     } else if (what == QLatin1String("notify") && parts.size() == 3) {
+        if (method == "DELETE")
+            return FBoard.ClearNotify(reply);
         if (method != "POST")
-            return notAllowed("POST");
+            return notAllowed("POST, DELETE");
         const TBoardRead<TBoardNotify> notify = BoardMessage::ReadNotify(body, assets);
         if (!notify.Ok())
             return answer(Error(400, notify.Error()));

@@ -41,6 +41,8 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     });
     connect(&board, &TBoard::LookChanged, this, &TBoardView::ApplyLook);
     connect(&board, &TBoard::NotifyRequested, this, &TBoardView::Interrupt);
+    connect(&board, &TBoard::NotifyCleared, this, &TBoardView::ClearInterruptions);
+    board.SetNotifyWaiting([this] { return int(FWaiting.size()) + (FInterrupted ? 1 : 0); });
     connect(FSign.get(), &TSign::messageDone, this, &TBoardView::OnMessageDone);
     connect(FSign.get(), &TSign::playlistEnded, this, &TBoardView::OnPlaylistEnded);
     connect(FSign.get(), &TSign::textShown, this, &TBoardView::OnTextShown);
@@ -53,7 +55,10 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     FClockTimer.start(1000);
 }
 
-TBoardView::~TBoardView() = default;
+TBoardView::~TBoardView()
+{
+    FBoard.SetNotifyWaiting(nullptr);
+}
 
 void TBoardView::Start()
 {
@@ -226,6 +231,13 @@ void TBoardView::EndInterruption()
     }
     if (!FWaiting.isEmpty())
         StartNextInterruption();
+}
+
+void TBoardView::ClearInterruptions()
+{
+    FWaiting.clear();
+    if (FInterrupted)
+        EndInterruption();
 }
 
 void TBoardView::OnMessageDone(int zone, int index)

@@ -55,6 +55,7 @@ private:
     void Interrupt(int zone, const TBoardMessage& message);
     void StartNextInterruption();
     void EndInterruption();
+    void ClearInterruptions();
     void OnMessageDone(int zone, int index);
     void OnPlaylistEnded(int zone);
     void OnTextShown(int zone, const QString& text);

@@ -206,7 +206,7 @@ void TMqttLink::OnConnect(mosquitto* mosq, void* self, int rc)
     QStringList prefixes { link->FOptions.Name };
     prefixes += link->FOptions.Groups;
     for (const QString& prefix : prefixes) {
-        for (const char* topic : { "zones/+/messages/+", "notify", "look", "outputs" }) {
+        for (const char* topic : { "zones/+/messages/+", "notify", "notify/clear", "look", "outputs" }) {
             const QByteArray filter = ("panneau/" + prefix + "/" + QLatin1String(topic)).toUtf8();
             mosquitto_subscribe(mosq, nullptr, filter.constData(), 1);
         }
@@ -284,6 +284,8 @@ void TMqttLink::Handle(const QString& topic, const QByteArray& payload)
     } else if (parts.size() == 3 && parts[2] == QLatin1String("notify")) {
         const TBoardRead<TBoardNotify> notify = BoardMessage::ReadNotify(payload, assets);
         return notify.Ok() ? FBoard.Notify(notify.Value(), done) : done({ 400, {}, notify.Error() });
+    } else if (parts.size() == 4 && parts[2] == QLatin1String("notify") && parts[3] == QLatin1String("clear")) {
+        return FBoard.ClearNotify(done);
     } else if (parts.size() == 3 && parts[2] == QLatin1String("look")) {
         const TBoardRead<TBoardLook> look = BoardLook::Read(payload);
         return look.Ok() ? FBoard.SetLook(look.Value(), done) : done({ 400, {}, look.Error() });

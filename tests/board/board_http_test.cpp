@@ -469,6 +469,38 @@ TEST_F(BoardHttp, LiveEventsOverAWebSocket)
     }));
 }
 
+// Notifications are bounded: how many wait (429 past them), how long one
+// stands in all (24 h); DELETE ends the one showing and those waiting.
+TEST(BoardNotify, BoundedAndCleared)
+{
+    QTemporaryDir dir;
+    TBoardProcess board(Arguments(dir, { QStringLiteral("--max-writes-per-second"), QStringLiteral("0") }));
+    ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
+    const QUrl notify = board.Url(QStringLiteral("/api/notify"));
+    const auto showing = [&] { return Request("GET", board.Url(QStringLiteral("/api/zones/0"))).Json()[QStringLiteral("showing")].toString(); };
+    ASSERT_EQ(Request("PUT", board.Url(QStringLiteral("/api/zones/0/messages")), R"([{"text": "PLAYLIST", "entry": "print", "pause": 60000}])").Status, 200);
+    ASSERT_TRUE(WaitFor([&] { return showing() == QLatin1String("PLAYLIST"); }));
+
+    const TReply endless = Request("POST", notify, R"({"text": "LONG", "repeat": 10000, "pause": 3600000})");
+    EXPECT_EQ(endless.Status, 400);
+    EXPECT_EQ(endless.Json()[QStringLiteral("field")].toString(), QStringLiteral("repeat"));
+    EXPECT_TRUE(endless.Json()[QStringLiteral("error")].toString().contains(QLatin1String("24 h")));
+    EXPECT_EQ(Request("POST", notify, R"({"text": "DAY", "repeat": 24, "pause": 3600000, "entry": "print"})").Status, 202);
+    ASSERT_TRUE(WaitFor([&] { return showing() == QLatin1String("DAY"); }));
+    // The one showing and 99 waiting; the next is refused, and takes no memory.
+    for (int i = 1; i < 100; ++i)
+        ASSERT_EQ(Request("POST", notify, R"({"text": "WAITING", "pause": 60000})").Status, 202) << i;
+    const TReply full = Request("POST", notify, R"({"text": "ONE TOO MANY"})");
+    EXPECT_EQ(full.Status, 429);
+    EXPECT_TRUE(full.Json()[QStringLiteral("error")].toString().contains(QLatin1String("100 notifications")));
+
+    EXPECT_EQ(Request("DELETE", notify).Status, 204);
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("PLAYLIST"); }, 2000));
+    EXPECT_EQ(Request("POST", notify, R"({"text": "AFTER", "entry": "print", "pause": 60000})").Status, 202);
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("AFTER"); }));
+    EXPECT_EQ(Request("PUT", notify, R"({"text": "A"})").Header("Allow"), "POST, DELETE");
+}
+
 // A lone message that loops is told as shown at each showing, as it is
 // told done: who counts showings counts them all.
 TEST_F(BoardHttp, EveryShowingIsTold)

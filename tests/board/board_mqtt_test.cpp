@@ -226,14 +226,18 @@ TEST_F(BoardMqtt, TopicsInStateStatusAndErrorsOut)
     ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/replace"),
                                 R"({"id": "first", "text": "REPLACED", "entry": "print", "pause": 60000})"));
     EXPECT_TRUE(WaitFor([&] { return Texts(*board) == QStringList { QStringLiteral("REPLACED"), QStringLiteral("SECOND") }; }));
-    EXPECT_TRUE(WaitFor([&] {
-        return Request("GET", board->Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("showing")].toString()
-            == QLatin1String("REPLACED");
-    }, 2000));
+    const auto showing = [&] { return Request("GET", board->Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("showing")].toString(); };
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("REPLACED"); }, 2000));
     const QJsonObject noId = QJsonDocument::fromJson(FBroker.FirstAfter(QStringLiteral("panneau/hall/errors"), [&] {
                                  return FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/replace"), R"({"text": "X"})");
                              })).object();
     EXPECT_EQ(noId[QStringLiteral("field")].toString(), QStringLiteral("id"));
+
+    // notify/clear ends the notification showing.
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/notify"), R"({"text": "ALARM", "entry": "print", "pause": 60000})"));
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("ALARM"); }));
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/notify/clear"), ""));
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("REPLACED"); }));
 
     ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/clear"), ""));
     EXPECT_TRUE(WaitFor([&] { return Texts(*board).isEmpty(); }));
