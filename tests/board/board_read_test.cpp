@@ -116,6 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase { "IconTooLarge", R"({"text": "A", "icon": "wide.png"})", "icon", "larger than 1024 x 1024" }),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
 
+// A misspelt field is told with every field a message takes, and a
+// notification's "zone" beside them.
+TEST(MessageRead, AnUnknownFieldListsEveryField)
+{
+    const QStringList fields { "align", "animation", "blink", "entry", "exit", "font", "icon", "id",
+                               "lifetime", "pause", "repeat", "speed", "text", "value" };
+    const TBoardRead<TBoardMessage> message = BoardMessage::Read(QByteArray(R"({"text": "A", "sped": 3})"), TBoardAssets());
+    ASSERT_FALSE(message.Ok());
+    EXPECT_EQ(message.Error().Message, "unknown field; the fields here are: " + fields.join(", "));
+    const TBoardRead<TBoardNotify> notify = BoardMessage::ReadNotify(QByteArray(R"({"text": "A", "sped": 3})"), TBoardAssets());
+    ASSERT_FALSE(notify.Ok());
+    QStringList withZone = fields;
+    withZone.append("zone");
+    EXPECT_EQ(notify.Error().Message, "unknown field; the fields here are: " + withZone.join(", "));
+}
+
 TEST(MessageRead, TextTooLongIsRefused)
 {
     const QByteArray json = "{\"text\": \"" + QByteArray(1025, 'A') + "\"}";
