@@ -98,7 +98,7 @@ bool readPlaylists(TJsonFields& fields, TBoardFile& board)
                                        [&](const TBoardZone& zone) { return zone.name == it.key(); });
         if (!known)
             return fields.fail(path, QStringLiteral("no zone is named \"%1\"").arg(it.key()));
-        TBoardRead<QList<TBoardMessage>> messages = BoardMessage::ReadList(it.value(), board.assets, path);
+        TBoardRead<QList<TBoardMessage>> messages = BoardMessage::readList(it.value(), board.assets, path);
         if (!messages.ok())
             return fields.fail(messages.error().field, messages.error().message);
         board.playlists.insert(it.key(), messages.value());

@@ -27,7 +27,7 @@ TBoardRead<TStoredMessage> readStored(const QJsonValue& value, const TBoardAsset
     fields.readInt64(QStringLiteral("expires"), 0, LatestExpiry, stored.expires);
     if (fields.failed())
         return fields.error();
-    const TBoardRead<TBoardMessage> message = BoardMessage::Read(fields.take(QStringLiteral("message")), assets, fields.pathOf(QStringLiteral("message")));
+    const TBoardRead<TBoardMessage> message = BoardMessage::read(fields.take(QStringLiteral("message")), assets, fields.pathOf(QStringLiteral("message")));
     if (!message.ok())
         return message.error();
     if (message.value().id.isEmpty())

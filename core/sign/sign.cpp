@@ -241,6 +241,39 @@ bool TSign::queue(int zone, const TSignMessage& message)
     return true;
 }
 
+bool TSign::insert(int zone, int index, const TSignMessage& message)
+{
+    TSignPlayer* const player = zonePlayer("insert", zone);
+    if (!player)
+        return false;
+    if (index < 0 || index > player->Messages().size())
+        return refuse("insert", QStringLiteral("index %1 is not within the zone's %2 messages").arg(index).arg(player->Messages().size()));
+    player->Insert(index, message);
+    updateTimer();
+    return true;
+}
+
+bool TSign::remove(int zone, int index)
+{
+    TSignPlayer* const player = zonePlayer("remove", zone);
+    if (!player)
+        return false;
+    if (!player->Remove(index))
+        return refuse("remove", QStringLiteral("zone %1 has no message %2").arg(zone).arg(index));
+    return true;
+}
+
+bool TSign::replace(int zone, int index, const TSignMessage& message)
+{
+    TSignPlayer* const player = zonePlayer("replace", zone);
+    if (!player)
+        return false;
+    if (!player->Replace(index, message))
+        return refuse("replace", QStringLiteral("zone %1 has no message %2").arg(zone).arg(index));
+    updateTimer();
+    return true;
+}
+
 bool TSign::clear(int zone)
 {
     TSignPlayer* const player = zonePlayer("clear", zone);
@@ -342,6 +375,7 @@ void TSign::advance(Steps steps)
         const TSignPlayer::Event& event = item.second;
         SafeDispatch([&] {
             switch (event.What) {
+            case TSignPlayer::Event::MessageStarted: emit messageStarted(zone, event.Index, event.Text); break;
             case TSignPlayer::Event::MessageDone: emit messageDone(zone, event.Index); break;
             case TSignPlayer::Event::PlaylistEnded: emit playlistEnded(zone); break;
             case TSignPlayer::Event::TextShown: emit textShown(zone, event.Text); break;

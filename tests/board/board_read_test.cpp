@@ -116,6 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase { "IconTooLarge", R"({"text": "A", "icon": "wide.png"})", "icon", "larger than 1024 x 1024" }),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
 
+// A misspelt field is told with every field a message takes, and a
+// notification's "zone" beside them.
+TEST(MessageRead, AnUnknownFieldListsEveryField)
+{
+    const QStringList fields { "align", "animation", "blink", "entry", "exit", "font", "icon", "id",
+                               "lifetime", "pause", "repeat", "speed", "text", "value" };
+    const TBoardRead<TBoardMessage> message = BoardMessage::read(QByteArray(R"({"text": "A", "sped": 3})"), TBoardAssets());
+    ASSERT_FALSE(message.ok());
+    EXPECT_EQ(message.error().message, "unknown field; the fields here are: " + fields.join(", "));
+    const TBoardRead<TBoardNotify> notify = BoardMessage::readNotify(QByteArray(R"({"text": "A", "sped": 3})"), TBoardAssets());
+    ASSERT_FALSE(notify.ok());
+    QStringList withZone = fields;
+    withZone.append("zone");
+    EXPECT_EQ(notify.error().message, "unknown field; the fields here are: " + withZone.join(", "));
+}
+
 TEST(MessageRead, TextTooLongIsRefused)
 {
     const QByteArray json = "{\"text\": \"" + QByteArray(1025, 'A') + "\"}";
@@ -152,7 +168,7 @@ TEST(MessageRead, EveryFieldAndBackAgain)
     EXPECT_EQ(m.font, QStringLiteral("small.font"));
     EXPECT_EQ(m.icon, QStringLiteral("bus.png"));
 
-    const TBoardRead<TBoardMessage> again = BoardMessage::Read(BoardMessage::write(m), folders.Assets, QString());
+    const TBoardRead<TBoardMessage> again = BoardMessage::read(BoardMessage::write(m), folders.Assets, QString());
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value(), m);
 }
@@ -165,6 +181,19 @@ TEST(MessageRead, PlainTextTakesTheDefaults)
     EXPECT_EQ(read.value().spans, (QList<TBoardSpan> { { QStringLiteral("HELLO"), 4, false } }));
     EXPECT_EQ(read.value().entry, TSignEffect::ScrollLeft);
     EXPECT_EQ(read.value().repeat, 1);
+}
+
+// An animation needs no text, and reads back as it was written.
+TEST(MessageRead, AnAnimationNeedsNoText)
+{
+    Folders folders;
+    const TBoardRead<TBoardMessage> read = BoardMessage::read(QByteArray(R"({"animation": "bus.gif", "pause": 8000})"), folders.Assets);
+    ASSERT_TRUE(read.ok()) << read.error().text().toStdString();
+    EXPECT_TRUE(read.value().text().isEmpty());
+    EXPECT_EQ(read.value().pause, 8000);
+    const TBoardRead<TBoardMessage> again = BoardMessage::read(BoardMessage::write(read.value()), folders.Assets, QString());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), read.value());
 }
 
 TEST(MessageRead, AFontNeedsTheBoardToHaveAFontFolder)

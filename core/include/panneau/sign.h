@@ -115,6 +115,15 @@ public:
 public slots:
     bool setZones(const QList<QRect>& zones);
     bool queue(int zone, const TSignMessage& message);
+    // A message put at `index` of the zone's playlist (0 to its count),
+    // taken out of it, or replaced in its place, while the zone and every
+    // other zone go on: the message showing goes on showing, and one
+    // replaced while it shows shows its new text from the next frame, from
+    // where its showing has got to (a taken one gives way to the next).
+    // An index out of range is refused as a zone is.
+    bool insert(int zone, int index, const TSignMessage& message);
+    bool remove(int zone, int index);
+    bool replace(int zone, int index, const TSignMessage& message);
     bool clear(int zone);
     bool setLooping(int zone, bool value);
     // Every zone back to the start of its playlist, all in step from the
@@ -128,6 +137,10 @@ public slots:
 
 signals:
     void reduceMotionChanged(bool reduceMotion);
+    // The message at `index` of the zone's playlist begins a showing, in
+    // the frame that first shows it, with the text it shows: at each
+    // showing, a repeat or a lone message that loops too.
+    void messageStarted(int zone, int index, const QString& text);
     // The message at `index` of the zone's playlist has left.
     void messageDone(int zone, int index);
     // The zone has played the last message of its playlist.
