@@ -39,7 +39,11 @@ public:
 
     void read()
     {
-        for (int n = 0; n < TPixelInput::MaxDatagramsAtOnce && socket.hasPendingDatagrams(); ++n) {
+        // Read until the socket has none left rather than while it says it
+        // has some: an empty datagram among others can leave
+        // hasPendingDatagrams() false with more behind it, which would
+        // wait for the next one to arrive.
+        for (int n = 0; n < TPixelInput::MaxDatagramsAtOnce; ++n) {
             const QNetworkDatagram datagram = socket.receiveDatagram(MaxDatagramSize);
             if (!datagram.isValid())
                 break;
