@@ -7,6 +7,7 @@
 #include "boardview.h"
 #include "mqttlink.h"
 #include "outputs/boardoutputs.h"
+#include "service/servicenotifier.h"
 
 #include <panneau/dotmatrixitem.h>
 
@@ -267,5 +268,7 @@ int main(int argc, char** argv)
         if (!mqtt->start(&error))
             refuse(QStringLiteral("--mqtt: %1").arg(error));
     }
+    TServiceNotifier service;
+    service.notifyReady(QStringLiteral("listening on %1").arg(address));
     return app->exec();
 }
