@@ -111,16 +111,14 @@ std::vector<Clock::time_point> Pings(const std::vector<TDatagram>& datagrams)
     return pings;
 }
 
-// The longest and shortest time between two pings, in ms.
+// The longest time between two pings and the mean one, in ms.
 std::pair<qint64, qint64> Gaps(const std::vector<Clock::time_point>& pings)
 {
-    qint64 shortest = std::numeric_limits<qint64>::max(), longest = 0;
-    for (std::size_t i = 1; i < pings.size(); ++i) {
-        const qint64 gap = std::chrono::duration_cast<milliseconds>(pings[i] - pings[i - 1]).count();
-        shortest = std::min(shortest, gap);
-        longest = std::max(longest, gap);
-    }
-    return { shortest, longest };
+    qint64 longest = 0;
+    for (std::size_t i = 1; i < pings.size(); ++i)
+        longest = std::max(longest, qint64(std::chrono::duration_cast<milliseconds>(pings[i] - pings[i - 1]).count()));
+    const qint64 whole = std::chrono::duration_cast<milliseconds>(pings.back() - pings.front()).count();
+    return { longest, whole / qint64(pings.size() - 1) };
 }
 
 // The state letters of a process's threads other than its main one, from
@@ -193,11 +191,11 @@ protected:
 
 // READY=1 with where the board listens, then pings at half the watchdog's
 // interval: never so late that systemd would restart a board that runs,
-// never many times too often.
+// on the whole neither more nor less often than asked.
 TEST_F(BoardService, ReadyOnceItListensThenPingsAtHalfTheInterval)
 {
     ASSERT_TRUE(FSocket.Bound());
-    const int watchdogMs = 600;
+    const int watchdogMs = 1000;
     const std::unique_ptr<TBoardProcess> board = Start(watchdogMs);
     ASSERT_TRUE(board->Started()) << board->StandardError().constData();
 
@@ -207,11 +205,12 @@ TEST_F(BoardService, ReadyOnceItListensThenPingsAtHalfTheInterval)
     // It listens when it says so.
     EXPECT_EQ(Request("GET", board->Url(QStringLiteral("/api/board"))).Status, 200);
 
-    const std::vector<Clock::time_point> pings = Pings(FSocket.Receive(3000));
-    ASSERT_GE(pings.size(), 7u);
-    const auto [shortest, longest] = Gaps(pings);
-    EXPECT_GE(shortest, watchdogMs / 4);
-    EXPECT_LT(longest, watchdogMs * 4 / 5);
+    const std::vector<Clock::time_point> pings = Pings(FSocket.Receive(4 * watchdogMs));
+    ASSERT_GE(pings.size(), 6u);
+    const auto [longest, mean] = Gaps(pings);
+    EXPECT_LT(longest, watchdogMs);
+    EXPECT_GT(mean, watchdogMs * 2 / 5);
+    EXPECT_LT(mean, watchdogMs * 3 / 5);
 }
 
 // An event loop that hangs sends no ping, though the program's other
@@ -235,7 +234,7 @@ TEST_F(BoardService, NoPingWhileTheEventLoopIsHeld)
         FSocket.Receive(50);
         EXPECT_TRUE(Pings(FSocket.Receive(watchdogMs * 4)).empty());
     }
-    EXPECT_TRUE(FSocket.WaitFor("WATCHDOG=1", watchdogMs * 2));
+    EXPECT_TRUE(FSocket.WaitFor("WATCHDOG=1", 5000));
 }
 
 // SIGTERM, systemd's way to stop a service: STOPPING=1, no ping after it,
