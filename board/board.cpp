@@ -225,6 +225,24 @@ void TBoard::set(const QString& zone, QList<TBoardMessage> messages, TBoardDone 
     changed(index, { 200, QJsonObject { { QStringLiteral("ids"), ids } }, {} }, std::move(done));
 }
 
+void TBoard::replace(const QString& zone, const QString& id, TBoardMessage message, TBoardDone done)
+{
+    const int index = zoneIndex(zone);
+    if (index < 0)
+        return tell(done, unknownZone(zone));
+    if (!message.id.isEmpty() && message.id != id)
+        return tell(done, TBoardReply::fail(400, QStringLiteral("id"), QStringLiteral("\"%1\" is not the id of the message it replaces, \"%2\"").arg(message.id, id)));
+    QList<TStoredMessage>& list = FNext.playlists[zoneName(index)];
+    const auto it = std::find_if(list.begin(), list.end(), [&](const TStoredMessage& s) { return s.message.id == id; });
+    if (it == list.end())
+        return tell(done, TBoardReply::fail(404, QStringLiteral("id"), QStringLiteral("no message \"%1\" in zone \"%2\"").arg(id, zoneName(index))));
+    message.id = id;
+    // A new message: its lifetime counts from now.
+    const qint64 expires = message.lifetime > 0 ? FClock().toMSecsSinceEpoch() + message.lifetime : 0;
+    *it = { std::move(message), expires };
+    changed(index, { 200, QJsonObject { { QStringLiteral("id"), id } }, {} }, std::move(done));
+}
+
 void TBoard::remove(const QString& zone, const QString& id, TBoardDone done)
 {
     const int index = zoneIndex(zone);
@@ -255,9 +273,17 @@ void TBoard::notify(const TBoardNotify& notify, TBoardDone done)
         if (index < 0)
             return tell(done, unknownZone(notify.zone));
     }
+    if (FNotifyWaiting && FNotifyWaiting() >= MaxNotifyWaiting)
+        return tell(done, TBoardReply::fail(429, QString(), QStringLiteral("%1 notifications wait already; try again when they are shown, or clear them").arg(MaxNotifyWaiting)));
     // Not kept: shown at once, whatever writes are in flight.
     emit notifyRequested(index, notify.message);
     tell(done, { 202, QJsonObject { { QStringLiteral("zone"), index < 0 ? QJsonValue() : QJsonValue(zoneName(index)) } }, {} });
+}
+
+void TBoard::clearNotify(TBoardDone done)
+{
+    emit notifyCleared();
+    tell(done, { 204, QJsonValue(), {} });
 }
 
 void TBoard::setLook(const TBoardLook& change, TBoardDone done)
@@ -304,7 +330,8 @@ QJsonObject TBoard::boardJson() const
              { QStringLiteral("look"), BoardLook::write(look()) },
              { QStringLiteral("brightness"), brightness(FClock()) },
              { QStringLiteral("state"), stateJson() },
-             { QStringLiteral("outputs"), FOutputs ? FOutputs->json() : QJsonArray() } };
+             { QStringLiteral("outputs"), FOutputs ? FOutputs->json() : QJsonArray() },
+             { QStringLiteral("inputs"), FInputs ? FInputs() : QJsonArray() } };
 }
 
 QJsonObject TBoard::stateJson() const

@@ -84,9 +84,18 @@ public:
 
     void add(const QString& zone, TBoardMessage message, TBoardDone done);
     void set(const QString& zone, QList<TBoardMessage> messages, TBoardDone done);
+    // The message with that id, replaced in its place in the playlist;
+    // the new message keeps the id (it may name none, or the same).
+    void replace(const QString& zone, const QString& id, TBoardMessage message, TBoardDone done);
     void remove(const QString& zone, const QString& id, TBoardDone done);
     void clear(const QString& zone, TBoardDone done);
+    // A message that interrupts; refused with 429 when MaxNotifyWaiting
+    // wait already (the one showing among them), as the view counts them.
+    static constexpr int MaxNotifyWaiting = 100;
     void notify(const TBoardNotify& notify, TBoardDone done);
+    void setNotifyWaiting(std::function<int()> waiting) { FNotifyWaiting = std::move(waiting); }
+    // Ends the message that interrupts now and lets go of those waiting.
+    void clearNotify(TBoardDone done);
     void setLook(const TBoardLook& change, TBoardDone done);
     // Takes out the messages whose lifetime is over; the next moment one
     // is due, or 0 for none.
@@ -104,6 +113,8 @@ public:
                         : TBoardReply::fail(404, QString(), QStringLiteral("the board file sets up no outputs"));
     }
     QJsonObject zoneJson(int zone, const QString& showing) const;
+    // The inputs that boardJson reports; none unless set.
+    void setInputs(std::function<QJsonArray()> inputs) { FInputs = std::move(inputs); }
 
     // The clock the board reads (tests set it).
     void setClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
@@ -113,6 +124,7 @@ signals:
     void lookChanged();
     // zone -1: over the whole board.
     void notifyRequested(int zone, const TBoardMessage& message);
+    void notifyCleared();
     // What clients that watch are told: a playlist or the look changed.
     void eventOccurred(const QJsonObject& event);
 
@@ -149,4 +161,6 @@ private:
     QList<TChange> FInWrite;
     std::function<QDateTime()> FClock { [] { return QDateTime::currentDateTime(); } };
     TOutputControl* FOutputs { nullptr };
+    std::function<int()> FNotifyWaiting;
+    std::function<QJsonArray()> FInputs;
 };

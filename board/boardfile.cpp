@@ -98,10 +98,10 @@ bool readPlaylists(TJsonFields& fields, TBoardFile& board)
                                        [&](const TBoardZone& zone) { return zone.name == it.key(); });
         if (!known)
             return fields.fail(path, QStringLiteral("no zone is named \"%1\"").arg(it.key()));
-        TBoardRead<QList<TBoardMessage>> messages = BoardMessage::ReadList(it.value(), board.assets, path);
+        TBoardRead<QList<TBoardMessage>> messages = BoardMessage::readList(it.value(), board.assets, path);
         if (!messages.ok())
             return fields.fail(messages.error().field, messages.error().message);
-        board.playlists.insert(it.key(), messages.Value());
+        board.playlists.insert(it.key(), messages.value());
     }
     return true;
 }
@@ -199,7 +199,7 @@ TBoardRead<TBoardFile> read(const QByteArray& json, const QString& baseDir)
     }
     const QJsonValue look = fields.take(QStringLiteral("look"));
     if (!fields.failed() && !look.isUndefined()) {
-        const TBoardRead<TBoardLook> read = BoardLook::Read(look, QStringLiteral("look"));
+        const TBoardRead<TBoardLook> read = BoardLook::read(look, QStringLiteral("look"));
         if (read.ok())
             board.look = read.value();
         else
@@ -213,7 +213,15 @@ TBoardRead<TBoardFile> read(const QByteArray& json, const QString& baseDir)
     if (!fields.failed() && !outputs.isUndefined()) {
         const TBoardRead<QList<TOutputConfig>> read = BoardOutputs::read(outputs, board.cols, board.rows);
         if (read.ok())
-            board.outputs = read.value();
+            board.Outputs = read.value();
+        else
+            fields.fail(read.error().field, read.error().message);
+    }
+    const QJsonValue inputs = fields.take(QStringLiteral("inputs"));
+    if (!fields.failed() && !inputs.isUndefined()) {
+        const TBoardRead<QList<TInputConfig>> read = BoardInputs::read(inputs, board.cols, board.rows, board.zones);
+        if (read.ok())
+            board.inputs = read.value();
         else
             fields.fail(read.error().field, read.error().message);
     }

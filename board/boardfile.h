@@ -3,6 +3,7 @@
 #include "boardlook.h"
 #include "boardmessage.h"
 #include "boardread.h"
+#include "inputs/inputconfig.h"
 #include "outputs/outputconfig.h"
 
 #include <QByteArray>
@@ -44,7 +45,9 @@ struct TBoardFile
     QMap<QString, QList<TBoardMessage>> playlists;
     QList<TBrightnessPeriod> schedule;
     // The controllers of real LEDs that the board drives.
-    QList<TOutputConfig> outputs;
+    QList<TOutputConfig> Outputs;
+    // The streams from lighting software that zones show.
+    QList<TInputConfig> inputs;
 };
 
 namespace BoardFile {

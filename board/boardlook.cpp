@@ -20,6 +20,8 @@ void TBoardLook::merge(const TBoardLook& change)
         glow = change.glow;
     if (change.shape)
         shape = change.shape;
+    if (change.palette)
+        palette = change.palette;
     for (auto it = change.values.begin(); it != change.values.end(); ++it)
         values.insert(it.key(), it.value());
 }
@@ -27,7 +29,7 @@ void TBoardLook::merge(const TBoardLook& change)
 bool operator==(const TBoardLook& a, const TBoardLook& b)
 {
     return a.brightness == b.brightness && a.spot == b.spot && a.unlit == b.unlit && a.background == b.background
-        && a.grid == b.grid && a.glow == b.glow && a.shape == b.shape && a.values == b.values;
+        && a.grid == b.grid && a.glow == b.glow && a.shape == b.shape && a.palette == b.palette && a.values == b.values;
 }
 
 namespace BoardLook {
@@ -39,6 +41,13 @@ const QStringList& shapeNames()
 }
 
 namespace {
+
+// "none" takes a named palette's colours away again, for a client.
+const QStringList& PaletteNames()
+{
+    static const QStringList names { QStringLiteral("cube"), QStringLiteral("none") };
+    return names;
+}
 
 template <class T, class Read>
 void Optional(TJsonFields& fields, const QString& key, std::optional<T>& out, T start, Read read)
@@ -54,7 +63,7 @@ void Optional(TJsonFields& fields, const QString& key, std::optional<T>& out, T 
 
 }
 
-TBoardRead<TBoardLook> Read(const QJsonValue& value, const QString& path)
+TBoardRead<TBoardLook> read(const QJsonValue& value, const QString& path)
 {
     if (!value.isObject())
         return TBoardError { path, QStringLiteral("must be an object, not %1").arg(BoardJson::typeName(value)) };
@@ -74,6 +83,11 @@ TBoardRead<TBoardLook> Read(const QJsonValue& value, const QString& path)
         int shape = 0;
         if (fields.readChoice(QStringLiteral("shape"), shapeNames(), shape))
             look.shape = Panneau::SpotShape(shape);
+    }
+    if (fields.has(QStringLiteral("palette"))) {
+        int palette = 0;
+        if (fields.readChoice(QStringLiteral("palette"), PaletteNames(), palette))
+            look.palette = PaletteNames()[palette];
     }
     const QJsonValue values = fields.take(QStringLiteral("values"));
     if (!fields.failed() && !values.isUndefined()) {
@@ -101,12 +115,24 @@ TBoardRead<TBoardLook> Read(const QJsonValue& value, const QString& path)
     return look;
 }
 
+QMap<int, QColor> paletteColors(const QString& name)
+{
+    QMap<int, QColor> colors;
+    if (name != QLatin1String("cube"))
+        return colors;
+    // Three bits of red, three of green, two of blue: value 0, black, is
+    // the dark LED; the 255 others are a cube of evenly spaced levels.
+    for (int value = 1; value < 256; ++value)
+        colors.insert(value, QColor((value >> 5) * 255 / 7, ((value >> 2) & 7) * 255 / 7, (value & 3) * 255 / 3));
+    return colors;
+}
+
 TBoardRead<TBoardLook> read(const QByteArray& json)
 {
     const TBoardRead<QJsonValue> document = BoardJson::parseDocument(json);
     if (!document.ok())
         return document.error();
-    return Read(document.value(), QString());
+    return read(document.value(), QString());
 }
 
 QJsonObject write(const TBoardLook& look)
@@ -126,6 +152,8 @@ QJsonObject write(const TBoardLook& look)
         object.insert(QStringLiteral("glow"), *look.glow);
     if (look.shape)
         object.insert(QStringLiteral("shape"), shapeNames().value(int(*look.shape)));
+    if (look.palette)
+        object.insert(QStringLiteral("palette"), *look.palette);
     if (!look.values.isEmpty()) {
         QJsonObject values;
         for (auto it = look.values.begin(); it != look.values.end(); ++it)

@@ -22,6 +22,9 @@ struct TBoardLook
     std::optional<QColor> grid;
     std::optional<bool> glow;
     std::optional<Panneau::SpotShape> shape;
+    // A set of value colours that the ones of their own go over:
+    // "cube", 255 colours that pictures and streams keep their colours in.
+    std::optional<QString> palette;
     // Colours of their own for values 1 to 255.
     QMap<int, QColor> values;
 
@@ -34,6 +37,9 @@ namespace BoardLook {
 // "square", "round", "rounded-square", in the enumeration's order.
 const QStringList& shapeNames();
 TBoardRead<TBoardLook> read(const QByteArray& json);
-TBoardRead<TBoardLook> Read(const QJsonValue& value, const QString& path);
+// The value colours of a named palette, by value (1 to 255); empty for
+// none.
+QMap<int, QColor> paletteColors(const QString& name);
+TBoardRead<TBoardLook> read(const QJsonValue& value, const QString& path);
 QJsonObject write(const TBoardLook& look);
 }

@@ -50,13 +50,19 @@ int effectIndex(TSignEffect::Effect kind)
     return 0;
 }
 
-// The text: a string, or an array of spans.
+// The text: a string, or an array of spans; a message that shows an
+// animation may have none.
 bool readText(TJsonFields& fields, TBoardMessage& message)
 {
     const QString key = QStringLiteral("text");
     const QJsonValue text = fields.take(key);
     if (fields.failed())
         return false;
+    if (text.isUndefined() && fields.has(QStringLiteral("animation"))) {
+        message.spans.clear();
+        message.spanned = false;
+        return true;
+    }
     if (text.isString()) {
         if (text.toString().size() > BoardMessage::MaxTextLength)
             return fields.fail(fields.pathOf(key),
@@ -250,7 +256,7 @@ bool isId(const QString& id)
     return true;
 }
 
-TBoardRead<TBoardMessage> Read(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
+TBoardRead<TBoardMessage> read(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
 {
     if (!value.isObject())
         return notAnObject(path, value);
@@ -267,10 +273,10 @@ TBoardRead<TBoardMessage> read(const QByteArray& json, const TBoardAssets& asset
     const TBoardRead<QJsonValue> document = BoardJson::parseDocument(json);
     if (!document.ok())
         return document.error();
-    return Read(document.value(), assets, QString());
+    return read(document.value(), assets, QString());
 }
 
-TBoardRead<QList<TBoardMessage>> ReadList(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
+TBoardRead<QList<TBoardMessage>> readList(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
 {
     if (!value.isArray())
         return TBoardError { path, QStringLiteral("must be an array of messages, not %1").arg(BoardJson::typeName(value)) };
@@ -279,14 +285,14 @@ TBoardRead<QList<TBoardMessage>> ReadList(const QJsonValue& value, const TBoardA
     QSet<QString> ids;
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QString itemPath = path + QStringLiteral("[%1]").arg(i);
-        TBoardRead<TBoardMessage> message = Read(array[i], assets, itemPath);
+        TBoardRead<TBoardMessage> message = read(array[i], assets, itemPath);
         if (!message.ok())
             return message.error();
-        const QString& id = message.Value().id;
+        const QString& id = message.value().id;
         if (!id.isEmpty() && ids.contains(id))
             return TBoardError { itemPath + QStringLiteral(".id"), QStringLiteral("\"%1\" is in the list twice").arg(id) };
         ids.insert(id);
-        messages.append(std::move(message.Value()));
+        messages.append(std::move(message.value()));
     }
     return messages;
 }
@@ -296,7 +302,7 @@ TBoardRead<QList<TBoardMessage>> readList(const QByteArray& json, const TBoardAs
     const TBoardRead<QJsonValue> document = BoardJson::parseDocument(json);
     if (!document.ok())
         return document.error();
-    return ReadList(document.value(), assets, QString());
+    return readList(document.value(), assets, QString());
 }
 
 TBoardRead<TBoardNotify> readNotify(const QByteArray& json, const TBoardAssets& assets)
@@ -318,6 +324,12 @@ TBoardRead<TBoardNotify> readNotify(const QByteArray& json, const TBoardAssets& 
     readFields(fields, assets, notify.message);
     if (const auto error = fields.finish())
         return *error;
+    // It holds the board (or its zone) until it is done: that is bounded.
+    const TBoardMessage& message = notify.message;
+    if (qint64(message.repeat) * message.pause > BoardMessage::MaxNotifyMs)
+        return TBoardError { QStringLiteral("repeat"), QStringLiteral("a notification stands at most 24 h in all; repeat %1 times a pause of %2 ms is more")
+                                                           .arg(message.repeat)
+                                                           .arg(message.pause) };
     return notify;
 }
 
@@ -335,7 +347,7 @@ QJsonObject write(const TBoardMessage& message)
             spans.append(s);
         }
         object.insert(QStringLiteral("text"), spans);
-    } else {
+    } else if (!message.spans.isEmpty()) {
         object.insert(QStringLiteral("text"), message.text());
     }
     object.insert(QStringLiteral("value"), message.value);

@@ -87,14 +87,17 @@ const QStringList& alignNames();
 constexpr int MaxTextLength = 1024;
 constexpr int MaxSpans = 64;
 constexpr int MaxIdLength = 64;
+// The longest a message that interrupts may stand in all, its repeats
+// with their pauses: 24 h.
+constexpr qint64 MaxNotifyMs = qint64(24) * 3600 * 1000;
 
 // A message from a request's body, or from a value inside a larger
 // document under `path` ("playlists.main[2]").
 TBoardRead<TBoardMessage> read(const QByteArray& json, const TBoardAssets& assets);
-TBoardRead<TBoardMessage> Read(const QJsonValue& value, const TBoardAssets& assets, const QString& path);
+TBoardRead<TBoardMessage> read(const QJsonValue& value, const TBoardAssets& assets, const QString& path);
 // An array of messages (a whole playlist); ids must differ.
 TBoardRead<QList<TBoardMessage>> readList(const QByteArray& json, const TBoardAssets& assets);
-TBoardRead<QList<TBoardMessage>> ReadList(const QJsonValue& value, const TBoardAssets& assets, const QString& path);
+TBoardRead<QList<TBoardMessage>> readList(const QJsonValue& value, const TBoardAssets& assets, const QString& path);
 // A message's fields with "zone" beside them.
 TBoardRead<TBoardNotify> readNotify(const QByteArray& json, const TBoardAssets& assets);
 

@@ -26,7 +26,7 @@ public:
 
     bool ok() const { return FValue.has_value(); }
     const T& value() const { return *FValue; }
-    T& Value() { return *FValue; }
+    T& value() { return *FValue; }
     const TBoardError& error() const { return FError; }
 
 private:

@@ -219,8 +219,10 @@ void TBoardServer::handle(const TFrontRequest& request, const TAnswer& answer)
     } else if (what == QLatin1String("live") && parts.size() == 3) {
         answer(error(400, { QString(), QStringLiteral("/api/live is a WebSocket: connect with an upgrade") }));
     } else if (what == QLatin1String("notify") && parts.size() == 3) {
+        if (method == "DELETE")
+            return FBoard.clearNotify(reply);
         if (method != "POST")
-            return notAllowed("POST");
+            return notAllowed("POST, DELETE");
         const TBoardRead<TBoardNotify> notify = BoardMessage::readNotify(body, assets);
         if (!notify.ok())
             return answer(error(400, notify.error()));
@@ -264,9 +266,16 @@ void TBoardServer::handle(const TFrontRequest& request, const TAnswer& answer)
                 notAllowed("GET, POST, PUT, DELETE");
             }
         } else if (parts[4] == QLatin1String("messages") && parts.size() == 6) {
-            if (method != "DELETE")
-                return notAllowed("DELETE");
-            FBoard.remove(zone, parts[5], reply);
+            if (method == "PUT") {
+                const TBoardRead<TBoardMessage> message = BoardMessage::read(body, assets);
+                if (!message.ok())
+                    return answer(error(400, message.error()));
+                FBoard.replace(zone, parts[5], message.value(), reply);
+            } else if (method == "DELETE") {
+                FBoard.remove(zone, parts[5], reply);
+            } else {
+                notAllowed("PUT, DELETE");
+            }
         } else {
             notFound();
         }

@@ -27,7 +27,7 @@ TBoardRead<TStoredMessage> readStored(const QJsonValue& value, const TBoardAsset
     fields.readInt64(QStringLiteral("expires"), 0, LatestExpiry, stored.expires);
     if (fields.failed())
         return fields.error();
-    const TBoardRead<TBoardMessage> message = BoardMessage::Read(fields.take(QStringLiteral("message")), assets, fields.pathOf(QStringLiteral("message")));
+    const TBoardRead<TBoardMessage> message = BoardMessage::read(fields.take(QStringLiteral("message")), assets, fields.pathOf(QStringLiteral("message")));
     if (!message.ok())
         return message.error();
     if (message.value().id.isEmpty())
@@ -76,7 +76,7 @@ TBoardRead<TBoardState> read(const QByteArray& bytes, const TBoardAssets& assets
     fields.readInt64(QStringLiteral("nextId"), 1, qint64(1) << 50, state.nextId);
     const QJsonValue look = fields.take(QStringLiteral("look"));
     if (!fields.failed() && !look.isUndefined()) {
-        const TBoardRead<TBoardLook> read = BoardLook::Read(look, QStringLiteral("look"));
+        const TBoardRead<TBoardLook> read = BoardLook::read(look, QStringLiteral("look"));
         if (!read.ok())
             return read.error();
         state.look = read.value();

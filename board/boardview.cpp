@@ -36,13 +36,17 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     connect(&board, &TBoard::playlistChanged, this, [this](int zone) {
         if (FInterrupted && (FInterruptZone < 0 || FInterruptZone == zone))
             return; // the zone takes its new playlist when the interruption ends
-        loadZone(zone, currentId(zone));
+        if (!updateZone(zone))
+            loadZone(zone, currentId(zone));
     });
     connect(&board, &TBoard::lookChanged, this, &TBoardView::applyLook);
     connect(&board, &TBoard::notifyRequested, this, &TBoardView::interrupt);
+    connect(&board, &TBoard::notifyCleared, this, &TBoardView::clearInterruptions);
+    board.setNotifyWaiting([this] { return int(FWaiting.size()) + (FInterrupted ? 1 : 0); });
     connect(FSign.get(), &TSign::messageDone, this, &TBoardView::onMessageDone);
     connect(FSign.get(), &TSign::playlistEnded, this, &TBoardView::onPlaylistEnded);
     connect(FSign.get(), &TSign::textShown, this, &TBoardView::onTextShown);
+    connect(FSign.get(), &TSign::messageStarted, this, &TBoardView::onMessageStarted);
     // Brightness follows the schedule, and lifetimes end, within a second.
     connect(&FClockTimer, &QTimer::timeout, this, [this] {
         FBoard.expire();
@@ -51,7 +55,10 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     FClockTimer.start(1000);
 }
 
-TBoardView::~TBoardView() = default;
+TBoardView::~TBoardView()
+{
+    FBoard.setNotifyWaiting(nullptr);
+}
 
 void TBoardView::start()
 {
@@ -92,8 +99,39 @@ void TBoardView::loadZone(int zone, const QString& from)
     FSign->setLooping(zone, true);
     for (const TStoredMessage& stored : playlist) {
         play.ids.append(stored.message.id);
+        play.messages.append(stored.message);
         FSign->queue(zone, signMessage(stored.message));
     }
+}
+
+bool TBoardView::updateZone(int zone)
+{
+    ZonePlay& play = FPlays[zone];
+    const QList<TStoredMessage> playlist = FBoard.playlist(zone);
+    const qsizetype count = playlist.size();
+    if (count == 0 || count != play.ids.size())
+        return false;
+    // The sign plays the playlist turned to start where it was loaded.
+    const auto first = std::find_if(playlist.begin(), playlist.end(),
+                                    [&](const TStoredMessage& s) { return s.message.id == play.ids.front(); });
+    if (first == playlist.end())
+        return false;
+    const qsizetype turn = first - playlist.begin();
+    for (qsizetype k = 0; k < count; ++k) {
+        if (playlist[(k + turn) % count].message.id != play.ids[k])
+            return false;
+    }
+    for (qsizetype k = 0; k < count; ++k) {
+        const TBoardMessage& message = playlist[(k + turn) % count].message;
+        if (message == play.messages[k])
+            continue;
+        play.messages[k] = message;
+        FSign->replace(zone, int(k), signMessage(message));
+        // Its new text is told as shown.
+        if (k == play.current)
+            play.told = false;
+    }
+    return true;
 }
 
 TSignMessage TBoardView::signMessage(const TBoardMessage& message)
@@ -120,7 +158,12 @@ void TBoardView::applyLook()
         FItem.setGlow(*look.glow);
     if (look.shape)
         FItem.setSpotShape(*look.shape);
-    for (auto it = look.values.begin(); it != look.values.end(); ++it)
+    QMap<int, QColor> values = BoardLook::paletteColors(look.palette.value_or(QString()));
+    values.insert(look.values);
+    // A palette named, or named away, leaves no colour of the one before.
+    if (look.palette)
+        FItem.clearValueColors();
+    for (auto it = values.begin(); it != values.end(); ++it)
         FItem.setValueColor(it.key(), Panneau::ColorToQColor(QColorToColor(it.value())));
     FItem.setBrightness(FBoard.brightness(QDateTime::currentDateTime()));
     const QList<QColor> palette = FItem.valuePalette();
@@ -195,6 +238,13 @@ void TBoardView::endInterruption()
         startNextInterruption();
 }
 
+void TBoardView::clearInterruptions()
+{
+    FWaiting.clear();
+    if (FInterrupted)
+        endInterruption();
+}
+
 void TBoardView::onMessageDone(int zone, int index)
 {
     if (zone >= FPlays.size())
@@ -213,7 +263,15 @@ void TBoardView::onMessageDone(int zone, int index)
                      { QStringLiteral("notify"), true } });
     }
     play.current = play.ids.isEmpty() ? 0 : (index + 1) % int(play.ids.size());
-    play.told = false;
+}
+
+void TBoardView::onMessageStarted(int zone, int index, const QString& text)
+{
+    if (zone >= FPlays.size())
+        return;
+    ZonePlay& play = FPlays[zone];
+    play.current = index;
+    tellShown(zone, text);
 }
 
 void TBoardView::onPlaylistEnded(int zone)
@@ -223,14 +281,18 @@ void TBoardView::onPlaylistEnded(int zone)
         endInterruption();
 }
 
+// A text that changes while its message shows is told only when the
+// message was replaced: a clock's minutes are not showings.
 void TBoardView::onTextShown(int zone, const QString& text)
 {
-    if (zone >= FPlays.size() || text.isEmpty())
+    if (zone >= FPlays.size() || text.isEmpty() || FPlays[zone].told)
         return;
-    ZonePlay& play = FPlays[zone];
-    if (play.told)
-        return;
-    play.told = true;
+    tellShown(zone, text);
+}
+
+void TBoardView::tellShown(int zone, const QString& text)
+{
+    FPlays[zone].told = true;
     const QString id = currentId(zone);
     QJsonObject event { { QStringLiteral("event"), QStringLiteral("shown") },
                         { QStringLiteral("zone"), zoneName(zone) },

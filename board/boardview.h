@@ -46,6 +46,11 @@ private:
     // Loads the zone's playlist into the sign, from the message with id
     // `from` on (the playlist's start when it is not there).
     void loadZone(int zone, const QString& from = QString());
+    // Takes the zone's playlist into the sign message by message when it
+    // holds the same ids in the same order as the sign plays, so that
+    // a message replaced keeps its place and the zone goes on; false when
+    // it does not.
+    bool updateZone(int zone);
     // The sign's message, its pictures in the board's colours by value; a
     // font or picture that cannot be read is told on the standard error.
     TSignMessage signMessage(const TBoardMessage& message);
@@ -53,9 +58,12 @@ private:
     void interrupt(int zone, const TBoardMessage& message);
     void startNextInterruption();
     void endInterruption();
+    void clearInterruptions();
     void onMessageDone(int zone, int index);
     void onPlaylistEnded(int zone);
     void onTextShown(int zone, const QString& text);
+    void onMessageStarted(int zone, int index, const QString& text);
+    void tellShown(int zone, const QString& text);
     QString zoneName(int zone) const;
     QString currentId(int zone) const;
 
@@ -70,6 +78,7 @@ private:
     struct ZonePlay
     {
         QList<QString> ids;
+        QList<TBoardMessage> messages;
         int current { 0 };
         bool told { false };
     };

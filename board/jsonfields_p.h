@@ -24,7 +24,12 @@ public:
 
     bool failed() const { return FError.has_value(); }
     const TBoardError& error() const { return *FError; }
-    bool has(const QString& key) const { return FObject.contains(key); }
+    // Whether the field is there; asked for, it is known.
+    bool has(const QString& key)
+    {
+        FKnown.insert(key);
+        return FObject.contains(key);
+    }
     // The path of a field of this object.
     QString pathOf(const QString& key) const;
     // The field as it is (Undefined when absent), counted as known.

@@ -6,6 +6,7 @@
 #include "boardserver.h"
 #include "boardview.h"
 #include "mqttlink.h"
+#include "inputs/boardinputs.h"
 #include "outputs/boardoutputs.h"
 #include "service/servicenotifier.h"
 
@@ -244,9 +245,16 @@ int main(int argc, char** argv)
     else
         window.show();
     view.start();
-    TBoardOutputs outputs(file.outputs, name);
+    TBoardOutputs outputs(file.Outputs, name);
     outputs.attach(item, &static_cast<const TPanelState&>(*item));
     board.setOutputs(&outputs);
+    TBoardInputs inputs(file.inputs, file.zones);
+    QString inputError;
+    if (!inputs.listen(&inputError))
+        refuse(inputError);
+    inputs.attach(&view.sign(), [item] { return item->valuePalette(); });
+    board.setInputs([&inputs] { return inputs.json(); });
+    QObject::connect(&inputs, &TBoardInputs::eventOccurred, &server, &TBoardServer::broadcast);
 
     std::unique_ptr<TMqttLink> mqtt;
     if (parser.isSet(mqttOption)) {
@@ -264,6 +272,7 @@ int main(int argc, char** argv)
         mqttOptions.caFile = parser.value(caOption);
         mqtt = std::make_unique<TMqttLink>(board, mqttOptions);
         QObject::connect(&view, &TBoardView::eventOccurred, mqtt.get(), &TMqttLink::publishEvent);
+        QObject::connect(&inputs, &TBoardInputs::eventOccurred, mqtt.get(), &TMqttLink::publishEvent);
         QString error;
         if (!mqtt->start(&error))
             refuse(QStringLiteral("--mqtt: %1").arg(error));

@@ -206,7 +206,7 @@ void TMqttLink::onConnect(mosquitto* mosq, void* self, int rc)
     QStringList prefixes { link->FOptions.name };
     prefixes += link->FOptions.groups;
     for (const QString& prefix : prefixes) {
-        for (const char* topic : { "zones/+/messages/+", "notify", "look", "outputs" }) {
+        for (const char* topic : { "zones/+/messages/+", "notify", "notify/clear", "look", "outputs" }) {
             const QByteArray filter = ("panneau/" + prefix + "/" + QLatin1String(topic)).toUtf8();
             mosquitto_subscribe(mosq, nullptr, filter.constData(), 1);
         }
@@ -270,11 +270,22 @@ void TMqttLink::handle(const QString& topic, const QByteArray& payload)
             const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::readList(payload, assets);
             return messages.ok() ? FBoard.set(zone, messages.value(), done) : done({ 400, {}, messages.error() });
         }
+        if (op == QLatin1String("replace")) {
+            // The message names the one it replaces by its id.
+            const TBoardRead<TBoardMessage> message = BoardMessage::read(payload, assets);
+            if (!message.ok())
+                return done({ 400, {}, message.error() });
+            if (message.value().id.isEmpty())
+                return done(TBoardReply::fail(400, QStringLiteral("id"), QStringLiteral("names the message to replace, and is missing")));
+            return FBoard.replace(zone, message.value().id, message.value(), done);
+        }
         if (op == QLatin1String("clear"))
             return FBoard.clear(zone, done);
     } else if (parts.size() == 3 && parts[2] == QLatin1String("notify")) {
         const TBoardRead<TBoardNotify> notify = BoardMessage::readNotify(payload, assets);
         return notify.ok() ? FBoard.notify(notify.value(), done) : done({ 400, {}, notify.error() });
+    } else if (parts.size() == 4 && parts[2] == QLatin1String("notify") && parts[3] == QLatin1String("clear")) {
+        return FBoard.clearNotify(done);
     } else if (parts.size() == 3 && parts[2] == QLatin1String("look")) {
         const TBoardRead<TBoardLook> look = BoardLook::read(payload);
         return look.ok() ? FBoard.setLook(look.value(), done) : done({ 400, {}, look.error() });

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const TBoardRead<TBoardMessage> message = BoardMessage::read(bytes, Assets());
     if (message.ok()) {
-        const TBoardRead<TBoardMessage> again = BoardMessage::Read(BoardMessage::write(message.value()), Assets(), QString());
+        const TBoardRead<TBoardMessage> again = BoardMessage::read(BoardMessage::write(message.value()), Assets(), QString());
         if (!again.ok() || again.value() != message.value())
             Fail("a message written back does not read as the same message");
     } else if (message.error().message.isEmpty()) {
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BoardMessage::readNotify(bytes, Assets());
     const TBoardRead<TBoardLook> look = BoardLook::read(bytes);
     if (look.ok()) {
-        const TBoardRead<TBoardLook> again = BoardLook::Read(BoardLook::write(look.value()), QString());
+        const TBoardRead<TBoardLook> again = BoardLook::read(BoardLook::write(look.value()), QString());
         if (!again.ok() || !(again.value() == look.value()))
             Fail("a look written back does not read as the same look");
     }

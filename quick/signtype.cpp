@@ -135,6 +135,47 @@ void TSignType::Rebuild()
     FSign->setRunning(FRunning);
 }
 
+int TSignType::LiveZone(const TSignZoneType* zone) const
+{
+    if (!FSign || FRebuildQueued || !FComplete)
+        return -1;
+    const qsizetype at = FZones.indexOf(zone);
+    return at >= 0 && at < FSign->zoneCount() ? int(at) : -1;
+}
+
+TSignMessage TSignType::SignMessageOf(const TSignMessageType* message) const
+{
+    return message->Message(FBoard ? FBoard->font() : TDotFont::standard(), FPalette);
+}
+
+void TSignType::Follow(TSignZoneType* zone)
+{
+    connect(zone, &TSignZoneType::changed, this, &TSignType::ScheduleRebuild);
+    connect(zone, &TSignZoneType::messageInserted, this, [this, zone](int index) {
+        const int z = LiveZone(zone);
+        if (z < 0)
+            return;
+        TSignMessageType* message = zone->Messages().value(index);
+        // An animation is read against the board's colours; the palette
+        // may be new since the sign took its messages.
+        if (message->HasAnimation() && FBoard && FBoard->valuePalette() != FPalette)
+            return ScheduleRebuild();
+        FSign->insert(z, index, SignMessageOf(message));
+    });
+    connect(zone, &TSignZoneType::messageRemoved, this, [this, zone](int index) {
+        if (const int z = LiveZone(zone); z >= 0)
+            FSign->remove(z, index);
+    });
+    connect(zone, &TSignZoneType::messageTextChanged, this, [this, zone](int index) {
+        if (const int z = LiveZone(zone); z >= 0)
+            FSign->replace(z, index, SignMessageOf(zone->Messages().value(index)));
+    });
+    connect(zone, &TSignZoneType::cleared, this, [this, zone] {
+        if (const int z = LiveZone(zone); z >= 0)
+            FSign->clear(z);
+    });
+}
+
 void TSignType::step()
 {
     if (FRebuildQueued)
@@ -165,7 +206,7 @@ void TSignType::Append(QQmlListProperty<TSignZoneType>* list, TSignZoneType* zon
     if (!zone)
         return;
     sign->FZones.append(zone);
-    connect(zone, &TSignZoneType::changed, sign, &TSignType::ScheduleRebuild);
+    sign->Follow(zone);
     emit sign->zonesChanged();
     sign->ScheduleRebuild();
 }

@@ -29,8 +29,11 @@ class TDotMatrixItem;
 //       }
 //   }
 //
-// Any change of a zone or of a message other than its text plays the
-// playlists anew from their start; a text is read as it changes.
+// Any change of a zone or of a message's property other than its text
+// plays the playlists anew from their start. A message appended, inserted
+// or removed (SignZone's methods, or the messages list), a zone cleared,
+// and a text set are taken where they are made, the other messages and
+// zones going on.
 // Refused zones are reported by errorOccurred and a warning.
 class TSignType : public QObject, public QQmlParserStatus
 {
@@ -80,6 +83,11 @@ private:
     // are in.
     void ScheduleRebuild();
     void Rebuild();
+    // The sign's zone for `zone`, when the sign plays what the zones
+    // hold and takes a change of it where it is made; -1 when not.
+    int LiveZone(const TSignZoneType* zone) const;
+    TSignMessage SignMessageOf(const TSignMessageType* message) const;
+    void Follow(TSignZoneType* zone);
     void MakeSign();
     bool HasAnimation() const;
     static void Append(QQmlListProperty<TSignZoneType>* list, TSignZoneType* zone);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QVariant>
 #include <QQmlListProperty>
 #include <QRect>
 #include <QtQml/qqmlregistration.h>
@@ -11,6 +12,14 @@
 // A zone of a Sign in QML: a rectangle of spots and the messages it plays,
 // declared inside it. A Sign with one zone of no width or height gives it
 // the whole board.
+//
+// A program feeds a zone as it runs with append, insert, remove and clear
+// (from QML, C++ through QMetaObject::invokeMethod, or Python): a message
+// is a SignMessage, or a map of its properties ({text: "GATE 4", pause:
+// 2000}) from which the zone makes one of its own. The sign takes each
+// change where it is made; the other messages and zones go on as they
+// were, as does a message whose text is set while it shows, which shows
+// the new text from the next frame.
 class TSignZoneType : public QObject
 {
     Q_OBJECT
@@ -20,7 +29,7 @@ class TSignZoneType : public QObject
     Q_PROPERTY(int width READ width WRITE setWidth NOTIFY changed)
     Q_PROPERTY(int height READ height WRITE setHeight NOTIFY changed)
     Q_PROPERTY(bool looping READ looping WRITE setLooping NOTIFY changed)
-    Q_PROPERTY(QQmlListProperty<TSignMessageType> messages READ messages NOTIFY changed)
+    Q_PROPERTY(QQmlListProperty<TSignMessageType> messages READ messages NOTIFY messagesChanged)
     Q_CLASSINFO("DefaultProperty", "messages")
 
 public:
@@ -41,15 +50,32 @@ public:
     void setLooping(bool value);
     QQmlListProperty<TSignMessageType> messages();
 
+    // False, with a warning, for an index out of range or a value that is
+    // no message (a map naming a property that SignMessage has not, or
+    // whose value it refuses).
+    Q_INVOKABLE bool append(const QVariant& message);
+    Q_INVOKABLE bool insert(int index, const QVariant& message);
+    Q_INVOKABLE bool remove(int index);
+    Q_INVOKABLE void clear();
+
     // "SignZone(0x...)", as QML names the type, for console.log.
     Q_INVOKABLE QString toString() const;
 
 signals:
-    // The zone or its messages changed: the sign plays them anew.
+    // The zone or a message's property other than its text changed: the
+    // sign plays the zones anew.
     void changed();
+    void messagesChanged();
+    // What the sign takes where it is made.
+    void messageInserted(int index);
+    void messageRemoved(int index);
+    void messageTextChanged(int index);
+    void cleared();
 
 private:
     void SetRect(const QRect& rect);
+    TSignMessageType* MessageOf(const QVariant& value);
+    void Take(int index, TSignMessageType* message);
     static void Append(QQmlListProperty<TSignMessageType>* list, TSignMessageType* message);
     static qsizetype Count(QQmlListProperty<TSignMessageType>* list);
     static TSignMessageType* At(QQmlListProperty<TSignMessageType>* list, qsizetype index);

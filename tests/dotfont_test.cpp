@@ -103,6 +103,14 @@ const std::vector<GlyphCase>& DigitsAndSymbols()
         { U'>', { ".#...", "..#..", "...#.", "..#..", ".#..." } },
         { U'_', { ".....", ".....", ".....", ".....", "#####" } },
         { U'@', { "#####", "#...#", "#.###", "#....", "#####" } },
+        { U'\u00B0', { "###..", "#.#..", "###..", ".....", "....." } }, // °
+        { U'\u20AC', { ".####", "####.", "#....", "####.", ".####" } }, // €
+        { U'\u00A3', { ".####", ".#...", "####.", ".#...", "#####" } }, // £
+        { U'$', { "#####", "#.#..", "#####", "..#.#", "#####" } }, // $
+        { U'\u2190', { "..#..", ".#...", "#####", ".#...", "..#.." } }, // ←
+        { U'\u2192', { "..#..", "...#.", "#####", "...#.", "..#.." } }, // →
+        { U'\u2191', { "..#..", ".###.", "#.#.#", "..#..", "..#.." } }, // ↑
+        { U'\u2193', { "..#..", "..#..", "#.#.#", ".###.", "..#.." } }, // ↓
     };
     return cases;
 }
@@ -165,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, StandardFallback, ::testing::Values(
     FallbackCase { "superscript digit", QString::fromUtf8("m²"), "M2" },
     FallbackCase { "no-break space", QString::fromUtf8("A\u00A0B"), "A B" },
     FallbackCase { "zero-width joiner shows nothing", QString::fromUtf8("A\u200DB"), "AB" },
-    FallbackCase { "symbol without glyph", QString::fromUtf8("5€"), "5 " },
+    FallbackCase { "symbol without glyph", QString::fromUtf8("5¥"), "5 " },
     FallbackCase { "fraction whose slash has no glyph is one blank", QString::fromUtf8("½"), " " },
     FallbackCase { "control character", "A\tB\n", "A B " },
     FallbackCase { "ideograph", QString::fromUtf8("中"), " " },

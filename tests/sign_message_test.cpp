@@ -350,6 +350,25 @@ TEST(Animation, ShowsEachFrameForItsDelay)
     s.StepAt(301);
     EXPECT_EQ(s.Shown(), (Picture { "....", "...." }));
     EXPECT_EQ(done.size(), 1);
+
+    // A pause longer than the animation: it loops for the pause.
+    ClockedSign looped(4, 2);
+    m.setPause(700);
+    looped.Sign.queue(0, m);
+    QSignalSpy loopedDone(&looped.Sign, &TSign::messageDone);
+    const struct
+    {
+        qint64 At;
+        Picture Shows;
+    } moments[] = { { 0, first }, { 100, second }, { 300, first }, { 450, second }, { 600, first }, { 699, first } };
+    for (const auto& moment : moments) {
+        looped.StepAt(moment.At);
+        EXPECT_EQ(looped.Shown(), moment.Shows) << "at " << moment.At << " ms";
+    }
+    EXPECT_TRUE(loopedDone.isEmpty());
+    looped.StepAt(700);
+    looped.StepAt(701);
+    EXPECT_EQ(loopedDone.size(), 1);
 }
 
 }

@@ -613,6 +613,7 @@ TEST(Sign, PlaysItsPlaylistInOrderAndLoops)
     QSignalSpy done(&sign, &TSign::messageDone);
     QSignalSpy ended(&sign, &TSign::playlistEnded);
     QSignalSpy shown(&sign, &TSign::textShown);
+    QSignalSpy started(&sign, &TSign::messageStarted);
     // Print in, no pause, Print out: two frames a showing.
     for (int i = 0; i < 10; ++i)
         sign.step();
@@ -620,6 +621,12 @@ TEST(Sign, PlaysItsPlaylistInOrderAndLoops)
     for (const auto& args : done)
         order.push_back(args.at(1).toInt());
     EXPECT_EQ(order, (std::vector<int> { 0, 1, 1, 2, 0 }));
+    // Every showing starts, a repeat too, whose text does not change.
+    std::vector<int> starts;
+    for (const auto& args : started)
+        starts.push_back(args.at(1).toInt());
+    EXPECT_EQ(starts, (std::vector<int> { 0, 1, 1, 2, 0 }));
+    EXPECT_EQ(started.at(2).at(2).toString(), "B");
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended.at(0).at(0).toInt(), 0);
     QStringList texts;
@@ -655,6 +662,85 @@ TEST(Sign, APlaylistThatDoesNotLoopEndsBlankAndTellsIt)
     sign.step();
     EXPECT_TRUE(IsBlank(sign.frame(), QRect(0, 0, 20, 7)));
     EXPECT_EQ(sign.currentText(0), "");
+}
+
+// A zone's picture as the standard font prints `text` at its left.
+Picture Printed(const QString& text, const QRect& zone)
+{
+    TByteMatrix expected(zone.width(), zone.height());
+    expected.paste(TDotFont::standard().render(text), 0, 0);
+    return PictureOf(expected, '1');
+}
+
+// A message replaced while it shows shows its new text at the next frame,
+// where its showing has got to, and keeps its place; one inserted or
+// removed leaves the message showing and the other zone as they were.
+TEST(Sign, ChangesAPlaylistInPlaceWhileItPlays)
+{
+    const QRect left(0, 0, 20, 7), right(20, 0, 20, 7);
+    TSign sign(std::make_unique<FakeBoard>(40, 7));
+    ASSERT_TRUE(sign.setZones({ left, right }));
+    for (const char* text : { "A", "B", "C" })
+        sign.queue(0, Message(text, K::Print, 500, K::Print));
+    sign.queue(1, Message("R", K::Print, 1000, K::Print));
+    QSignalSpy done(&sign, &TSign::messageDone);
+    QSignalSpy shown(&sign, &TSign::textShown);
+    for (int i = 0; i < 3; ++i)
+        sign.step();
+    ASSERT_EQ(sign.currentText(0), "A");
+
+    ASSERT_TRUE(sign.replace(0, 0, Message("X", K::Print, 500, K::Print)));
+    sign.step();
+    EXPECT_EQ(sign.currentText(0), "X");
+    EXPECT_EQ(ZoneOf(sign.frame(), left), Printed("X", left));
+    // Put before it and after it: X goes on, now at index 1.
+    ASSERT_TRUE(sign.insert(0, 0, Message("P", K::Print, 0, K::Print)));
+    ASSERT_TRUE(sign.insert(0, 2, Message("Q", K::Print, 0, K::Print)));
+    while (done.isEmpty())
+        sign.step();
+    EXPECT_EQ(done.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(done.at(0).at(1).toInt(), 1);
+    sign.step();
+    EXPECT_EQ(sign.currentText(0), "Q");
+    // The one showing taken out: the next begins at the next frame.
+    ASSERT_TRUE(sign.remove(0, 2));
+    sign.step();
+    EXPECT_EQ(sign.currentText(0), "B");
+    EXPECT_EQ(ZoneOf(sign.frame(), left), Printed("B", left));
+    // The other zone never started again: R told once, and done once
+    // after its own 1000 ms (20 frames of 50 ms, and one frame each way).
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const QList<QVariant>& a) { return a.at(0).toInt() == 1; }), 1);
+    while (std::none_of(done.begin(), done.end(), [](const QList<QVariant>& a) { return a.at(0).toInt() == 1; }))
+        sign.step();
+    EXPECT_EQ(sign.messages(0).size(), 4);
+    QStringList texts;
+    for (const TSignMessage& m : sign.messages(0))
+        texts << m.text();
+    EXPECT_EQ(texts, (QStringList { "P", "X", "B", "C" }));
+
+    KeptWarnings warnings;
+    EXPECT_FALSE(sign.insert(0, 5, Message("Z")));
+    EXPECT_FALSE(sign.remove(0, 4));
+    EXPECT_FALSE(sign.replace(1, 1, Message("Z")));
+    EXPECT_EQ(KeptWarnings::Lines().size(), 3);
+}
+
+// A long text replaced while it runs through goes on from the column it
+// reached, in the new text.
+TEST(Sign, AReplacedRunningTextGoesOnFromWhereItWas)
+{
+    const QRect zone(0, 0, 12, 7);
+    TSign sign(std::make_unique<FakeBoard>(12, 7));
+    sign.queue(0, Message("ABCDEFGHIJ", K::Print, 0, K::Print));
+    for (int i = 0; i < 6; ++i)
+        sign.step();
+    sign.replace(0, 0, Message("KLMNOPQRST", K::Print, 0, K::Print));
+    sign.step();
+    EXPECT_EQ(sign.currentText(0), "KLMNOPQRST");
+    const TByteMatrix text = TDotFont::standard().render("KLMNOPQRST");
+    TByteMatrix expected(12, 7);
+    expected.paste(text, -6, 0);
+    EXPECT_EQ(ZoneOf(sign.frame(), zone), PictureOf(expected, '1'));
 }
 
 // The source is read at each showing and each second while the message
@@ -805,4 +891,56 @@ TEST(Sign, DrivesAPanel)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+}
+
+// A picture holds the zones under it: they show the picture and wait,
+// the zone beside them plays on as if nothing happened, and once the
+// picture goes each held zone goes on from the frame it waited at, on the
+// frame count and on the clock alike.
+TEST(Sign, APictureHoldsItsZonesWhereTheyAre)
+{
+    const QList<QRect> zones { QRect(0, 0, 12, 7), QRect(13, 0, 12, 7) };
+    qint64 clock = 0;
+    for (const double speed : { 0.0, 40.0 }) {
+        TSign held(std::make_unique<FakeBoard>(26, 7));
+        TSign reference(std::make_unique<FakeBoard>(26, 7));
+        for (TSign* sign : { &held, &reference }) {
+            sign->setClock([&clock] { return clock; });
+            sign->setZones(zones);
+            TSignMessage running = Message("A TEXT THAT RUNS THROUGH", K::ScrollLeft, 400, K::ScrollUp);
+            running.setSpeed(speed);
+            sign->queue(0, running);
+            sign->queue(1, Message("ZONE 1 RUNS LONG", K::ScrollLeft, 100, K::Dissolve));
+        }
+        const auto stepBoth = [&] {
+            clock += 25;
+            held.step();
+            reference.step();
+        };
+        std::vector<Picture> shown;
+        for (int frame = 0; frame < 20; ++frame) {
+            stepBoth();
+            shown.push_back(ZoneOf(reference.frame(), zones[0]));
+        }
+        TByteMatrix picture(12, 7);
+        for (int c = 0; c < 12; ++c)
+            picture.set(c, c % 7, std::uint8_t(c + 1));
+        ASSERT_TRUE(held.showPicture(zones[0], picture));
+        EXPECT_TRUE(held.isHeld(0));
+        EXPECT_FALSE(held.isHeld(1));
+        for (int frame = 0; frame < 40; ++frame) {
+            stepBoth();
+            shown.push_back(ZoneOf(reference.frame(), zones[0]));
+            ASSERT_EQ(ZoneOf(held.frame(), zones[0]), ZoneOf(picture, QRect(0, 0, 12, 7))) << "frame " << frame;
+            ASSERT_EQ(ZoneOf(held.frame(), zones[1]), ZoneOf(reference.frame(), zones[1])) << "frame " << frame;
+        }
+        ASSERT_TRUE(held.releasePicture(zones[0]));
+        EXPECT_FALSE(held.releasePicture(zones[0]));
+        EXPECT_FALSE(held.isHeld(0));
+        for (int frame = 0; frame < 40; ++frame) {
+            stepBoth();
+            shown.push_back(ZoneOf(reference.frame(), zones[0]));
+            ASSERT_EQ(ZoneOf(held.frame(), zones[0]), shown[std::size_t(20 + frame)]) << "speed " << speed << ", frame " << frame;
+        }
+    }
 }

@@ -86,6 +86,7 @@ void TSign::makeFrame()
     if (holdsBoard())
         target().bindMatrix(frame.data(), frame.width(), frame.height());
     FFrame = std::move(frame);
+    drawPictures();
 }
 
 void TSign::placeZones()
@@ -96,6 +97,7 @@ void TSign::placeZones()
     FPlayers.resize(std::size_t(zones.size()));
     for (int i = 0; i < zones.size(); ++i)
         FPlayers[std::size_t(i)]->SetZone(zones[i]);
+    updateHeld();
 }
 
 bool TSign::setZones(const QList<QRect>& zones)
@@ -115,6 +117,7 @@ bool TSign::setZones(const QList<QRect>& zones)
     // The spots that no zone covers any more are left blank.
     if (!FFrame.isEmpty())
         std::fill(FFrame.data(), FFrame.data() + std::size_t(FFrame.width()) * std::size_t(FFrame.height()), std::uint8_t(0));
+    drawPictures();
     placeZones();
     updateTimer();
     return true;
@@ -144,6 +147,78 @@ void TSign::checkZonesFit()
     report(message);
 }
 
+void TSign::drawPictures()
+{
+    const QRect board(0, 0, FFrame.width(), FFrame.height());
+    for (const Picture& picture : std::as_const(FPictures)) {
+        const QRect area = picture.Area & board;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const int px = x - picture.Area.left(), py = y - picture.Area.top();
+                const bool inside = px < picture.Spots.width() && py < picture.Spots.height();
+                FFrame.set(x, y, inside ? picture.Spots.at(px, py) : std::uint8_t(0));
+            }
+        }
+    }
+}
+
+void TSign::updateHeld()
+{
+    const qint64 moment = now();
+    for (auto& player : FPlayers) {
+        const bool held = std::any_of(FPictures.begin(), FPictures.end(),
+                                      [&](const Picture& picture) { return picture.Area.intersects(player->Zone()); });
+        if (held && player->HeldSince < 0) {
+            player->HeldSince = moment;
+        } else if (!held && player->HeldSince >= 0) {
+            player->Resume(moment - player->HeldSince);
+            player->HeldSince = -1;
+            player->Owed = 0;
+        }
+    }
+}
+
+bool TSign::showPicture(const QRect& area, const TByteMatrix& picture)
+{
+    if (area.isEmpty())
+        return refuse("showPicture", QStringLiteral("the area is empty"));
+    const auto same = std::find_if(FPictures.begin(), FPictures.end(), [&](const Picture& p) { return p.Area == area; });
+    if (same != FPictures.end())
+        same->Spots = picture;
+    else
+        FPictures.append({ area, picture });
+    drawPictures();
+    updateHeld();
+    if (holdsBoard())
+        target().present();
+    return true;
+}
+
+bool TSign::releasePicture(const QRect& area)
+{
+    const auto same = std::find_if(FPictures.begin(), FPictures.end(), [&](const Picture& p) { return p.Area == area; });
+    if (same == FPictures.end())
+        return false;
+    FPictures.erase(same);
+    // The spots go blank; the zones under them draw theirs again.
+    const QRect cut = area & QRect(0, 0, FFrame.width(), FFrame.height());
+    for (int y = cut.top(); y <= cut.bottom(); ++y) {
+        for (int x = cut.left(); x <= cut.right(); ++x)
+            FFrame.set(x, y, 0);
+    }
+    drawPictures();
+    updateHeld();
+    if (holdsBoard())
+        target().present();
+    return true;
+}
+
+bool TSign::isHeld(int zone) const
+{
+    const TSignPlayer* const player = findPlayer(zone);
+    return player && player->HeldSince >= 0;
+}
+
 QList<TSignMessage> TSign::messages(int zone) const
 {
     const TSignPlayer* const player = findPlayer(zone);
@@ -162,6 +237,39 @@ bool TSign::queue(int zone, const TSignMessage& message)
     if (!player)
         return false;
     player->Queue(message);
+    updateTimer();
+    return true;
+}
+
+bool TSign::insert(int zone, int index, const TSignMessage& message)
+{
+    TSignPlayer* const player = zonePlayer("insert", zone);
+    if (!player)
+        return false;
+    if (index < 0 || index > player->Messages().size())
+        return refuse("insert", QStringLiteral("index %1 is not within the zone's %2 messages").arg(index).arg(player->Messages().size()));
+    player->Insert(index, message);
+    updateTimer();
+    return true;
+}
+
+bool TSign::remove(int zone, int index)
+{
+    TSignPlayer* const player = zonePlayer("remove", zone);
+    if (!player)
+        return false;
+    if (!player->Remove(index))
+        return refuse("remove", QStringLiteral("zone %1 has no message %2").arg(zone).arg(index));
+    return true;
+}
+
+bool TSign::replace(int zone, int index, const TSignMessage& message)
+{
+    TSignPlayer* const player = zonePlayer("replace", zone);
+    if (!player)
+        return false;
+    if (!player->Replace(index, message))
+        return refuse("replace", QStringLiteral("zone %1 has no message %2").arg(zone).arg(index));
     updateTimer();
     return true;
 }
@@ -234,6 +342,8 @@ void TSign::advance(Steps steps)
         std::vector<TSignPlayer::Event> zoneEvents;
         for (int zone = 0; zone < zoneCount(); ++zone) {
             TSignPlayer& player = *FPlayers[std::size_t(zone)];
+            if (player.HeldSince >= 0)
+                continue;
             for (qint64 n = steps(player); n > 0; --n)
                 changed |= player.Advance(FFrame, settings, zoneEvents);
             for (TSignPlayer::Event& event : zoneEvents)
@@ -265,6 +375,7 @@ void TSign::advance(Steps steps)
         const TSignPlayer::Event& event = item.second;
         SafeDispatch([&] {
             switch (event.What) {
+            case TSignPlayer::Event::MessageStarted: emit messageStarted(zone, event.Index, event.Text); break;
             case TSignPlayer::Event::MessageDone: emit messageDone(zone, event.Index); break;
             case TSignPlayer::Event::PlaylistEnded: emit playlistEnded(zone); break;
             case TSignPlayer::Event::TextShown: emit textShown(zone, event.Text); break;
@@ -287,6 +398,8 @@ void TSign::timerFired()
     FLastTick = now;
     advance([elapsed](TSignPlayer& player) {
         const qint64 interval = player.Interval();
+        if (player.HeldSince >= 0)
+            return qint64(0);
         player.Owed = std::min(player.Owed + elapsed, interval * MostFramesAtOnce);
         const qint64 frames = player.Owed / interval;
         player.Owed -= frames * interval;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <utility>
 
 using namespace Panneau;
 
@@ -28,31 +29,79 @@ void TSignPlayer::SetZone(const QRect& zone)
     Restart();
 }
 
-void TSignPlayer::Queue(const TSignMessage& message)
+void TSignPlayer::Insert(int index, const TSignMessage& message)
 {
+    index = std::clamp(index, 0, int(FMessages.size()));
     FRenderedIndex = -1;
-    FMessages.append(message);
+    FMessages.insert(index, message);
     // A playlist that had ended goes on with what comes.
     if (FPhase == Phase::Ended) {
-        FIndex = int(FMessages.size()) - 1;
+        FIndex = index;
         FShown = 0;
         FPhase = Phase::Idle;
+    } else if (index < FIndex || (index == FIndex && Showing())) {
+        ++FIndex;
     }
+}
+
+bool TSignPlayer::Remove(int index)
+{
+    if (index < 0 || index >= FMessages.size())
+        return false;
+    FRenderedIndex = -1;
+    FMessages.removeAt(index);
+    if (FPhase == Phase::Ended) {
+        FIndex = int(FMessages.size());
+    } else if (index < FIndex) {
+        --FIndex;
+    } else if (index == FIndex) {
+        // What it showed goes when nothing follows it.
+        FBlank = true;
+        FPhase = Phase::Idle;
+        FShown = 0;
+        FReplaced = false;
+    }
+    if (FPhase == Phase::Idle && FIndex >= FMessages.size() && FLooping)
+        FIndex = 0;
+    return true;
+}
+
+bool TSignPlayer::Replace(int index, const TSignMessage& message)
+{
+    if (index < 0 || index >= FMessages.size())
+        return false;
+    const bool animated = FMessages[index].hasAnimation();
+    FMessages[index] = message;
+    FRenderedIndex = -1;
+    if (index == FIndex && Showing()) {
+        FReplacedAnimation |= animated || message.hasAnimation();
+        FReplaced = true;
+    }
+    return true;
 }
 
 void TSignPlayer::Clear()
 {
     FRenderedIndex = -1;
+    FReplaced = false;
     FMessages.clear();
     Restart();
 }
 
 void TSignPlayer::Restart()
 {
+    FReplaced = false;
     FPhase = Phase::Idle;
     FIndex = 0;
     FShown = 0;
     FBlank = true;
+}
+
+void TSignPlayer::Resume(qint64 heldMs)
+{
+    FPhaseStart += double(heldMs);
+    FShowStart += heldMs;
+    FRedraw = true;
 }
 
 int TSignPlayer::Interval() const
@@ -263,7 +312,10 @@ bool TSignPlayer::UpdateAnimation(qint64 now)
     const std::vector<TDotAnimation::TFrame>& frames = FMessages[FIndex].animation().frames();
     // The frame showing at `now`: the first whose delays, with those of
     // the frames before it, reach past the time since the stand began.
-    const double into = double(now) - FPhaseStart;
+    // It loops for as long as the message stands.
+    const std::int64_t duration = FMessages[FIndex].animation().durationMs();
+    const double since = double(now) - FPhaseStart;
+    const double into = duration > 0 ? std::fmod(std::max(since, 0.0), double(duration)) : since;
     std::int64_t until = 0;
     int frame = 0;
     for (; frame < int(frames.size()) - 1; ++frame) {
@@ -295,7 +347,8 @@ void TSignPlayer::Begin(const Settings& settings, std::vector<Event>& events)
     const bool animates = message.hasAnimation() && !still;
     FAnimationFrame = animates ? 0 : -1;
     const std::int64_t duration = message.hasAnimation() ? message.animation().durationMs() : 0;
-    FStandMs = !message.hasAnimation() ? message.pause() : animates ? duration : std::max<std::int64_t>(duration, message.pause());
+    // An animation plays for the pause, and once through at least.
+    FStandMs = !message.hasAnimation() ? message.pause() : std::max<std::int64_t>(duration, message.pause());
     BuildFace(0);
     FEntry = still ? TSignEffect::Print : message.entry();
     FExit = still ? TSignEffect::Print : message.exit();
@@ -316,6 +369,47 @@ void TSignPlayer::Begin(const Settings& settings, std::vector<Event>& events)
     // A timed entry draws where the clock has it, from no spot moved on.
     FFrame = TimedEffect(FEntry) ? -1 : 0;
     FFrames = SignEffects::frames(FEntry, w, FZone.height());
+    // Told before its text, so that who counts showings hears of the
+    // showing first.
+    events.push_back({ Event::MessageStarted, FIndex, FText });
+    Tell(FText, events);
+}
+
+void TSignPlayer::Refresh(TByteMatrix& board, const Settings& settings, std::vector<Event>& events, bool& changed)
+{
+    FReplaced = false;
+    const bool animated = std::exchange(FReplacedAnimation, false);
+    // An animation's stand is timed by its frames, a page's by the pages:
+    // those showings begin again, at once.
+    if (animated || FPaging) {
+        Begin(settings, events);
+        FEntry = TSignEffect::Print;
+        FFrames = SignEffects::frames(FEntry, FZone.width(), FZone.height());
+        return;
+    }
+    const TSignMessage& message = FMessages[FIndex];
+    FText = message.text();
+    ReadSource(events);
+    Render(message, settings);
+    const int w = FZone.width();
+    FIconCols = FIcon.isEmpty() ? 0 : std::min(FIcon.width() + 1, w);
+    const int run = std::max(FInk - TextWidth(), 0);
+    if (FPhase == Phase::Run) {
+        // The run goes on from the column it reached, to the new end.
+        FRunFrames = run;
+        FFrames = run;
+        FFrame = std::min(FFrame, run);
+        FOffset = FFrame;
+    } else {
+        FOffset = std::min(FOffset, run);
+    }
+    BuildFace(FOffset);
+    // An entry or an exit draws the new face at its next frame; a zone
+    // that stands shows it now.
+    if (FPhase == Phase::Run || FPhase == Phase::Pause) {
+        DrawFace(board, TSignEffect::Print, TSignEffect::Entry, 1, settings);
+        changed = true;
+    }
     Tell(FText, events);
 }
 
@@ -397,7 +491,7 @@ bool TSignPlayer::AdvancePhase(TByteMatrix& board, const Settings& settings, std
         const bool entering = FPhase == Phase::Entry;
         const TSignEffect::Effect kind = entering ? FEntry : FExit;
         const int frame = timed ? int(std::min<std::int64_t>(SpotsBy(now), FFrames)) : FFrame + 1;
-        if (frame != FFrame) {
+        if (frame != FFrame || FRedraw) {
             DrawFace(board, kind, entering ? TSignEffect::Entry : TSignEffect::Exit, frame, settings);
             changed = true;
         }
@@ -420,7 +514,7 @@ bool TSignPlayer::AdvancePhase(TByteMatrix& board, const Settings& settings, std
             ++FFrame;
             offset = FPaging ? FFrame / FPageFrames * TextWidth() : FFrame;
         }
-        if (UpdateBlink(now) || offset != FOffset) {
+        if (UpdateBlink(now) || offset != FOffset || FRedraw) {
             BuildFace(offset);
             DrawFace(board, TSignEffect::Print, TSignEffect::Entry, 1, settings);
             changed = true;
@@ -433,7 +527,7 @@ bool TSignPlayer::AdvancePhase(TByteMatrix& board, const Settings& settings, std
     case Phase::Pause: {
         if (!timed)
             ++FFrame;
-        bool redraw = UpdateBlink(now);
+        bool redraw = UpdateBlink(now) || FRedraw;
         redraw |= UpdateAnimation(now);
         if (++FSinceRead * Interval() >= ReadEveryMs) {
             FSinceRead = 0;
@@ -470,7 +564,8 @@ bool TSignPlayer::Advance(TByteMatrix& board, const Settings& settings, std::vec
     if (FPhase == Phase::Idle && FIndex >= FMessages.size())
         FPhase = Phase::Ended;
     if (FPhase == Phase::Ended) {
-        if (FMessages.isEmpty())
+        FBlank |= std::exchange(FRedraw, false);
+        if (FMessages.isEmpty() || FBlank)
             Tell(QString(), events);
         if (!FBlank)
             return false;
@@ -480,10 +575,12 @@ bool TSignPlayer::Advance(TByteMatrix& board, const Settings& settings, std::vec
         FBlank = false;
         return true;
     }
+    bool changed = false;
+    if (FReplaced)
+        Refresh(board, settings, events, changed);
     if (FPhase == Phase::Idle)
         Begin(settings, events);
     FBlank = false;
-    bool changed = false;
     // A frame makes one step of a phase that counts frames. Phases that
     // follow the clock go on, in the same frame, through every phase that
     // the clock has already passed, so that a late frame catches up.
@@ -492,5 +589,6 @@ bool TSignPlayer::Advance(TByteMatrix& board, const Settings& settings, std::vec
         if (!AdvancePhase(board, settings, events, changed) || !timed || !PhaseTimed())
             break;
     }
+    FRedraw = false;
     return changed;
 }

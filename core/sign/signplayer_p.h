@@ -26,7 +26,7 @@ class TSignPlayer
 public:
     struct Event
     {
-        enum Kind { MessageDone, PlaylistEnded, TextShown, Error };
+        enum Kind { MessageStarted, MessageDone, PlaylistEnded, TextShown, Error };
         Kind What;
         int Index { 0 };
         QString Text;
@@ -45,7 +45,17 @@ public:
     // A new place: the playlist starts again from its first message.
     void SetZone(const QRect& zone);
     const QList<TSignMessage>& Messages() const { return FMessages; }
-    void Queue(const TSignMessage& message);
+    void Queue(const TSignMessage& message) { Insert(int(FMessages.size()), message); }
+    // A message put at `index` (0 to the count); the message showing goes
+    // on, and one put before it moves it along.
+    void Insert(int index, const TSignMessage& message);
+    // Takes out the message at `index`; when it is the one showing, the
+    // next frame begins the one that followed it. False for no such index.
+    bool Remove(int index);
+    // The message at `index` replaced in its place; when it is the one
+    // showing, the next frame shows it where the showing has got to
+    // (false for no such index).
+    bool Replace(int index, const TSignMessage& message);
     // Empties the playlist; the zone goes blank at the next frame.
     void Clear();
     bool Looping() const { return FLooping; }
@@ -60,11 +70,20 @@ public:
     QString CurrentText() const { return FShownText; }
     // Time the sign's timer has given the zone and it has not used yet.
     qint64 Owed { 0 };
+    // Since when a picture holds the zone (the sign's clock); -1: none.
+    qint64 HeldSince { -1 };
+    // Goes on after `heldMs` under a picture as if no time had passed,
+    // drawing the zone again at its next frame.
+    void Resume(qint64 heldMs);
 
 private:
     enum class Phase { Idle, Entry, Run, Pause, Exit, Ended };
 
     void Begin(const Settings& settings, std::vector<Event>& events);
+    // The message showing was replaced: its new picture, from where its
+    // showing has got to.
+    void Refresh(TByteMatrix& board, const Settings& settings, std::vector<Event>& events, bool& changed);
+    bool Showing() const { return FPhase == Phase::Entry || FPhase == Phase::Run || FPhase == Phase::Pause || FPhase == Phase::Exit; }
     void Finish(std::vector<Event>& events);
     void AfterEntry(double at);
     void AfterRun(double at);
@@ -99,7 +118,12 @@ private:
     bool FLooping { true };
     Phase FPhase { Phase::Idle };
     bool FBlank { true };
+    // The zone is drawn whole at the next frame, whatever changed.
+    bool FRedraw { false };
     int FIndex { 0 };
+    // The message showing was replaced since the last frame.
+    bool FReplaced { false };
+    bool FReplacedAnimation { false };
     int FShown { 0 };
     int FFrame { 0 };
     int FFrames { 0 };

@@ -4,7 +4,8 @@
 // the style of the demo's banner font: its 27 glyphs (the space and the
 // capitals) are the same here, dot for dot. Each shape gets a blank row
 // above and below when the font is built, and the font's spacing puts one
-// blank column after it, which makes the 6 x 7 cell.
+// blank column after it, which makes the 6 x 7 cell. The signs of money,
+// the degree and the arrows are drawn in the same square strokes.
 
 namespace {
 
@@ -429,6 +430,61 @@ constexpr Shape Shapes[] = {
         "#.###",
         "#....",
         "#####",
+    } },    { U'\u00B0', { // °
+        "###..",
+        "#.#..",
+        "###..",
+        ".....",
+        ".....",
+    } },
+    { U'\u20AC', { // €
+        ".####",
+        "####.",
+        "#....",
+        "####.",
+        ".####",
+    } },
+    { U'\u00A3', { // £
+        ".####",
+        ".#...",
+        "####.",
+        ".#...",
+        "#####",
+    } },
+    { U'$', { // $
+        "#####",
+        "#.#..",
+        "#####",
+        "..#.#",
+        "#####",
+    } },
+    { U'\u2190', { // ←
+        "..#..",
+        ".#...",
+        "#####",
+        ".#...",
+        "..#..",
+    } },
+    { U'\u2192', { // →
+        "..#..",
+        "...#.",
+        "#####",
+        "...#.",
+        "..#..",
+    } },
+    { U'\u2191', { // ↑
+        "..#..",
+        ".###.",
+        "#.#.#",
+        "..#..",
+        "..#..",
+    } },
+    { U'\u2193', { // ↓
+        "..#..",
+        "..#..",
+        "#.#.#",
+        ".###.",
+        "..#..",
     } },
 };
 

@@ -112,6 +112,48 @@ TEST_F(BoardHttp, EveryEndpoint)
     EXPECT_EQ(notify.Status, 202);
 }
 
+// PUT of one message replaces it in its place; the message showing shows
+// its new text at once, long before its pause of a minute is over.
+TEST_F(BoardHttp, AMessageIsReplacedInItsPlace)
+{
+    const QUrl messages = Url(QStringLiteral("/api/zones/top/messages"));
+    ASSERT_EQ(Request("PUT", messages, R"([{"text": "20 C", "id": "temp", "entry": "print", "pause": 60000},
+                                          {"text": "LATER", "id": "later"}])").Status, 200);
+    const auto showing = [&] { return Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("showing")].toString(); };
+    ASSERT_TRUE(WaitFor([&] { return showing() == QLatin1String("20 C"); }));
+
+    const TReply replaced = Request("PUT", Url(QStringLiteral("/api/zones/top/messages/temp")),
+                                    R"({"text": "21 C", "entry": "print", "pause": 60000})");
+    ASSERT_EQ(replaced.Status, 200) << replaced.Body.toStdString();
+    EXPECT_EQ(replaced.Json()[QStringLiteral("id")].toString(), QStringLiteral("temp"));
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("21 C"); }, 2000));
+    const QJsonArray list = Request("GET", messages).Json().toArray();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0][QStringLiteral("id")].toString(), QStringLiteral("temp"));
+    EXPECT_EQ(list[0][QStringLiteral("text")].toString(), QStringLiteral("21 C"));
+    EXPECT_EQ(list[1][QStringLiteral("id")].toString(), QStringLiteral("later"));
+
+    const struct
+    {
+        const char* Path;
+        QByteArray Body;
+        int Status;
+        const char* Field;
+    } refused[] = {
+        { "/api/zones/top/messages/nothing", R"({"text": "A"})", 404, "id" },
+        { "/api/zones/top/messages/temp", R"({"text": "A", "id": "other"})", 400, "id" },
+        { "/api/zones/top/messages/temp", R"({"text": 3})", 400, "text" },
+        { "/api/zones/side/messages/temp", R"({"text": "A"})", 404, "zone" },
+    };
+    for (const auto& c : refused) {
+        const TReply reply = Request("PUT", Url(QLatin1String(c.Path)), c.Body);
+        EXPECT_EQ(reply.Status, c.Status) << c.Path << ' ' << c.Body.toStdString();
+        EXPECT_EQ(reply.Json()[QStringLiteral("field")].toString().toStdString(), c.Field) << c.Path;
+    }
+    EXPECT_EQ(Request("PATCH", Url(QStringLiteral("/api/zones/top/messages/temp")), R"({"text": "A"})").Header("Allow"), "PUT, DELETE");
+    EXPECT_EQ(showing(), QStringLiteral("21 C"));
+}
+
 TEST_F(BoardHttp, EveryErrorCode)
 {
     const QByteArray outsideGif = QDir(FDir.path()).filePath(QStringLiteral("outside.gif")).toUtf8();
@@ -427,6 +469,65 @@ TEST_F(BoardHttp, LiveEventsOverAWebSocket)
     }));
 }
 
+// Notifications are bounded: how many wait (429 past them), how long one
+// stands in all (24 h); DELETE ends the one showing and those waiting.
+TEST(BoardNotify, BoundedAndCleared)
+{
+    QTemporaryDir dir;
+    TBoardProcess board(Arguments(dir, { QStringLiteral("--max-writes-per-second"), QStringLiteral("0") }));
+    ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
+    const QUrl notify = board.Url(QStringLiteral("/api/notify"));
+    const auto showing = [&] { return Request("GET", board.Url(QStringLiteral("/api/zones/0"))).Json()[QStringLiteral("showing")].toString(); };
+    ASSERT_EQ(Request("PUT", board.Url(QStringLiteral("/api/zones/0/messages")), R"([{"text": "PLAYLIST", "entry": "print", "pause": 60000}])").Status, 200);
+    ASSERT_TRUE(WaitFor([&] { return showing() == QLatin1String("PLAYLIST"); }));
+
+    const TReply endless = Request("POST", notify, R"({"text": "LONG", "repeat": 10000, "pause": 3600000})");
+    EXPECT_EQ(endless.Status, 400);
+    EXPECT_EQ(endless.Json()[QStringLiteral("field")].toString(), QStringLiteral("repeat"));
+    EXPECT_TRUE(endless.Json()[QStringLiteral("error")].toString().contains(QLatin1String("24 h")));
+    EXPECT_EQ(Request("POST", notify, R"({"text": "DAY", "repeat": 24, "pause": 3600000, "entry": "print"})").Status, 202);
+    ASSERT_TRUE(WaitFor([&] { return showing() == QLatin1String("DAY"); }));
+    // The one showing and 99 waiting; the next is refused, and takes no memory.
+    for (int i = 1; i < 100; ++i)
+        ASSERT_EQ(Request("POST", notify, R"({"text": "WAITING", "pause": 60000})").Status, 202) << i;
+    const TReply full = Request("POST", notify, R"({"text": "ONE TOO MANY"})");
+    EXPECT_EQ(full.Status, 429);
+    EXPECT_TRUE(full.Json()[QStringLiteral("error")].toString().contains(QLatin1String("100 notifications")));
+
+    EXPECT_EQ(Request("DELETE", notify).Status, 204);
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("PLAYLIST"); }, 2000));
+    EXPECT_EQ(Request("POST", notify, R"({"text": "AFTER", "entry": "print", "pause": 60000})").Status, 202);
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("AFTER"); }));
+    EXPECT_EQ(Request("PUT", notify, R"({"text": "A"})").Header("Allow"), "POST, DELETE");
+}
+
+// A lone message that loops is told as shown at each showing, as it is
+// told done: who counts showings counts them all.
+TEST_F(BoardHttp, EveryShowingIsTold)
+{
+    QWebSocket socket;
+    QList<QJsonObject> events;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        events.append(QJsonDocument::fromJson(text.toUtf8()).object());
+    });
+    QUrl live = Url(QStringLiteral("/api/live"));
+    live.setScheme(QStringLiteral("ws"));
+    socket.open(live);
+    ASSERT_TRUE(WaitFor([&] { return !events.isEmpty(); }));
+    ASSERT_EQ(Request("PUT", Url(QStringLiteral("/api/zones/top/messages")),
+                      R"([{"text": "LONE", "id": "lone", "entry": "print", "exit": "print", "pause": 100}])").Status,
+              200);
+    const auto count = [&](const char* event) {
+        return std::count_if(events.begin(), events.end(), [&](const QJsonObject& e) {
+            return e[QStringLiteral("event")].toString() == QLatin1String(event) && e[QStringLiteral("id")].toString() == QLatin1String("lone");
+        });
+    };
+    ASSERT_TRUE(WaitFor([&] { return count("done") >= 5; }, 10000));
+    const auto done = count("done");
+    const auto shown = count("shown");
+    EXPECT_TRUE(shown == done || shown == done + 1) << shown << " shown, " << done << " done";
+}
+
 // An interruption, of a zone or of the whole board, shows its `repeat`
 // times, each told by a `done`, and then the zone takes again the message
 // it cut, from its entry, not the one after it nor the playlist's first.
@@ -472,8 +573,10 @@ TEST_F(BoardHttp, ANotifyShowsItsRepeatsThenTheMessageItCut)
         ASSERT_TRUE(WaitFor([&] { return shownFrom(from, "cut") >= 0; }, 10000)) << body.toStdString();
         const qsizetype back = shownFrom(from, "cut");
         int showings = 0;
+        int toldShown = 0;
         for (qsizetype i = from; i < back; ++i) {
             const QJsonObject& e = events.at(i);
+            toldShown += e[QStringLiteral("event")].toString() == QLatin1String("shown") && e[QStringLiteral("notify")].toBool();
             // Neither the message after the cut one nor the first of the playlist.
             EXPECT_FALSE(e[QStringLiteral("event")].toString() == QLatin1String("shown") && e.contains(QStringLiteral("id")))
                 << body.toStdString() << ": " << QJsonDocument(e).toJson(QJsonDocument::Compact).toStdString();
@@ -483,6 +586,8 @@ TEST_F(BoardHttp, ANotifyShowsItsRepeatsThenTheMessageItCut)
             }
         }
         EXPECT_EQ(showings, c.Repeat) << body.toStdString();
+        // Each showing is told as shown, though its text stays the same.
+        EXPECT_EQ(toldShown, c.Repeat) << body.toStdString();
         EXPECT_TRUE(WaitFor([&] {
             return Request("GET", Url(QStringLiteral("/api/zones/top"))).Json()[QStringLiteral("showing")].toString() == QLatin1String("CUT");
         }));

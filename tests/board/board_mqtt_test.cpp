@@ -184,7 +184,7 @@ TEST_F(BoardMqtt, TopicsInStateStatusAndErrorsOut)
     ASSERT_TRUE(events.waitForStarted());
     WaitFor([] { return false; }, 300);
     ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/set"),
-                                R"([{"text": "BY MQTT", "entry": "print", "pause": 60000}])"));
+                                R"([{"text": "BY MQTT", "id": "first", "entry": "print", "pause": 60000}])"));
     EXPECT_TRUE(WaitFor([&] { return Texts(*board) == QStringList { QStringLiteral("BY MQTT") }; }));
     QByteArray told;
     const auto playlistEvent = [&] {
@@ -220,6 +220,24 @@ TEST_F(BoardMqtt, TopicsInStateStatusAndErrorsOut)
     EXPECT_EQ(error[QStringLiteral("field")].toString(), QStringLiteral("entry"));
     EXPECT_EQ(error[QStringLiteral("status")].toInt(), 400);
     EXPECT_EQ(Texts(*board).size(), 2);
+
+    // replace: the message its id names, in its place, shown at once
+    // though its pause of a minute is not over; without an id, refused.
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/replace"),
+                                R"({"id": "first", "text": "REPLACED", "entry": "print", "pause": 60000})"));
+    EXPECT_TRUE(WaitFor([&] { return Texts(*board) == QStringList { QStringLiteral("REPLACED"), QStringLiteral("SECOND") }; }));
+    const auto showing = [&] { return Request("GET", board->Url(QStringLiteral("/api/zones/main"))).Json()[QStringLiteral("showing")].toString(); };
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("REPLACED"); }, 2000));
+    const QJsonObject noId = QJsonDocument::fromJson(FBroker.FirstAfter(QStringLiteral("panneau/hall/errors"), [&] {
+                                 return FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/replace"), R"({"text": "X"})");
+                             })).object();
+    EXPECT_EQ(noId[QStringLiteral("field")].toString(), QStringLiteral("id"));
+
+    // notify/clear ends the notification showing.
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/notify"), R"({"text": "ALARM", "entry": "print", "pause": 60000})"));
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("ALARM"); }));
+    ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/notify/clear"), ""));
+    EXPECT_TRUE(WaitFor([&] { return showing() == QLatin1String("REPLACED"); }));
 
     ASSERT_TRUE(FBroker.Publish(QStringLiteral("panneau/hall/zones/main/messages/clear"), ""));
     EXPECT_TRUE(WaitFor([&] { return Texts(*board).isEmpty(); }));

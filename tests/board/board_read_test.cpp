@@ -116,6 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase { "IconTooLarge", R"({"text": "A", "icon": "wide.png"})", "icon", "larger than 1024 x 1024" }),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
 
+// A misspelt field is told with every field a message takes, and a
+// notification's "zone" beside them.
+TEST(MessageRead, AnUnknownFieldListsEveryField)
+{
+    const QStringList fields { "align", "animation", "blink", "entry", "exit", "font", "icon", "id",
+                               "lifetime", "pause", "repeat", "speed", "text", "value" };
+    const TBoardRead<TBoardMessage> message = BoardMessage::read(QByteArray(R"({"text": "A", "sped": 3})"), TBoardAssets());
+    ASSERT_FALSE(message.ok());
+    EXPECT_EQ(message.error().message, "unknown field; the fields here are: " + fields.join(", "));
+    const TBoardRead<TBoardNotify> notify = BoardMessage::readNotify(QByteArray(R"({"text": "A", "sped": 3})"), TBoardAssets());
+    ASSERT_FALSE(notify.ok());
+    QStringList withZone = fields;
+    withZone.append("zone");
+    EXPECT_EQ(notify.error().message, "unknown field; the fields here are: " + withZone.join(", "));
+}
+
 TEST(MessageRead, TextTooLongIsRefused)
 {
     const QByteArray json = "{\"text\": \"" + QByteArray(1025, 'A') + "\"}";
@@ -152,7 +168,7 @@ TEST(MessageRead, EveryFieldAndBackAgain)
     EXPECT_EQ(m.font, QStringLiteral("small.font"));
     EXPECT_EQ(m.icon, QStringLiteral("bus.png"));
 
-    const TBoardRead<TBoardMessage> again = BoardMessage::Read(BoardMessage::write(m), folders.Assets, QString());
+    const TBoardRead<TBoardMessage> again = BoardMessage::read(BoardMessage::write(m), folders.Assets, QString());
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value(), m);
 }
@@ -165,6 +181,19 @@ TEST(MessageRead, PlainTextTakesTheDefaults)
     EXPECT_EQ(read.value().spans, (QList<TBoardSpan> { { QStringLiteral("HELLO"), 4, false } }));
     EXPECT_EQ(read.value().entry, TSignEffect::ScrollLeft);
     EXPECT_EQ(read.value().repeat, 1);
+}
+
+// An animation needs no text, and reads back as it was written.
+TEST(MessageRead, AnAnimationNeedsNoText)
+{
+    Folders folders;
+    const TBoardRead<TBoardMessage> read = BoardMessage::read(QByteArray(R"({"animation": "bus.gif", "pause": 8000})"), folders.Assets);
+    ASSERT_TRUE(read.ok()) << read.error().text().toStdString();
+    EXPECT_TRUE(read.value().text().isEmpty());
+    EXPECT_EQ(read.value().pause, 8000);
+    const TBoardRead<TBoardMessage> again = BoardMessage::read(BoardMessage::write(read.value()), folders.Assets, QString());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), read.value());
 }
 
 TEST(MessageRead, AFontNeedsTheBoardToHaveAFontFolder)
@@ -188,21 +217,21 @@ TEST(MessageRead, ListsNameTheItemAndRefuseTwiceTheSameId)
     EXPECT_TRUE(read.error().message.contains(QLatin1String("array of messages")));
     read = BoardMessage::readList(QByteArray("[]"), TBoardAssets());
     ASSERT_TRUE(read.ok());
-    EXPECT_TRUE(read.Value().isEmpty());
+    EXPECT_TRUE(read.value().isEmpty());
 }
 
 TEST(MessageRead, NotifyTakesAZoneByNameOrIndex)
 {
     auto read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE", "zone": "top", "repeat": 3})"), TBoardAssets());
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.Value().zone, QStringLiteral("top"));
-    EXPECT_EQ(read.Value().message.repeat, 3);
+    EXPECT_EQ(read.value().zone, QStringLiteral("top"));
+    EXPECT_EQ(read.value().message.repeat, 3);
     read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE", "zone": 1})"), TBoardAssets());
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.Value().zone, QStringLiteral("1"));
+    EXPECT_EQ(read.value().zone, QStringLiteral("1"));
     read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE"})"), TBoardAssets());
     ASSERT_TRUE(read.ok());
-    EXPECT_TRUE(read.Value().zone.isEmpty());
+    EXPECT_TRUE(read.value().zone.isEmpty());
     read = BoardMessage::readNotify(QByteArray(R"({"text": "FIRE", "zone": true})"), TBoardAssets());
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().field, QStringLiteral("zone"));
@@ -212,11 +241,11 @@ TEST(LookRead, FieldsAndErrors)
 {
     auto read = BoardLook::read(QByteArray(R"({"brightness": 30, "spot": "#ffa000", "shape": "round", "values": {"2": "lime"}})"));
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.Value().brightness, 30);
-    EXPECT_EQ(read.Value().spot, QColor(0xff, 0xa0, 0));
-    EXPECT_EQ(read.Value().shape, Panneau::Round);
-    EXPECT_EQ(read.Value().values.value(2), QColor(Qt::green));
-    EXPECT_FALSE(read.Value().unlit.has_value());
+    EXPECT_EQ(read.value().brightness, 30);
+    EXPECT_EQ(read.value().spot, QColor(0xff, 0xa0, 0));
+    EXPECT_EQ(read.value().shape, Panneau::Round);
+    EXPECT_EQ(read.value().values.value(2), QColor(Qt::green));
+    EXPECT_FALSE(read.value().unlit.has_value());
 
     const struct
     {
@@ -243,12 +272,12 @@ TEST(LookRead, FieldsAndErrors)
 
 TEST(LookRead, MergeKeepsWhatTheChangeLeavesOut)
 {
-    TBoardLook look = BoardLook::read(QByteArray(R"({"brightness": 80, "spot": "red", "values": {"2": "lime"}})")).Value();
-    look.merge(BoardLook::read(QByteArray(R"({"brightness": 20, "values": {"3": "blue"}})")).Value());
+    TBoardLook look = BoardLook::read(QByteArray(R"({"brightness": 80, "spot": "red", "values": {"2": "lime"}})")).value();
+    look.merge(BoardLook::read(QByteArray(R"({"brightness": 20, "values": {"3": "blue"}})")).value());
     EXPECT_EQ(look.brightness, 20);
     EXPECT_EQ(look.spot, QColor(Qt::red));
     EXPECT_EQ(look.values.size(), 2);
-    EXPECT_EQ(BoardLook::Read(BoardLook::write(look), QString()).Value(), look);
+    EXPECT_EQ(BoardLook::read(BoardLook::write(look), QString()).value(), look);
 }
 
 class BoardFileErrors : public testing::TestWithParam<ErrorCase>

@@ -76,7 +76,7 @@ TEST_F(BoardState, EveryChangeIsInTheFileBeforeTheAnswer)
     const QString id = added.body.toObject().value(QStringLiteral("id")).toString();
     EXPECT_EQ(id, QStringLiteral("m2"));
     EXPECT_EQ(Answer([&](TBoardDone done) { board.add(QStringLiteral("0"), Message(QStringLiteral("MINE"), QStringLiteral("mine")), done); }).status, 201);
-    EXPECT_EQ(Answer([&](TBoardDone done) { board.setLook(BoardLook::read(QByteArray(R"({"brightness": 40})")).Value(), done); }).status, 200);
+    EXPECT_EQ(Answer([&](TBoardDone done) { board.setLook(BoardLook::read(QByteArray(R"({"brightness": 40})")).value(), done); }).status, 200);
 
     // A second board on the same file sees all of it.
     TBoard again(TwoZones(), TStateStore(StatePath()));
@@ -161,7 +161,7 @@ TEST_F(BoardState, ChangesInFlightAreAnsweredWhenTheFileHoldsThem)
     board.add(QStringLiteral("top"), Message(QStringLiteral("again"), QStringLiteral("a0")), [&](const TBoardReply& r) { twice = r; });
     ASSERT_TRUE(twice.has_value()) << "a refusal waits for no write";
     EXPECT_EQ(twice->status, 400);
-    board.setLook(BoardLook::read(QByteArray(R"({"brightness": 20})")).Value(),
+    board.setLook(BoardLook::read(QByteArray(R"({"brightness": 20})")).value(),
                   check(QStringLiteral("look"), [](const TBoardState& s) { return s.look.brightness == 20; }));
     // Nothing shown before the file holds it.
     EXPECT_TRUE(board.writing());
@@ -208,7 +208,7 @@ TEST_F(BoardState, AChangeThatCannotBeWrittenIsUndone)
     const auto note = [&](const TBoardReply& r) { statuses.append(r.status); };
     board.add(QStringLiteral("top"), Message(QStringLiteral("LOST")), note);
     board.remove(QStringLiteral("top"), QStringLiteral("kept"), note);
-    board.setLook(BoardLook::read(QByteArray(R"({"brightness": 10})")).Value(), note);
+    board.setLook(BoardLook::read(QByteArray(R"({"brightness": 10})")).value(), note);
     ASSERT_TRUE(Until([&] { return statuses.size() == 3; }));
     EXPECT_EQ(statuses, (QList<int> { 500, 500, 500 }));
     ASSERT_EQ(board.playlist(0).size(), 1);

@@ -47,6 +47,7 @@ Item {
                 { tag: "departures", file: "departures.qml", shows: true },
                 { tag: "spans", file: "spans.qml", shows: true },
                 { tag: "pictures", file: "pictures.qml", shows: true },
+                { tag: "feed", file: "feed.qml", shows: true },
                 { tag: "every type", file: "../../tests/qmllint/everything.qml" },
             ]
         }

@@ -115,6 +115,34 @@ Item {
         }
     }
 
+    // Two zones that a program feeds as they play.
+    Component {
+        id: feedComponent
+        DotMatrix {
+            id: feedBoard
+            property alias sign: feedSign
+            property alias feedZone: feedTop
+            property string feedText: "20"
+            colCount: 30
+            rowCount: 7
+            Sign {
+                id: feedSign
+                SignZone {
+                    id: feedTop
+                    width: 20
+                    height: 7
+                    SignMessage { text: "A"; entry: SignMessage.Print; exit: SignMessage.Print; pause: 1000 }
+                }
+                SignZone {
+                    x: 21
+                    width: 9
+                    height: 7
+                    SignMessage { text: feedBoard.feedText; entry: SignMessage.Print; exit: SignMessage.Print; pause: 5000 }
+                }
+            }
+        }
+    }
+
     SignalSpy { id: doneSpy; signalName: "messageDone" }
     SignalSpy { id: endedSpy; signalName: "playlistEnded" }
     SignalSpy { id: shownSpy; signalName: "textShown" }
@@ -138,6 +166,66 @@ Item {
         function spotColour(board, col, row) {
             const image = grabImage(board)
             return image.pixel(col * (board.colWidth + 1) + 1, row * (board.rowHeight + 1) + 1)
+        }
+
+        function doneIn(zone) {
+            return doneSpy.signalArguments.filter(args => args[0] === zone)
+        }
+
+        // Messages put in and taken out while the sign plays, and a text
+        // set while it stands: the message showing and the other zone go
+        // on as they were, and the new text shows at the next frame.
+        function test_fed_at_run_time_the_other_zones_go_on() {
+            const board = createTemporaryObject(feedComponent, root)
+            doneSpy.target = board.sign
+            doneSpy.clear()
+            let frames = 0
+            const step = () => { board.sign.step(); ++frames }
+            for (let i = 0; i < 10; ++i)
+                step()
+            verify(board.feedZone.append({ text: "B", entry: SignMessage.Print, exit: SignMessage.Print, pause: 0 }))
+            verify(board.feedZone.insert(0, messageComponent.createObject(null, { text: "FIRST", entry: SignMessage.Print })))
+            compare(board.feedZone.messages.length, 3)
+            compare(board.sign.currentText(0), "A")
+            board.feedText = "21"
+            step()
+            compare(board.sign.currentText(1), "21")
+            // A, moved to index 1, leaves after its own second (20 frames
+            // of 50 ms, a frame in and one out); B follows it.
+            while (doneIn(0).length === 0 && frames < 100)
+                step()
+            compare(doneIn(0)[0][1], 1)
+            compare(frames, 22)
+            step()
+            compare(board.sign.currentText(0), "B")
+            verify(board.feedZone.remove(2))
+            step()
+            compare(board.sign.currentText(0), "FIRST")
+            board.feedZone.clear()
+            step()
+            compare(board.sign.currentText(0), "")
+            // The other zone never started again: done after its 5 s, in
+            // the frame it is done in on a board nobody feeds.
+            while (doneIn(1).length === 0 && frames < 200)
+                step()
+            const unfed = createTemporaryObject(feedComponent, root)
+            doneSpy.target = unfed.sign
+            doneSpy.clear()
+            let unfedFrames = 0
+            while (doneIn(1).length === 0 && unfedFrames < 200) {
+                unfed.sign.step()
+                ++unfedFrames
+            }
+            verify(unfedFrames > 100)
+            compare(frames, unfedFrames)
+
+            ignoreWarning(/SignMessage has no property "colour"/)
+            verify(!board.feedZone.append({ text: "X", colour: 2 }))
+            ignoreWarning(/index 4 is not within/)
+            verify(!board.feedZone.insert(4, { text: "X" }))
+            ignoreWarning(/has no message 0/)
+            verify(!board.feedZone.remove(0))
+            compare(board.feedZone.messages.length, 0)
         }
 
         function test_playsItsZonesInOrder() {

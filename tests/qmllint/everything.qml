@@ -96,6 +96,17 @@ Item {
                     onTextChanged: root.shown++
                     onChanged: root.shown++
                 }
+                onMessagesChanged: root.shown++
+                onMessageInserted: index => root.shown = index
+                onMessageRemoved: index => root.shown = index
+                onMessageTextChanged: index => root.shown = index
+                onCleared: root.shown++
+                Component.onCompleted: {
+                    append({ text: "J" })
+                    insert(0, { text: "K" })
+                    remove(1)
+                    clear()
+                }
             }
         }
     }

@@ -99,9 +99,31 @@ public:
     // shows, as the last frame left it.
     const TByteMatrix& frame() const { return FFrame; }
 
+    // Shows `picture` over `area` of the board at once (its top left spot
+    // at the area's, cut to the area), instead of what the zones under it
+    // play: those zones wait where they are, their clocks stopped, until
+    // releasePicture(area). Another picture over the same area replaces
+    // the one before. An empty area is refused.
+    bool showPicture(const QRect& area, const TByteMatrix& picture);
+    // The zones under the area go on from where they waited, drawing
+    // their spots again at their next frame; spots that no zone covers go
+    // blank.
+    bool releasePicture(const QRect& area);
+    // Whether a picture holds the zone.
+    Q_INVOKABLE bool isHeld(int zone) const;
+
 public slots:
     bool setZones(const QList<QRect>& zones);
     bool queue(int zone, const TSignMessage& message);
+    // A message put at `index` of the zone's playlist (0 to its count),
+    // taken out of it, or replaced in its place, while the zone and every
+    // other zone go on: the message showing goes on showing, and one
+    // replaced while it shows shows its new text from the next frame, from
+    // where its showing has got to (a taken one gives way to the next).
+    // An index out of range is refused as a zone is.
+    bool insert(int zone, int index, const TSignMessage& message);
+    bool remove(int zone, int index);
+    bool replace(int zone, int index, const TSignMessage& message);
     bool clear(int zone);
     bool setLooping(int zone, bool value);
     // Every zone back to the start of its playlist, all in step from the
@@ -115,6 +137,10 @@ public slots:
 
 signals:
     void reduceMotionChanged(bool reduceMotion);
+    // The message at `index` of the zone's playlist begins a showing, in
+    // the frame that first shows it, with the text it shows: at each
+    // showing, a repeat or a lone message that loops too.
+    void messageStarted(int zone, int index, const QString& text);
     // The message at `index` of the zone's playlist has left.
     void messageDone(int zone, int index);
     // The zone has played the last message of its playlist.
@@ -144,9 +170,18 @@ private:
     TSignPlayer* zonePlayer(const char* call, int zone);
     // Reports once the zones that do not fit the board as it is now.
     void checkZonesFit();
+    // The pictures over the matrix, and which zones wait under them.
+    void drawPictures();
+    void updateHeld();
 
     TByteMatrix FFrame;
     QList<QRect> FZones;
+    struct Picture
+    {
+        QRect Area;
+        TByteMatrix Spots;
+    };
+    QList<Picture> FPictures;
     std::vector<std::unique_ptr<TSignPlayer>> FPlayers;
     struct Settings
     {

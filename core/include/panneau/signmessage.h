@@ -96,9 +96,9 @@ public:
     const QImage& icon() const { return FIcon; }
     void setIcon(const QImage& image) { FIcon = image; }
     // An animation shown instead of the text, placed as a text is, each
-    // frame for its own delay: once through at each showing, between the
-    // entry and the exit (its stand lasts the animation, not the pause).
-    // With motion reduced its first frame stands for its duration.
+    // frame for its own delay, between the entry and the exit: it plays
+    // for the message's pause, looping, and once through at least. With
+    // motion reduced its first frame stands for as long.
     const TDotAnimation& animation() const;
     void setAnimation(const TDotAnimation& animation);
     bool hasAnimation() const { return FAnimation && !FAnimation->isEmpty(); }
