@@ -8,6 +8,7 @@
 #include "mqttlink.h"
 #include "inputs/boardinputs.h"
 #include "outputs/boardoutputs.h"
+#include "service/servicenotifier.h"
 
 #include <panneau/dotmatrixitem.h>
 
@@ -276,5 +277,7 @@ int main(int argc, char** argv)
         if (!mqtt->start(&error))
             refuse(QStringLiteral("--mqtt: %1").arg(error));
     }
+    TServiceNotifier service;
+    service.notifyReady(QStringLiteral("listening on %1").arg(address));
     return app->exec();
 }
