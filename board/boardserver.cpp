@@ -2,15 +2,14 @@
 
 #include "board.h"
 #include "boardview.h"
+#include "operations/boardoperations.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkInterface>
 #include <QPointer>
-#include <QUrlQuery>
 
 using namespace Panneau;
 
@@ -157,7 +156,6 @@ bool TBoardServer::withinRate(const QByteArray& client)
 
 void TBoardServer::handle(const TFrontRequest& request, const TAnswer& answer)
 {
-    const TBoardDone reply = [answer](const TBoardReply& r) { answer(answerOf(r)); };
     const QString path = QString::fromUtf8(request.path);
     const QStringList parts = path.split(QLatin1Char('/'));
     const QByteArray& method = request.method;
@@ -195,91 +193,28 @@ void TBoardServer::handle(const TFrontRequest& request, const TAnswer& answer)
         if (!request.body.isEmpty() && !RequestPolicy::isJson(request.contentType))
             return answer(error(415, { QStringLiteral("Content-Type"), QStringLiteral("a body is JSON, sent as \"Content-Type: application/json\"") }));
     }
-    const QByteArray& body = request.body;
-    const TBoardAssets& assets = FBoard.file().assets;
-    const QString& what = parts[2];
-
-    if (what == QLatin1String("board") && parts.size() == 3) {
-        if (method != "GET")
-            return notAllowed("GET");
-        answer(json(200, FBoard.boardJson()));
-    } else if (what == QLatin1String("screen.png") && parts.size() == 3) {
-        if (method != "GET")
-            return notAllowed("GET");
-        const QUrlQuery query(QString::fromUtf8(request.query));
-        const QString look = query.queryItemValue(QStringLiteral("look"), QUrl::FullyDecoded);
-        if (query.hasQueryItem(QStringLiteral("look")) && look != QLatin1String("flat"))
-            return answer(error(400, { QStringLiteral("look"), QStringLiteral("look is \"flat\" (the plain board) or left out (the board's look)") }));
-        TFrontAnswer png { 200, "image/png", QByteArray(), {} };
-        QBuffer buffer(&png.body);
-        buffer.open(QIODevice::WriteOnly);
-        if (FView)
-            FView->screen(look.isEmpty() ? PanelImage::Look::Whole : PanelImage::Look::Flat).save(&buffer, "PNG");
-        answer(png);
-    } else if (what == QLatin1String("live") && parts.size() == 3) {
-        answer(error(400, { QString(), QStringLiteral("/api/live is a WebSocket: connect with an upgrade") }));
-    } else if (what == QLatin1String("notify") && parts.size() == 3) {
-        if (method == "DELETE")
-            return FBoard.clearNotify(reply);
-        if (method != "POST")
-            return notAllowed("POST, DELETE");
-        const TBoardRead<TBoardNotify> notify = BoardMessage::readNotify(body, assets);
-        if (!notify.ok())
-            return answer(error(400, notify.error()));
-        FBoard.notify(notify.value(), reply);
-    } else if (what == QLatin1String("look") && parts.size() == 3) {
-        if (method != "PUT")
-            return notAllowed("PUT");
-        const TBoardRead<TBoardLook> look = BoardLook::read(body);
-        if (!look.ok())
-            return answer(error(400, look.error()));
-        FBoard.setLook(look.value(), reply);
-    } else if (what == QLatin1String("outputs") && parts.size() == 3) {
-        if (method != "PUT")
-            return notAllowed("PUT");
-        answer(answerOf(FBoard.changeOutputs(body)));
-    } else if (what == QLatin1String("zones") && parts.size() >= 4) {
-        const QString& zone = parts[3];
-        const int index = FBoard.zoneIndex(zone);
-        if (index < 0)
-            return answer(error(404, { QStringLiteral("zone"), QStringLiteral("no zone is named \"%1\" or has that index").arg(zone) }));
-        if (parts.size() == 4) {
-            if (method != "GET")
-                return notAllowed("GET");
-            answer(json(200, FBoard.zoneJson(index, (FView ? FView->showing(index) : QString()))));
-        } else if (parts[4] == QLatin1String("messages") && parts.size() == 5) {
-            if (method == "POST") {
-                const TBoardRead<TBoardMessage> message = BoardMessage::read(body, assets);
-                if (!message.ok())
-                    return answer(error(400, message.error()));
-                FBoard.add(zone, message.value(), reply);
-            } else if (method == "PUT") {
-                const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::readList(body, assets);
-                if (!messages.ok())
-                    return answer(error(400, messages.error()));
-                FBoard.set(zone, messages.value(), reply);
-            } else if (method == "DELETE") {
-                FBoard.clear(zone, reply);
-            } else if (method == "GET") {
-                answer(json(200, FBoard.zoneJson(index, (FView ? FView->showing(index) : QString())).value(QStringLiteral("messages"))));
-            } else {
-                notAllowed("GET, POST, PUT, DELETE");
-            }
-        } else if (parts[4] == QLatin1String("messages") && parts.size() == 6) {
-            if (method == "PUT") {
-                const TBoardRead<TBoardMessage> message = BoardMessage::read(body, assets);
-                if (!message.ok())
-                    return answer(error(400, message.error()));
-                FBoard.replace(zone, parts[5], message.value(), reply);
-            } else if (method == "DELETE") {
-                FBoard.remove(zone, parts[5], reply);
-            } else {
-                notAllowed("PUT, DELETE");
-            }
-        } else {
-            notFound();
-        }
-    } else {
-        notFound();
+    // The operation of the path, its zone named before the method is
+    // looked at, as a client reads the answers.
+    const QList<const TBoardOperation*> candidates = BoardOperations::forPath(path);
+    if (candidates.isEmpty())
+        return notFound();
+    TOperationCall call { {}, request.body, request.query };
+    BoardOperations::matches(candidates.first()->path, path, &call.arguments);
+    const auto zone = call.arguments.constFind(QStringLiteral("zone"));
+    if (zone != call.arguments.constEnd() && FBoard.zoneIndex(*zone) < 0)
+        return answer(error(404, { QStringLiteral("zone"), QStringLiteral("no zone is named \"%1\" or has that index").arg(*zone) }));
+    const TBoardOperation* operation = nullptr;
+    QByteArrayList allowed;
+    for (const TBoardOperation* candidate : candidates) {
+        allowed.append(candidate->method);
+        if (candidate->method == method)
+            operation = candidate;
     }
+    if (!operation)
+        return notAllowed(allowed.join(", "));
+    operation->handler({ FBoard, FView }, call, [answer](const TOperationResult& result) {
+        if (result.contentType.isEmpty())
+            return answer(answerOf(result.reply));
+        answer({ result.reply.status, result.contentType, result.bytes, {} });
+    });
 }

@@ -1,6 +1,7 @@
 #include "mqttlink.h"
 
 #include "board.h"
+#include "operations/boardoperations.h"
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <thread>
@@ -206,8 +208,13 @@ void TMqttLink::onConnect(mosquitto* mosq, void* self, int rc)
     QStringList prefixes { link->FOptions.name };
     prefixes += link->FOptions.groups;
     for (const QString& prefix : prefixes) {
-        for (const char* topic : { "zones/+/messages/+", "notify", "notify/clear", "look", "outputs" }) {
-            const QByteArray filter = ("panneau/" + prefix + "/" + QLatin1String(topic)).toUtf8();
+        for (const TBoardOperation& operation : BoardOperations::all()) {
+            if (operation.topic.isEmpty())
+                continue;
+            // A pattern's named part is one level of the topic: "+".
+            QString topic = operation.topic;
+            topic.replace(QRegularExpression(QStringLiteral("\\{[a-z]+\\}")), QStringLiteral("+"));
+            const QByteArray filter = ("panneau/" + prefix + "/" + topic).toUtf8();
             mosquitto_subscribe(mosq, nullptr, filter.constData(), 1);
         }
     }
@@ -257,42 +264,12 @@ void TMqttLink::handle(const QString& topic, const QByteArray& payload)
     // has refused the change.
     const TBoardDone done = teller(topic);
     // panneau/<name or group>/<operation…>
-    const QStringList parts = topic.split(QLatin1Char('/'));
-    const TBoardAssets& assets = FBoard.file().assets;
-    if (parts.size() == 6 && parts[2] == QLatin1String("zones") && parts[4] == QLatin1String("messages")) {
-        const QString& zone = parts[3];
-        const QString& op = parts[5];
-        if (op == QLatin1String("add")) {
-            const TBoardRead<TBoardMessage> message = BoardMessage::read(payload, assets);
-            return message.ok() ? FBoard.add(zone, message.value(), done) : done({ 400, {}, message.error() });
-        }
-        if (op == QLatin1String("set")) {
-            const TBoardRead<QList<TBoardMessage>> messages = BoardMessage::readList(payload, assets);
-            return messages.ok() ? FBoard.set(zone, messages.value(), done) : done({ 400, {}, messages.error() });
-        }
-        if (op == QLatin1String("replace")) {
-            // The message names the one it replaces by its id.
-            const TBoardRead<TBoardMessage> message = BoardMessage::read(payload, assets);
-            if (!message.ok())
-                return done({ 400, {}, message.error() });
-            if (message.value().id.isEmpty())
-                return done(TBoardReply::fail(400, QStringLiteral("id"), QStringLiteral("names the message to replace, and is missing")));
-            return FBoard.replace(zone, message.value().id, message.value(), done);
-        }
-        if (op == QLatin1String("clear"))
-            return FBoard.clear(zone, done);
-    } else if (parts.size() == 3 && parts[2] == QLatin1String("notify")) {
-        const TBoardRead<TBoardNotify> notify = BoardMessage::readNotify(payload, assets);
-        return notify.ok() ? FBoard.notify(notify.value(), done) : done({ 400, {}, notify.error() });
-    } else if (parts.size() == 4 && parts[2] == QLatin1String("notify") && parts[3] == QLatin1String("clear")) {
-        return FBoard.clearNotify(done);
-    } else if (parts.size() == 3 && parts[2] == QLatin1String("look")) {
-        const TBoardRead<TBoardLook> look = BoardLook::read(payload);
-        return look.ok() ? FBoard.setLook(look.value(), done) : done({ 400, {}, look.error() });
-    } else if (parts.size() == 3 && parts[2] == QLatin1String("outputs")) {
-        return done(FBoard.changeOutputs(payload));
-    }
-    done(TBoardReply::fail(404, QString(), QStringLiteral("no such operation")));
+    const QString operationTopic = topic.section(QLatin1Char('/'), 2);
+    TOperationCall call { {}, payload, QByteArray() };
+    const TBoardOperation* operation = BoardOperations::forTopic(operationTopic, &call.arguments);
+    if (!operation)
+        return done(TBoardReply::fail(404, QString(), QStringLiteral("no such operation")));
+    operation->handler({ FBoard, nullptr }, call, [done](const TOperationResult& result) { done(result.reply); });
 }
 
 void TMqttLink::publish(const QString& subtopic, const QByteArray& payload, bool retain)
