@@ -93,6 +93,8 @@ TBoardLook TBoard::Look() const
 
 int TBoard::Brightness(const QDateTime& now) const
 {
+    if (!FState.on)
+        return 0;
     return BoardFile::BrightnessAt(FFile.Schedule, Look().Brightness.value_or(100), now.time());
 }
 
@@ -166,9 +168,9 @@ void TBoard::Written(const TBoardState& written, bool ok, const TSaveFailure& fa
     QList<int> zones;
     bool look = false;
     for (const TChange& change : changes) {
-        if (change.Zone < 0)
+        if (change.Zone == LookChange)
             look = true;
-        else if (!zones.contains(change.Zone))
+        else if (change.Zone >= 0 && !zones.contains(change.Zone))
             zones.append(change.Zone);
     }
     // Each zone takes its new playlist once, however many changes the
@@ -177,8 +179,10 @@ void TBoard::Written(const TBoardState& written, bool ok, const TSaveFailure& fa
         emit PlaylistChanged(zone);
     if (look)
         emit LookChanged();
-    for (const TChange& change : changes)
-        emit Event(change.Event);
+    for (const TChange& change : changes) {
+        if (!change.Event.isEmpty())
+            emit Event(change.Event);
+    }
     for (const TChange& change : changes)
         Tell(change.Done, change.Reply);
     WriteNext();
@@ -264,7 +268,7 @@ void TBoard::SetLook(const TBoardLook& change, TBoardDone done)
 {
     FNext.Look.Merge(change);
     const QJsonObject look = BoardLook::Write(LookOf(FNext));
-    Take({ -1, { { QStringLiteral("event"), QStringLiteral("look") }, { QStringLiteral("look"), look } }, { 200, look, {} }, std::move(done) });
+    Take({ LookChange, { { QStringLiteral("event"), QStringLiteral("look") }, { QStringLiteral("look"), look } }, { 200, look, {} }, std::move(done) });
 }
 
 qint64 TBoard::Expire()
@@ -303,6 +307,9 @@ QJsonObject TBoard::BoardJson() const
              { QStringLiteral("zones"), zones },
              { QStringLiteral("look"), BoardLook::Write(Look()) },
              { QStringLiteral("brightness"), Brightness(FClock()) },
+             { QStringLiteral("on"), FState.on },
+             { QStringLiteral("preset"), FState.preset.isEmpty() ? QJsonValue() : QJsonValue(FState.preset) },
+             { QStringLiteral("presets"), QJsonArray::fromStringList(FFile.presets.keys()) },
              { QStringLiteral("state"), StateJson() },
              { QStringLiteral("outputs"), FOutputs ? FOutputs->Json() : QJsonArray() } };
 }

@@ -208,6 +208,17 @@ TBoardRead<TBoardFile> Read(const QByteArray& json, const QString& baseDir)
     ReadZones(fields, board);
     ReadFolders(fields, baseDir, board);
     ReadPlaylists(fields, board);
+    const QJsonValue presets = fields.Take(QStringLiteral("presets"));
+    if (!fields.Failed() && !presets.isUndefined()) {
+        QStringList zones;
+        for (const TBoardZone& zone : std::as_const(board.Zones))
+            zones.append(zone.Name);
+        const TBoardRead<QMap<QString, TBoardPreset>> read = BoardPreset::read(presets, zones, board.Assets);
+        if (read.Ok())
+            board.presets = read.Value();
+        else
+            fields.Fail(read.Error().Field, read.Error().Message);
+    }
     ReadSchedule(fields, board);
     const QJsonValue outputs = fields.Take(QStringLiteral("outputs"));
     if (!fields.Failed() && !outputs.isUndefined()) {

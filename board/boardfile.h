@@ -2,6 +2,7 @@
 
 #include "boardlook.h"
 #include "boardmessage.h"
+#include "boardpreset.h"
 #include "boardread.h"
 #include "outputs/outputconfig.h"
 
@@ -45,6 +46,8 @@ struct TBoardFile
     QList<TBrightnessPeriod> Schedule;
     // The controllers of real LEDs that the board drives.
     QList<TOutputConfig> Outputs;
+    // By name.
+    QMap<QString, TBoardPreset> presets;
 };
 
 namespace BoardFile {

@@ -227,6 +227,20 @@ void TBoardServer::Handle(const TFrontRequest& request, const TAnswer& answer)
         if (!look.Ok())
             return answer(Error(400, look.Error()));
         FBoard.SetLook(look.Value(), reply);
+    } else if (what == QLatin1String("power") && parts.size() == 3) {
+        if (method != "PUT")
+            return notAllowed("PUT");
+        const TBoardRead<bool> on = BoardPreset::readPower(body);
+        if (!on.Ok())
+            return answer(Error(400, on.Error()));
+        FBoard.setPower(on.Value(), reply);
+    } else if (what == QLatin1String("preset") && parts.size() == 3) {
+        if (method != "PUT")
+            return notAllowed("PUT");
+        const TBoardRead<QString> preset = BoardPreset::readPresetName(body);
+        if (!preset.Ok())
+            return answer(Error(400, preset.Error()));
+        FBoard.switchPreset(preset.Value(), reply);
     } else if (what == QLatin1String("outputs") && parts.size() == 3) {
         if (method != "PUT")
             return notAllowed("PUT");

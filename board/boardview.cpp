@@ -22,6 +22,7 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     FItem.setRowHeight(file.SpotHeight);
     FItem.setColCount(file.Cols);
     FItem.setRowCount(file.Rows);
+    FOwnColors = { FItem.backGroundColor(), FItem.gridColor(), FItem.unlitColor() };
     FSign = std::make_unique<TSign>(&FItem);
     QList<QRect> zones;
     for (const TBoardZone& zone : file.Zones)
@@ -40,6 +41,19 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     });
     connect(&board, &TBoard::LookChanged, this, &TBoardView::ApplyLook);
     connect(&board, &TBoard::NotifyRequested, this, &TBoardView::Interrupt);
+    connect(&board, &TBoard::dismissRequested, this, [this] {
+        if (FInterrupted)
+            EndInterruption();
+    });
+    connect(&board, &TBoard::nextRequested, this, [this] {
+        if (FInterrupted)
+            return;
+        for (int zone = 0; zone < FPlays.size(); ++zone) {
+            const ZonePlay& play = FPlays[zone];
+            if (play.Ids.size() > 1)
+                LoadZone(zone, play.Ids.value((play.Current + 1) % int(play.Ids.size())));
+        }
+    });
     connect(FSign.get(), &TSign::messageDone, this, &TBoardView::OnMessageDone);
     connect(FSign.get(), &TSign::playlistEnded, this, &TBoardView::OnPlaylistEnded);
     connect(FSign.get(), &TSign::textShown, this, &TBoardView::OnTextShown);
@@ -110,12 +124,17 @@ void TBoardView::ApplyLook()
     const TBoardLook look = FBoard.Look();
     if (look.Spot)
         FItem.setSpotColor(Panneau::ColorToQColor(QColorToColor(*look.Spot)));
-    if (look.Background)
-        FItem.setBackGroundColor(Panneau::ColorToQColor(QColorToColor(*look.Background)));
-    if (look.Grid)
-        FItem.setGridColor(Panneau::ColorToQColor(QColorToColor(*look.Grid)));
-    if (look.Unlit)
-        FItem.setUnlitColor(Panneau::ColorToQColor(QColorToColor(*look.Unlit)));
+    // Off, the brightness darkens the spots, and the colours that it
+    // leaves alone (the background that unlit spots show, the grid) go
+    // dark too; on, they are the look's or the item's own again.
+    const auto shown = [this](const std::optional<QColor>& color, const QColor& own) {
+        if (!FBoard.isOn())
+            return QColor(Qt::black);
+        return color ? Panneau::ColorToQColor(QColorToColor(*color)) : own;
+    };
+    FItem.setBackGroundColor(shown(look.Background, FOwnColors[0]));
+    FItem.setGridColor(shown(look.Grid, FOwnColors[1]));
+    FItem.setUnlitColor(shown(look.Unlit, FOwnColors[2]));
     if (look.Glow)
         FItem.setGlow(*look.Glow);
     if (look.Shape)

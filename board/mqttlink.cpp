@@ -206,7 +206,7 @@ void TMqttLink::OnConnect(mosquitto* mosq, void* self, int rc)
     QStringList prefixes { link->FOptions.Name };
     prefixes += link->FOptions.Groups;
     for (const QString& prefix : prefixes) {
-        for (const char* topic : { "zones/+/messages/+", "notify", "look", "outputs" }) {
+        for (const char* topic : { "zones/+/messages/+", "notify", "look", "outputs", "power", "preset" }) {
             const QByteArray filter = ("panneau/" + prefix + "/" + QLatin1String(topic)).toUtf8();
             mosquitto_subscribe(mosq, nullptr, filter.constData(), 1);
         }
@@ -278,6 +278,12 @@ void TMqttLink::Handle(const QString& topic, const QByteArray& payload)
     } else if (parts.size() == 3 && parts[2] == QLatin1String("look")) {
         const TBoardRead<TBoardLook> look = BoardLook::Read(payload);
         return look.Ok() ? FBoard.SetLook(look.Value(), done) : done({ 400, {}, look.Error() });
+    } else if (parts.size() == 3 && parts[2] == QLatin1String("power")) {
+        const TBoardRead<bool> on = BoardPreset::readPower(payload);
+        return on.Ok() ? FBoard.setPower(on.Value(), done) : done({ 400, {}, on.Error() });
+    } else if (parts.size() == 3 && parts[2] == QLatin1String("preset")) {
+        const TBoardRead<QString> preset = BoardPreset::readPresetName(payload);
+        return preset.Ok() ? FBoard.switchPreset(preset.Value(), done) : done({ 400, {}, preset.Error() });
     } else if (parts.size() == 3 && parts[2] == QLatin1String("outputs")) {
         return done(FBoard.ChangeOutputs(payload));
     }

@@ -293,6 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "playlists.main[0].font", "plain name" },
         ErrorCase { "ScheduleTime", R"({"schedule": [{"from": "22:00", "to": "25:00", "brightness": 30}]})", "schedule[0].to", "HH:mm" },
         ErrorCase { "ScheduleBrightness", R"({"schedule": [{"from": "22:00", "to": "06:00"}]})", "schedule[0].brightness", "required" },
+        ErrorCase { "PresetZone", R"({"presets": {"night": {"playlists": {"side": []}}}})", "presets.night.playlists.side", "no zone" },
+        ErrorCase { "PresetName", R"({"presets": {"a b": {}}})", "presets.a b", "name" },
+        ErrorCase { "PresetLook", R"({"presets": {"night": {"look": {"brightness": 101}}}})", "presets.night.look.brightness", "0 to 100" },
+        ErrorCase { "PresetField", R"({"presets": {"night": {"playlist": {}}}})", "presets.night.playlist", "unknown field" },
         ErrorCase { "Unknown", R"({"widht": 3})", "widht", "unknown field" }),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
 
