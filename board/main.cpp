@@ -6,6 +6,7 @@
 #include "boardserver.h"
 #include "boardview.h"
 #include "mqttlink.h"
+#include "home/homeassistant.h"
 #include "outputs/boardoutputs.h"
 
 #include <panneau/dotmatrixitem.h>
@@ -131,8 +132,14 @@ int main(int argc, char** argv)
                                             QStringLiteral("A name the board answers to beside its addresses and localhost (repeatable)."),
                                             QStringLiteral("NAME"));
     const QCommandLineOption privateOption(QStringLiteral("private"), QStringLiteral("Reads need the token too."));
+    const QCommandLineOption haOption(QStringLiteral("ha-discovery"), QStringLiteral("Announce the board to Home Assistant over MQTT."));
+    const QCommandLineOption haPrefixOption(QStringLiteral("ha-prefix"), QStringLiteral("Home Assistant's discovery prefix."),
+                                            QStringLiteral("PREFIX"), QStringLiteral("homeassistant"));
+    const QCommandLineOption haRemoveOption(QStringLiteral("ha-remove"),
+                                            QStringLiteral("Empty the Home Assistant configs the board announced, then end."));
     parser.addOptions({ boardOption, listenOption, stateOption, tokenOption, rateOption, fullscreenOption, nameOption,
-                        groupOption, mqttOption, userOption, passwordOption, caOption, hostNameOption, privateOption });
+                        groupOption, mqttOption, userOption, passwordOption, caOption, hostNameOption, privateOption,
+                        haOption, haPrefixOption, haRemoveOption });
     // The front's times, which the tests shorten.
     const QCommandLineOption headTimeoutOption(QStringLiteral("head-timeout"), QStringLiteral("Seconds a request's head may take."),
                                                QStringLiteral("S"), QStringLiteral("10"));
@@ -155,6 +162,15 @@ int main(int argc, char** argv)
         if (!BoardMessage::IsId(group) || group.contains(QLatin1Char('.')))
             Refuse(QStringLiteral("--group %1: use letters, digits, '-' and '_'").arg(group));
     }
+
+    const bool homeAssistant = parser.isSet(haOption) || parser.isSet(haRemoveOption);
+    if (homeAssistant && !parser.isSet(mqttOption))
+        Refuse(QStringLiteral("--%1 needs --mqtt: Home Assistant hears of the board through its broker")
+                   .arg(parser.isSet(haOption) ? QStringLiteral("ha-discovery") : QStringLiteral("ha-remove")));
+    if (parser.isSet(haOption) && parser.isSet(haRemoveOption))
+        Refuse(QStringLiteral("--ha-discovery and --ha-remove: give one"));
+    if (!Discovery::isPrefix(parser.value(haPrefixOption)))
+        Refuse(QStringLiteral("--ha-prefix %1: give topic levels without + or #, as homeassistant").arg(parser.value(haPrefixOption)));
 
     TBoardFile file = BoardFile::DefaultBoard();
     if (parser.isSet(boardOption)) {
@@ -248,6 +264,7 @@ int main(int argc, char** argv)
     board.SetOutputs(&outputs);
 
     std::unique_ptr<TMqttLink> mqtt;
+    std::unique_ptr<THomeAssistant> home;
     if (parser.isSet(mqttOption)) {
         const std::optional<HostPort> broker = ParseHostPort(parser.value(mqttOption), false);
         if (!broker)
@@ -263,6 +280,17 @@ int main(int argc, char** argv)
         mqttOptions.CaFile = parser.value(caOption);
         mqtt = std::make_unique<TMqttLink>(board, mqttOptions);
         QObject::connect(&view, &TBoardView::Event, mqtt.get(), &TMqttLink::PublishEvent);
+        if (homeAssistant) {
+            THomeAssistant::Options haOptions;
+            haOptions.prefix = parser.value(haPrefixOption);
+            haOptions.version = QGuiApplication::applicationVersion();
+            haOptions.remove = parser.isSet(haRemoveOption);
+            home = std::make_unique<THomeAssistant>(board, *mqtt, &view, name, haOptions);
+            QObject::connect(home.get(), &THomeAssistant::removed, app.get(), [&app](int count) {
+                std::fprintf(stderr, "panneau-board: emptied the %d Home Assistant configs it had announced\n", count);
+                app->quit();
+            });
+        }
         QString error;
         if (!mqtt->Start(&error))
             Refuse(QStringLiteral("--mqtt: %1").arg(error));

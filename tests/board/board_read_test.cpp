@@ -5,6 +5,7 @@
 #include <boardfile.h>
 #include <boardlook.h>
 #include <boardmessage.h>
+#include <home/discovery.h>
 
 #include <QDir>
 #include <QFile>
@@ -371,4 +372,19 @@ TEST(BrightnessSchedule, PeriodsOverMidnightAndTheLastOneWins)
         EXPECT_EQ(BoardFile::BrightnessAt(schedule, 100, c.Time), c.Brightness) << c.Time.toString().toStdString();
 }
 
+}
+
+// Home Assistant takes node ids of letters, digits, '_' and '-', and
+// states of at most 255 characters, which a cut must not leave half a
+// character in.
+TEST(HomeAssistantDiscovery, NodeIdsAndStatesAsHomeAssistantTakesThem)
+{
+    EXPECT_EQ(Discovery::nodeId(QStringLiteral("hall.2-b_c")), QStringLiteral("panneau-board_hall_2-b_c"));
+    EXPECT_EQ(Discovery::shortState(QString(300, QLatin1Char('a'))).size(), 255);
+    const QString emoji = QString(254, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("b");
+    EXPECT_EQ(Discovery::shortState(emoji), QString(254, QLatin1Char('a')));
+    for (const char* prefix : { "", "a/+", "a/#", "/a", "a/" })
+        EXPECT_FALSE(Discovery::isPrefix(QLatin1String(prefix))) << prefix;
+    EXPECT_TRUE(Discovery::isPrefix(QStringLiteral("homeassistant")));
+    EXPECT_TRUE(Discovery::isPrefix(QStringLiteral("ha/site-1")));
 }
