@@ -95,7 +95,7 @@ int TBoard::Brightness(const QDateTime& now) const
 {
     if (!FState.on)
         return 0;
-    return BoardFile::BrightnessAt(FFile.Schedule, Look().Brightness.value_or(100), now.time());
+    return Schedule::brightnessAt(FFile.Schedule, FFile.location, Look().Brightness.value_or(100), now);
 }
 
 QString TBoard::NewId()

@@ -106,47 +106,6 @@ bool ReadPlaylists(TJsonFields& fields, TBoardFile& board)
     return true;
 }
 
-std::optional<QTime> ReadTime(const QJsonValue& value)
-{
-    const QTime time = QTime::fromString(value.toString(), QStringLiteral("HH:mm"));
-    if (!value.isString() || !time.isValid())
-        return std::nullopt;
-    return time;
-}
-
-bool ReadSchedule(TJsonFields& fields, TBoardFile& board)
-{
-    const QJsonValue value = fields.Take(QStringLiteral("schedule"));
-    if (fields.Failed() || value.isUndefined())
-        return !fields.Failed();
-    if (!value.isArray() || value.toArray().size() > 48)
-        return fields.Fail(QStringLiteral("schedule"),
-                           QStringLiteral("must be an array of up to 48 periods {\"from\", \"to\", \"brightness\"}"));
-    const QJsonArray periods = value.toArray();
-    for (qsizetype i = 0; i < periods.size(); ++i) {
-        const QString path = QStringLiteral("schedule[%1]").arg(i);
-        if (!periods[i].isObject())
-            return fields.Fail(path, QStringLiteral("must be a period {\"from\", \"to\", \"brightness\"}"));
-        TJsonFields period(periods[i].toObject(), path);
-        TBrightnessPeriod p;
-        for (const char* key : { "from", "to" }) {
-            const QString k = QLatin1String(key);
-            const std::optional<QTime> time = ReadTime(period.Take(k));
-            if (!time)
-                period.Fail(period.PathOf(k), QStringLiteral("must be a time of day \"HH:mm\""));
-            else
-                (k == QLatin1String("from") ? p.From : p.To) = *time;
-        }
-        if (!period.Has(QStringLiteral("brightness")))
-            period.Fail(period.PathOf(QStringLiteral("brightness")), QStringLiteral("is required"));
-        period.Int(QStringLiteral("brightness"), 0, 100, p.Brightness);
-        if (const auto error = period.Finish())
-            return fields.Fail(error->Field, error->Message);
-        board.Schedule.append(p);
-    }
-    return true;
-}
-
 }
 
 namespace BoardFile {
@@ -219,7 +178,22 @@ TBoardRead<TBoardFile> Read(const QByteArray& json, const QString& baseDir)
         else
             fields.Fail(read.Error().Field, read.Error().Message);
     }
-    ReadSchedule(fields, board);
+    const QJsonValue location = fields.Take(QStringLiteral("location"));
+    if (!fields.Failed() && !location.isUndefined()) {
+        const TBoardRead<TLocation> read = Schedule::readLocation(location);
+        if (read.Ok())
+            board.location = read.Value();
+        else
+            fields.Fail(read.Error().Field, read.Error().Message);
+    }
+    const QJsonValue schedule = fields.Take(QStringLiteral("schedule"));
+    if (!fields.Failed() && !schedule.isUndefined()) {
+        const TBoardRead<QList<TSchedulePeriod>> read = Schedule::read(schedule, board.location, board.presets.keys());
+        if (read.Ok())
+            board.Schedule = read.Value();
+        else
+            fields.Fail(read.Error().Field, read.Error().Message);
+    }
     const QJsonValue outputs = fields.Take(QStringLiteral("outputs"));
     if (!fields.Failed() && !outputs.isUndefined()) {
         const TBoardRead<QList<TOutputConfig>> read = BoardOutputs::Read(outputs, board.Cols, board.Rows);
@@ -233,16 +207,5 @@ TBoardRead<TBoardFile> Read(const QByteArray& json, const QString& baseDir)
     return board;
 }
 
-int BrightnessAt(const QList<TBrightnessPeriod>& schedule, int base, QTime time)
-{
-    int brightness = base;
-    for (const TBrightnessPeriod& period : schedule) {
-        const bool inside = period.From <= period.To ? time >= period.From && time < period.To
-                                                     : time >= period.From || time < period.To;
-        if (inside)
-            brightness = period.Brightness;
-    }
-    return brightness;
-}
 
 }

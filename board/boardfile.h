@@ -5,6 +5,7 @@
 #include "boardpreset.h"
 #include "boardread.h"
 #include "outputs/outputconfig.h"
+#include "schedule/schedule.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,15 +19,6 @@ struct TBoardZone
 {
     QString Name;
     QRect Rect;
-};
-
-// A dimmer brightness between two times of day; From later than To runs
-// over midnight.
-struct TBrightnessPeriod
-{
-    QTime From;
-    QTime To;
-    int Brightness { 100 };
 };
 
 // What a board file sets up: the board, its zones, where fonts and
@@ -43,7 +35,9 @@ struct TBoardFile
     TBoardAssets Assets;
     // Each zone's starting playlist, by the zone's name.
     QMap<QString, QList<TBoardMessage>> Playlists;
-    QList<TBrightnessPeriod> Schedule;
+    QList<TSchedulePeriod> Schedule;
+    // Where the board stands, for a schedule that follows the sun.
+    std::optional<TLocation> location;
     // The controllers of real LEDs that the board drives.
     QList<TOutputConfig> Outputs;
     // By name.
@@ -65,7 +59,4 @@ TBoardRead<TBoardFile> Read(const QByteArray& json, const QString& baseDir);
 // not all digits, so that a zone in a path is its name when one matches
 // and its index otherwise.
 bool IsZoneName(const QString& name);
-// The brightness in force at `time`: the last period of the schedule that
-// holds it, or `base`.
-int BrightnessAt(const QList<TBrightnessPeriod>& schedule, int base, QTime time);
 }

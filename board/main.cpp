@@ -8,6 +8,7 @@
 #include "mqttlink.h"
 #include "home/homeassistant.h"
 #include "outputs/boardoutputs.h"
+#include "schedule/scheduler.h"
 
 #include <panneau/dotmatrixitem.h>
 
@@ -259,6 +260,8 @@ int main(int argc, char** argv)
     else
         window.show();
     view.Start();
+    TScheduler scheduler(board);
+    scheduler.start();
     TBoardOutputs outputs(file.Outputs, name);
     outputs.Attach(item, &static_cast<const TPanelState&>(*item));
     board.SetOutputs(&outputs);
