@@ -93,7 +93,9 @@ TBoardLook TBoard::look() const
 
 int TBoard::brightness(const QDateTime& now) const
 {
-    return BoardFile::brightnessAt(FFile.schedule, look().brightness.value_or(100), now.time());
+    if (!FState.on)
+        return 0;
+    return Schedule::brightnessAt(FFile.schedule, FFile.location, look().brightness.value_or(100), now);
 }
 
 QString TBoard::newId()
@@ -166,9 +168,9 @@ void TBoard::written(const TBoardState& written, bool ok, const TSaveFailure& fa
     QList<int> zones;
     bool look = false;
     for (const TChange& change : changes) {
-        if (change.zone < 0)
+        if (change.zone == LookChange)
             look = true;
-        else if (!zones.contains(change.zone))
+        else if (change.zone >= 0 && !zones.contains(change.zone))
             zones.append(change.zone);
     }
     // Each zone takes its new playlist once, however many changes the
@@ -177,8 +179,10 @@ void TBoard::written(const TBoardState& written, bool ok, const TSaveFailure& fa
         emit playlistChanged(zone);
     if (look)
         emit lookChanged();
-    for (const TChange& change : changes)
-        emit eventOccurred(change.event);
+    for (const TChange& change : changes) {
+        if (!change.event.isEmpty())
+            emit eventOccurred(change.event);
+    }
     for (const TChange& change : changes)
         tell(change.done, change.reply);
     writeNext();
@@ -290,7 +294,7 @@ void TBoard::setLook(const TBoardLook& change, TBoardDone done)
 {
     FNext.look.merge(change);
     const QJsonObject look = BoardLook::write(lookOf(FNext));
-    take({ -1, { { QStringLiteral("event"), QStringLiteral("look") }, { QStringLiteral("look"), look } }, { 200, look, {} }, std::move(done) });
+    take({ LookChange, { { QStringLiteral("event"), QStringLiteral("look") }, { QStringLiteral("look"), look } }, { 200, look, {} }, std::move(done) });
 }
 
 qint64 TBoard::expire()
@@ -329,6 +333,9 @@ QJsonObject TBoard::boardJson() const
              { QStringLiteral("zones"), zones },
              { QStringLiteral("look"), BoardLook::write(look()) },
              { QStringLiteral("brightness"), brightness(FClock()) },
+             { QStringLiteral("on"), FState.on },
+             { QStringLiteral("preset"), FState.preset.isEmpty() ? QJsonValue() : QJsonValue(FState.preset) },
+             { QStringLiteral("presets"), QJsonArray::fromStringList(FFile.presets.keys()) },
              { QStringLiteral("state"), stateJson() },
              { QStringLiteral("outputs"), FOutputs ? FOutputs->json() : QJsonArray() },
              { QStringLiteral("inputs"), FInputs ? FInputs() : QJsonArray() } };

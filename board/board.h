@@ -118,6 +118,23 @@ public:
 
     // The clock the board reads (tests set it).
     void setClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
+    QDateTime now() const { return FClock(); }
+
+    // Off, every spot is dark (brightness 0) and the board keeps what it
+    // shows and is told, and the look it had comes back when it is on.
+    bool isOn() const { return FState.on; }
+    void setPower(bool on, TBoardDone done);
+    // The preset switched to last (empty: none), and switching to one of
+    // the board file's: its zones' playlists, its look over the clients'.
+    QString preset() const { return FState.preset; }
+    void switchPreset(const QString& name, TBoardDone done);
+    // The retained topics announced to Home Assistant.
+    QStringList announced() const { return FState.announced; }
+    void setAnnounced(const QStringList& topics, TBoardDone done);
+    // Asks the view to end the message that interrupts, or to move each
+    // zone on to its next message; nothing is kept.
+    void dismiss() { emit dismissRequested(); }
+    void next() { emit nextRequested(); }
 
 signals:
     void playlistChanged(int zone);
@@ -127,16 +144,23 @@ signals:
     void notifyCleared();
     // What clients that watch are told: a playlist or the look changed.
     void eventOccurred(const QJsonObject& event);
+    void dismissRequested();
+    void nextRequested();
 
 private:
     // A change taken into FNext, waiting for the write that holds it.
     struct TChange
     {
-        int zone; // -1: the look
+        // A zone, or what else the change is to.
+        int zone;
         QJsonObject event;
         TBoardReply reply;
         TBoardDone done;
     };
+
+    // A change to the look or the power, or to a record that nothing shows.
+    static constexpr int LookChange = -1;
+    static constexpr int RecordChange = -2;
 
     QString newId();
     // Takes the change made to FNext in `zone` and writes it.

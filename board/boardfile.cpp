@@ -106,47 +106,6 @@ bool readPlaylists(TJsonFields& fields, TBoardFile& board)
     return true;
 }
 
-std::optional<QTime> readTime(const QJsonValue& value)
-{
-    const QTime time = QTime::fromString(value.toString(), QStringLiteral("HH:mm"));
-    if (!value.isString() || !time.isValid())
-        return std::nullopt;
-    return time;
-}
-
-bool readSchedule(TJsonFields& fields, TBoardFile& board)
-{
-    const QJsonValue value = fields.take(QStringLiteral("schedule"));
-    if (fields.failed() || value.isUndefined())
-        return !fields.failed();
-    if (!value.isArray() || value.toArray().size() > 48)
-        return fields.fail(QStringLiteral("schedule"),
-                           QStringLiteral("must be an array of up to 48 periods {\"from\", \"to\", \"brightness\"}"));
-    const QJsonArray periods = value.toArray();
-    for (qsizetype i = 0; i < periods.size(); ++i) {
-        const QString path = QStringLiteral("schedule[%1]").arg(i);
-        if (!periods[i].isObject())
-            return fields.fail(path, QStringLiteral("must be a period {\"from\", \"to\", \"brightness\"}"));
-        TJsonFields period(periods[i].toObject(), path);
-        TBrightnessPeriod p;
-        for (const char* key : { "from", "to" }) {
-            const QString k = QLatin1String(key);
-            const std::optional<QTime> time = readTime(period.take(k));
-            if (!time)
-                period.fail(period.pathOf(k), QStringLiteral("must be a time of day \"HH:mm\""));
-            else
-                (k == QLatin1String("from") ? p.from : p.to) = *time;
-        }
-        if (!period.has(QStringLiteral("brightness")))
-            period.fail(period.pathOf(QStringLiteral("brightness")), QStringLiteral("is required"));
-        period.readInt(QStringLiteral("brightness"), 0, 100, p.brightness);
-        if (const auto error = period.finish())
-            return fields.fail(error->field, error->message);
-        board.schedule.append(p);
-    }
-    return true;
-}
-
 }
 
 namespace BoardFile {
@@ -208,12 +167,38 @@ TBoardRead<TBoardFile> read(const QByteArray& json, const QString& baseDir)
     readZones(fields, board);
     readFolders(fields, baseDir, board);
     readPlaylists(fields, board);
-    readSchedule(fields, board);
+    const QJsonValue presets = fields.take(QStringLiteral("presets"));
+    if (!fields.failed() && !presets.isUndefined()) {
+        QStringList zones;
+        for (const TBoardZone& zone : std::as_const(board.zones))
+            zones.append(zone.name);
+        const TBoardRead<QMap<QString, TBoardPreset>> read = BoardPreset::read(presets, zones, board.assets);
+        if (read.ok())
+            board.presets = read.value();
+        else
+            fields.fail(read.error().field, read.error().message);
+    }
+    const QJsonValue location = fields.take(QStringLiteral("location"));
+    if (!fields.failed() && !location.isUndefined()) {
+        const TBoardRead<TLocation> read = Schedule::readLocation(location);
+        if (read.ok())
+            board.location = read.value();
+        else
+            fields.fail(read.error().field, read.error().message);
+    }
+    const QJsonValue schedule = fields.take(QStringLiteral("schedule"));
+    if (!fields.failed() && !schedule.isUndefined()) {
+        const TBoardRead<QList<TSchedulePeriod>> read = Schedule::read(schedule, board.location, board.presets.keys());
+        if (read.ok())
+            board.schedule = read.value();
+        else
+            fields.fail(read.error().field, read.error().message);
+    }
     const QJsonValue outputs = fields.take(QStringLiteral("outputs"));
     if (!fields.failed() && !outputs.isUndefined()) {
         const TBoardRead<QList<TOutputConfig>> read = BoardOutputs::read(outputs, board.cols, board.rows);
         if (read.ok())
-            board.Outputs = read.value();
+            board.outputs = read.value();
         else
             fields.fail(read.error().field, read.error().message);
     }
@@ -230,16 +215,5 @@ TBoardRead<TBoardFile> read(const QByteArray& json, const QString& baseDir)
     return board;
 }
 
-int brightnessAt(const QList<TBrightnessPeriod>& schedule, int base, QTime time)
-{
-    int brightness = base;
-    for (const TBrightnessPeriod& period : schedule) {
-        const bool inside = period.from <= period.to ? time >= period.from && time < period.to
-                                                     : time >= period.from || time < period.to;
-        if (inside)
-            brightness = period.brightness;
-    }
-    return brightness;
-}
 
 }

@@ -2,9 +2,11 @@
 
 #include "boardlook.h"
 #include "boardmessage.h"
+#include "boardpreset.h"
 #include "boardread.h"
 #include "inputs/inputconfig.h"
 #include "outputs/outputconfig.h"
+#include "schedule/schedule.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,15 +20,6 @@ struct TBoardZone
 {
     QString name;
     QRect rect;
-};
-
-// A dimmer brightness between two times of day; `from` later than `to` runs
-// over midnight.
-struct TBrightnessPeriod
-{
-    QTime from;
-    QTime to;
-    int brightness { 100 };
 };
 
 // What a board file sets up: the board, its zones, where fonts and
@@ -43,9 +36,13 @@ struct TBoardFile
     TBoardAssets assets;
     // Each zone's starting playlist, by the zone's name.
     QMap<QString, QList<TBoardMessage>> playlists;
-    QList<TBrightnessPeriod> schedule;
+    QList<TSchedulePeriod> schedule;
+    // Where the board stands, for a schedule that follows the sun.
+    std::optional<TLocation> location;
     // The controllers of real LEDs that the board drives.
-    QList<TOutputConfig> Outputs;
+    QList<TOutputConfig> outputs;
+    // By name.
+    QMap<QString, TBoardPreset> presets;
     // The streams from lighting software that zones show.
     QList<TInputConfig> inputs;
 };
@@ -65,7 +62,4 @@ TBoardRead<TBoardFile> read(const QByteArray& json, const QString& baseDir);
 // not all digits, so that a zone in a path is its name when one matches
 // and its index otherwise.
 bool isZoneName(const QString& name);
-// The brightness in force at `time`: the last period of the schedule that
-// holds it, or `base`.
-int brightnessAt(const QList<TBrightnessPeriod>& schedule, int base, QTime time);
 }

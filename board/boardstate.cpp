@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
+
 using namespace Panneau;
 
 namespace {
@@ -17,6 +19,8 @@ namespace {
 // A moment far beyond any lifetime, and within what a double holds as a
 // whole number.
 constexpr qint64 LatestExpiry = qint64(1) << 53;
+// More than a board with its most zones announces.
+constexpr int MaxAnnounced = 1024;
 
 TBoardRead<TStoredMessage> readStored(const QJsonValue& value, const TBoardAssets& assets, const QString& path)
 {
@@ -53,12 +57,18 @@ QByteArray write(const TBoardState& state)
         }
         playlists.insert(it.key(), messages);
     }
-    const QJsonObject root {
+    QJsonObject root {
         { QStringLiteral("version"), 1 },
         { QStringLiteral("nextId"), state.nextId },
         { QStringLiteral("look"), BoardLook::write(state.look) },
         { QStringLiteral("playlists"), playlists },
     };
+    if (!state.on)
+        root.insert(QStringLiteral("on"), false);
+    if (!state.preset.isEmpty())
+        root.insert(QStringLiteral("preset"), state.preset);
+    if (!state.announced.isEmpty())
+        root.insert(QStringLiteral("announced"), QJsonArray::fromStringList(state.announced));
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -80,6 +90,17 @@ TBoardRead<TBoardState> read(const QByteArray& bytes, const TBoardAssets& assets
         if (!read.ok())
             return read.error();
         state.look = read.value();
+    }
+    fields.readBool(QStringLiteral("on"), state.on);
+    fields.readString(QStringLiteral("preset"), BoardMessage::MaxIdLength, state.preset);
+    const QJsonValue announced = fields.take(QStringLiteral("announced"));
+    if (!fields.failed() && !announced.isUndefined()) {
+        const QJsonArray topics = announced.toArray();
+        if (!announced.isArray() || topics.size() > MaxAnnounced
+            || std::any_of(topics.begin(), topics.end(), [](const QJsonValue& t) { return !t.isString() || t.toString().size() > 1024; }))
+            fields.fail(QStringLiteral("announced"), QStringLiteral("must be an array of up to %1 topics").arg(MaxAnnounced));
+        for (const QJsonValue& topic : topics)
+            state.announced.append(topic.toString());
     }
     const QJsonValue playlists = fields.take(QStringLiteral("playlists"));
     if (!fields.failed() && !playlists.isObject())

@@ -33,6 +33,13 @@ struct TBoardState
     TBoardLook look;
     // The number in the next id the board gives ("m12").
     qint64 nextId { 1 };
+    // Switched off, the board shows nothing and keeps the rest.
+    bool on { true };
+    // The preset switched to last; empty for none.
+    QString preset;
+    // The retained topics announced to Home Assistant, which --ha-remove
+    // empties.
+    QStringList announced;
 };
 
 namespace BoardState {

@@ -22,6 +22,7 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     FItem.setRowHeight(file.spotHeight);
     FItem.setColCount(file.cols);
     FItem.setRowCount(file.rows);
+    FOwnColors = { FItem.backGroundColor(), FItem.gridColor(), FItem.unlitColor() };
     FSign = std::make_unique<TSign>(&FItem);
     QList<QRect> zones;
     for (const TBoardZone& zone : file.zones)
@@ -43,6 +44,19 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
     connect(&board, &TBoard::notifyRequested, this, &TBoardView::interrupt);
     connect(&board, &TBoard::notifyCleared, this, &TBoardView::clearInterruptions);
     board.setNotifyWaiting([this] { return int(FWaiting.size()) + (FInterrupted ? 1 : 0); });
+    connect(&board, &TBoard::dismissRequested, this, [this] {
+        if (FInterrupted)
+            endInterruption();
+    });
+    connect(&board, &TBoard::nextRequested, this, [this] {
+        if (FInterrupted)
+            return;
+        for (int zone = 0; zone < FPlays.size(); ++zone) {
+            const ZonePlay& play = FPlays[zone];
+            if (play.ids.size() > 1)
+                loadZone(zone, play.ids.value((play.current + 1) % int(play.ids.size())));
+        }
+    });
     connect(FSign.get(), &TSign::messageDone, this, &TBoardView::onMessageDone);
     connect(FSign.get(), &TSign::playlistEnded, this, &TBoardView::onPlaylistEnded);
     connect(FSign.get(), &TSign::textShown, this, &TBoardView::onTextShown);
@@ -148,12 +162,17 @@ void TBoardView::applyLook()
     const TBoardLook look = FBoard.look();
     if (look.spot)
         FItem.setSpotColor(Panneau::ColorToQColor(QColorToColor(*look.spot)));
-    if (look.background)
-        FItem.setBackGroundColor(Panneau::ColorToQColor(QColorToColor(*look.background)));
-    if (look.grid)
-        FItem.setGridColor(Panneau::ColorToQColor(QColorToColor(*look.grid)));
-    if (look.unlit)
-        FItem.setUnlitColor(Panneau::ColorToQColor(QColorToColor(*look.unlit)));
+    // Off, the brightness darkens the spots, and the colours that it
+    // leaves alone (the background that unlit spots show, the grid) go
+    // dark too; on, they are the look's or the item's own again.
+    const auto shown = [this](const std::optional<QColor>& color, const QColor& own) {
+        if (!FBoard.isOn())
+            return QColor(Qt::black);
+        return color ? Panneau::ColorToQColor(QColorToColor(*color)) : own;
+    };
+    FItem.setBackGroundColor(shown(look.background, FOwnColors[0]));
+    FItem.setGridColor(shown(look.grid, FOwnColors[1]));
+    FItem.setUnlitColor(shown(look.unlit, FOwnColors[2]));
     if (look.glow)
         FItem.setGlow(*look.glow);
     if (look.shape)

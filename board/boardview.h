@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 
 class TDotMatrixItem;
@@ -95,4 +96,6 @@ private:
     int FInterruptZone { -1 };
     QList<QString> FResumeIds;
     QTimer FClockTimer;
+    // The item's background, grid and unlit colours before any look.
+    std::array<QColor, 3> FOwnColors;
 };

@@ -6,8 +6,10 @@
 #include "boardserver.h"
 #include "boardview.h"
 #include "mqttlink.h"
+#include "home/homeassistant.h"
 #include "inputs/boardinputs.h"
 #include "outputs/boardoutputs.h"
+#include "schedule/scheduler.h"
 #include "service/servicenotifier.h"
 
 #include <panneau/dotmatrixitem.h>
@@ -133,8 +135,14 @@ int main(int argc, char** argv)
                                             QStringLiteral("A name the board answers to beside its addresses and localhost (repeatable)."),
                                             QStringLiteral("NAME"));
     const QCommandLineOption privateOption(QStringLiteral("private"), QStringLiteral("Reads need the token too."));
+    const QCommandLineOption haOption(QStringLiteral("ha-discovery"), QStringLiteral("Announce the board to Home Assistant over MQTT."));
+    const QCommandLineOption haPrefixOption(QStringLiteral("ha-prefix"), QStringLiteral("Home Assistant's discovery prefix."),
+                                            QStringLiteral("PREFIX"), QStringLiteral("homeassistant"));
+    const QCommandLineOption haRemoveOption(QStringLiteral("ha-remove"),
+                                            QStringLiteral("Empty the Home Assistant configs the board announced, then end."));
     parser.addOptions({ boardOption, listenOption, stateOption, tokenOption, rateOption, fullscreenOption, nameOption,
-                        groupOption, mqttOption, userOption, passwordOption, caOption, hostNameOption, privateOption });
+                        groupOption, mqttOption, userOption, passwordOption, caOption, hostNameOption, privateOption,
+                        haOption, haPrefixOption, haRemoveOption });
     // The front's times, which the tests shorten.
     const QCommandLineOption headTimeoutOption(QStringLiteral("head-timeout"), QStringLiteral("Seconds a request's head may take."),
                                                QStringLiteral("S"), QStringLiteral("10"));
@@ -157,6 +165,15 @@ int main(int argc, char** argv)
         if (!BoardMessage::isId(group) || group.contains(QLatin1Char('.')))
             refuse(QStringLiteral("--group %1: use letters, digits, '-' and '_'").arg(group));
     }
+
+    const bool homeAssistant = parser.isSet(haOption) || parser.isSet(haRemoveOption);
+    if (homeAssistant && !parser.isSet(mqttOption))
+        refuse(QStringLiteral("--%1 needs --mqtt: Home Assistant hears of the board through its broker")
+                   .arg(parser.isSet(haOption) ? QStringLiteral("ha-discovery") : QStringLiteral("ha-remove")));
+    if (parser.isSet(haOption) && parser.isSet(haRemoveOption))
+        refuse(QStringLiteral("--ha-discovery and --ha-remove: give one"));
+    if (!Discovery::isPrefix(parser.value(haPrefixOption)))
+        refuse(QStringLiteral("--ha-prefix %1: give topic levels without + or #, as homeassistant").arg(parser.value(haPrefixOption)));
 
     TBoardFile file = BoardFile::defaultBoard();
     if (parser.isSet(boardOption)) {
@@ -245,7 +262,9 @@ int main(int argc, char** argv)
     else
         window.show();
     view.start();
-    TBoardOutputs outputs(file.Outputs, name);
+    TScheduler scheduler(board);
+    scheduler.start();
+    TBoardOutputs outputs(file.outputs, name);
     outputs.attach(item, &static_cast<const TPanelState&>(*item));
     board.setOutputs(&outputs);
     TBoardInputs inputs(file.inputs, file.zones);
@@ -257,6 +276,7 @@ int main(int argc, char** argv)
     QObject::connect(&inputs, &TBoardInputs::eventOccurred, &server, &TBoardServer::broadcast);
 
     std::unique_ptr<TMqttLink> mqtt;
+    std::unique_ptr<THomeAssistant> home;
     if (parser.isSet(mqttOption)) {
         const std::optional<HostPort> broker = parseHostPort(parser.value(mqttOption), false);
         if (!broker)
@@ -273,6 +293,17 @@ int main(int argc, char** argv)
         mqtt = std::make_unique<TMqttLink>(board, mqttOptions);
         QObject::connect(&view, &TBoardView::eventOccurred, mqtt.get(), &TMqttLink::publishEvent);
         QObject::connect(&inputs, &TBoardInputs::eventOccurred, mqtt.get(), &TMqttLink::publishEvent);
+        if (homeAssistant) {
+            THomeAssistant::Options haOptions;
+            haOptions.prefix = parser.value(haPrefixOption);
+            haOptions.version = QGuiApplication::applicationVersion();
+            haOptions.remove = parser.isSet(haRemoveOption);
+            home = std::make_unique<THomeAssistant>(board, *mqtt, &view, name, haOptions);
+            QObject::connect(home.get(), &THomeAssistant::removed, app.get(), [&app](int count) {
+                std::fprintf(stderr, "panneau-board: emptied the %d Home Assistant configs it had announced\n", count);
+                app->quit();
+            });
+        }
         QString error;
         if (!mqtt->start(&error))
             refuse(QStringLiteral("--mqtt: %1").arg(error));

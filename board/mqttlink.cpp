@@ -104,6 +104,7 @@ bool TMqttLink::start(QString* error)
     mosquitto_connect_callback_set(FMosq, &TMqttLink::onConnect);
     mosquitto_disconnect_callback_set(FMosq, &TMqttLink::onDisconnect);
     mosquitto_message_callback_set(FMosq, &TMqttLink::onMessage);
+    mosquitto_publish_callback_set(FMosq, &TMqttLink::onPublish);
     FMisc.start();
     connectToBroker();
     return true;
@@ -218,9 +219,36 @@ void TMqttLink::onConnect(mosquitto* mosq, void* self, int rc)
             mosquitto_subscribe(mosq, nullptr, filter.constData(), 1);
         }
     }
+    for (const QString& filter : std::as_const(link->FSubscriptions))
+        mosquitto_subscribe(mosq, nullptr, filter.toUtf8().constData(), 1);
     link->publish(QStringLiteral("status"), "online", true);
     link->publishState();
     emit link->connectedChanged(true);
+}
+
+void TMqttLink::onPublish(mosquitto*, void* self, int messageId)
+{
+    emit static_cast<TMqttLink*>(self)->published(messageId);
+}
+
+void TMqttLink::addSubscription(const QString& filter)
+{
+    if (FSubscriptions.contains(filter))
+        return;
+    FSubscriptions.append(filter);
+    if (FMosq && FConnected && !FConnecting)
+        mosquitto_subscribe(FMosq, nullptr, filter.toUtf8().constData(), 1);
+}
+
+int TMqttLink::publishTopic(const QString& topic, const QByteArray& payload, bool retain)
+{
+    if (!FMosq || !FConnected || FConnecting)
+        return 0;
+    int id = 0;
+    const int rc = mosquitto_publish(FMosq, &id, topic.toUtf8().constData(), int(payload.size()), payload.constData(), 1, retain);
+    if (FWrite)
+        FWrite->setEnabled(mosquitto_want_write(FMosq));
+    return rc == MOSQ_ERR_SUCCESS ? id : 0;
 }
 
 void TMqttLink::onDisconnect(mosquitto*, void* self, int)
@@ -232,6 +260,16 @@ void TMqttLink::onMessage(mosquitto*, void* self, const mosquitto_message* messa
 {
     auto* link = static_cast<TMqttLink*>(self);
     const QString topic = QString::fromUtf8(message->topic);
+    for (const QString& filter : std::as_const(link->FSubscriptions)) {
+        bool matches = false;
+        mosquitto_topic_matches_sub(filter.toUtf8().constData(), message->topic, &matches);
+        if (!matches)
+            continue;
+        if (message->payloadlen > MaxPayload)
+            return link->teller(topic)(TBoardReply::fail(413, QString(), QStringLiteral("the payload is over 64 KiB")));
+        emit link->messageArrived(topic, QByteArray(static_cast<const char*>(message->payload), message->payloadlen), message->retain);
+        return;
+    }
     // Only a message the broker stored comes retained: one that somebody
     // left on a command topic, which every connection would apply again.
     if (message->retain) {

@@ -67,13 +67,27 @@ public:
     bool isConnected() const { return FConnected; }
     void publishEvent(const QJsonObject& event);
 
+    // Topics beyond the board's own commands, subscribed at each
+    // connection; what arrives on them goes to messageArrived, retained
+    // or not, for its taker to judge.
+    void addSubscription(const QString& filter);
+    // Publishes on any topic with QoS 1; the message id, or 0 when not
+    // connected.
+    int publishTopic(const QString& topic, const QByteArray& payload, bool retain);
+    // What tells a refusal of a message on `topic` on the errors topic.
+    TBoardDone errorteller(const QString& topic) { return teller(topic); }
+
 signals:
     void connectedChanged(bool connected);
+    void messageArrived(const QString& topic, const QByteArray& payload, bool retained);
+    // The broker has the message with that id.
+    void published(int messageId);
 
 private:
     static void onConnect(mosquitto*, void* self, int rc);
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void onPublish(mosquitto*, void* self, int messageId);
 
     // Connects on a thread of its own; connected() takes the answer.
     void connectToBroker();
@@ -109,4 +123,5 @@ private:
     bool FConnected { false };
     // The broker's last refusal, told once until it changes or a login works.
     int FRefused { 0 };
+    QStringList FSubscriptions;
 };

@@ -1,10 +1,11 @@
 // Reads any bytes as a board's message, playlist, interrupting message
-// and look, the readers of what clients send over HTTP and MQTT. None may
+// and look, power and preset, the readers of what clients send over HTTP and MQTT. None may
 // crash; a message that is read must be written and read back to the
 // same message, so that what the board stores is what it accepted.
 
 #include <boardlook.h>
 #include <boardmessage.h>
+#include <boardpreset.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -59,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     BoardMessage::readList(bytes, Assets());
     BoardMessage::readNotify(bytes, Assets());
+    BoardPreset::readPower(bytes);
+    BoardPreset::readPresetName(bytes);
     const TBoardRead<TBoardLook> look = BoardLook::read(bytes);
     if (look.ok()) {
         const TBoardRead<TBoardLook> again = BoardLook::read(BoardLook::write(look.value()), QString());

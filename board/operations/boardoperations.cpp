@@ -2,6 +2,7 @@
 
 #include "boardlook.h"
 #include "boardmessage.h"
+#include "boardpreset.h"
 #include "boardview.h"
 
 #include <panneau/panelimage.h>
@@ -85,6 +86,22 @@ void setLook(const TOperationContext& c, const TOperationCall& call, const TOper
     c.board.setLook(look.value(), replying(done));
 }
 
+void setPower(const TOperationContext& c, const TOperationCall& call, const TOperationDone& done)
+{
+    const TBoardRead<bool> on = BoardPreset::readPower(call.body);
+    if (!on.ok())
+        return done(refused(400, on.error()));
+    c.board.setPower(on.value(), replying(done));
+}
+
+void switchPreset(const TOperationContext& c, const TOperationCall& call, const TOperationDone& done)
+{
+    const TBoardRead<QString> preset = BoardPreset::readPresetName(call.body);
+    if (!preset.ok())
+        return done(refused(400, preset.error()));
+    c.board.switchPreset(preset.value(), replying(done));
+}
+
 void changeOutputs(const TOperationContext& c, const TOperationCall& call, const TOperationDone& done)
 {
     done(replyOf(c.board.changeOutputs(call.body)));
@@ -159,6 +176,8 @@ const QList<TBoardOperation>& all()
         { "notify", "POST", QStringLiteral("/api/notify"), QStringLiteral("notify"), notify },
         { "notify.clear", "DELETE", QStringLiteral("/api/notify"), QStringLiteral("notify/clear"), clearNotify },
         { "look", "PUT", QStringLiteral("/api/look"), QStringLiteral("look"), setLook },
+        { "power", "PUT", QStringLiteral("/api/power"), QStringLiteral("power"), setPower },
+        { "preset", "PUT", QStringLiteral("/api/preset"), QStringLiteral("preset"), switchPreset },
         { "outputs", "PUT", QStringLiteral("/api/outputs"), QStringLiteral("outputs"), changeOutputs },
         { "zone", "GET", QStringLiteral("/api/zones/{zone}"), QString(), readZone },
         { "messages", "GET", QStringLiteral("/api/zones/{zone}/messages"), QString(), readMessages },

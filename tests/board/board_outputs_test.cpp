@@ -30,7 +30,7 @@ TEST(BoardOutputsRead, EveryFieldOfEachProtocol)
          "region": {"x": 32}, "enabled": false},
         {"protocol": "artnet", "host": "10.0.0.9", "port": 6455, "net": 1, "subnet": 2, "universe": 3, "sync": true}])");
     ASSERT_TRUE(read.ok()) << read.error().text().toStdString();
-    const QList<TOutputConfig>& o = read.value().Outputs;
+    const QList<TOutputConfig>& o = read.value().outputs;
     ASSERT_EQ(o.size(), 3);
     EXPECT_EQ(o[0].name, QStringLiteral("wled"));
     EXPECT_EQ(o[0].region, QRect(0, 0, 32, 8));
@@ -95,7 +95,7 @@ TEST(BoardOutputsChange, OnlyWhatMayChangeAndAllOrNothing)
     const TBoardRead<TBoardFile> read = Board(R"([{"name": "left", "protocol": "ddp", "host": "127.0.0.1"},
                                                    {"name": "right", "protocol": "ddp", "host": "127.0.0.1"}])");
     ASSERT_TRUE(read.ok());
-    TBoardOutputs outputs(read.value().Outputs, QStringLiteral("hall"));
+    TBoardOutputs outputs(read.value().outputs, QStringLiteral("hall"));
     const struct
     {
         const char* body;

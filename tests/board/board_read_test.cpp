@@ -5,6 +5,7 @@
 #include <boardfile.h>
 #include <boardlook.h>
 #include <boardmessage.h>
+#include <home/discovery.h>
 
 #include <QDir>
 #include <QFile>
@@ -321,7 +322,23 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase { "PlaylistFontOutside", R"({"folders": {"fonts": "fonts"}, "playlists": {"main": [{"text": "A", "font": "../secret.font"}]}})",
                     "playlists.main[0].font", "plain name" },
         ErrorCase { "ScheduleTime", R"({"schedule": [{"from": "22:00", "to": "25:00", "brightness": 30}]})", "schedule[0].to", "HH:mm" },
-        ErrorCase { "ScheduleBrightness", R"({"schedule": [{"from": "22:00", "to": "06:00"}]})", "schedule[0].brightness", "required" },
+        ErrorCase { "ScheduleNothing", R"({"schedule": [{"from": "22:00", "to": "06:00"}]})", "schedule[0]", "does nothing" },
+        ErrorCase { "ScheduleSunWithoutLocation", R"({"schedule": [{"from": "sunset", "to": "06:00", "off": true}]})", "schedule[0]", "location" },
+        ErrorCase { "ScheduleOffset", R"({"location": {"latitude": 1, "longitude": 2}, "schedule": [{"from": "sunset+800", "to": "06:00", "off": true}]})",
+                    "schedule[0].from", "sunset-30" },
+        ErrorCase { "ScheduleDay", R"({"schedule": [{"from": "22:00", "to": "06:00", "off": true, "days": ["sat", "Sunday"]}]})",
+                    "schedule[0].days", "mon, tue" },
+        ErrorCase { "ScheduleDate", R"({"schedule": [{"from": "22:00", "to": "06:00", "off": true, "dates": ["02-30"]}]})",
+                    "schedule[0].dates[0]", "MM-DD" },
+        ErrorCase { "ScheduleRangeYears", R"({"schedule": [{"from": "22:00", "to": "06:00", "off": true, "dates": ["2025-12-24..12-26"]}]})",
+                    "schedule[0].dates[0]", "both ends" },
+        ErrorCase { "SchedulePreset", R"({"schedule": [{"from": "22:00", "to": "06:00", "preset": "night"}]})", "schedule[0].preset", "no preset" },
+        ErrorCase { "Latitude", R"({"location": {"latitude": 91, "longitude": 0}})", "location.latitude", "-90 to 90" },
+        ErrorCase { "LongitudeMissing", R"({"location": {"latitude": 45}})", "location.longitude", "required" },
+        ErrorCase { "PresetZone", R"({"presets": {"night": {"playlists": {"side": []}}}})", "presets.night.playlists.side", "no zone" },
+        ErrorCase { "PresetName", R"({"presets": {"a b": {}}})", "presets.a b", "name" },
+        ErrorCase { "PresetLook", R"({"presets": {"night": {"look": {"brightness": 101}}}})", "presets.night.look.brightness", "0 to 100" },
+        ErrorCase { "PresetField", R"({"presets": {"night": {"playlist": {}}}})", "presets.night.playlist", "unknown field" },
         ErrorCase { "Unknown", R"({"widht": 3})", "widht", "unknown field" }),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.Name); });
 
@@ -379,10 +396,17 @@ TEST(BoardFileRead, NoFieldsIsTheDefaultBoard)
 
 TEST(BrightnessSchedule, PeriodsOverMidnightAndTheLastOneWins)
 {
-    const QList<TBrightnessPeriod> schedule {
-        { QTime(22, 0), QTime(6, 0), 30 },
-        { QTime(0, 0), QTime(1, 0), 10 },
-        { QTime(12, 0), QTime(13, 0), 60 },
+    const auto period = [](QTime from, QTime to, int brightness) {
+        TSchedulePeriod p;
+        p.from.time = from;
+        p.to.time = to;
+        p.brightness = brightness;
+        return p;
+    };
+    const QList<TSchedulePeriod> schedule {
+        period(QTime(22, 0), QTime(6, 0), 30),
+        period(QTime(0, 0), QTime(1, 0), 10),
+        period(QTime(12, 0), QTime(13, 0), 60),
     };
     const struct
     {
@@ -393,7 +417,23 @@ TEST(BrightnessSchedule, PeriodsOverMidnightAndTheLastOneWins)
         { QTime(5, 59), 30 },   { QTime(6, 0), 100 }, { QTime(12, 30), 60 }, { QTime(13, 0), 100 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BoardFile::brightnessAt(schedule, 100, c.Time), c.Brightness) << c.Time.toString().toStdString();
+        EXPECT_EQ(Schedule::brightnessAt(schedule, std::nullopt, 100, QDateTime(QDate(2025, 3, 12), c.Time)), c.Brightness)
+            << c.Time.toString().toStdString();
 }
 
+}
+
+// Home Assistant takes node ids of letters, digits, '_' and '-', and
+// states of at most 255 characters, which a cut must not leave half a
+// character in.
+TEST(HomeAssistantDiscovery, NodeIdsAndStatesAsHomeAssistantTakesThem)
+{
+    EXPECT_EQ(Discovery::nodeId(QStringLiteral("hall.2-b_c")), QStringLiteral("panneau-board_hall_2-b_c"));
+    EXPECT_EQ(Discovery::shortState(QString(300, QLatin1Char('a'))).size(), 255);
+    const QString emoji = QString(254, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("b");
+    EXPECT_EQ(Discovery::shortState(emoji), QString(254, QLatin1Char('a')));
+    for (const char* prefix : { "", "a/+", "a/#", "/a", "a/" })
+        EXPECT_FALSE(Discovery::isPrefix(QLatin1String(prefix))) << prefix;
+    EXPECT_TRUE(Discovery::isPrefix(QStringLiteral("homeassistant")));
+    EXPECT_TRUE(Discovery::isPrefix(QStringLiteral("ha/site-1")));
 }
