@@ -1,5 +1,7 @@
 #include "board.h"
 
+#include "sources/sources.h"
+
 #include <QJsonArray>
 
 using namespace Panneau;
@@ -311,7 +313,8 @@ QJsonObject TBoard::BoardJson() const
              { QStringLiteral("preset"), FState.preset.isEmpty() ? QJsonValue() : QJsonValue(FState.preset) },
              { QStringLiteral("presets"), QJsonArray::fromStringList(FFile.presets.keys()) },
              { QStringLiteral("state"), StateJson() },
-             { QStringLiteral("outputs"), FOutputs ? FOutputs->Json() : QJsonArray() } };
+             { QStringLiteral("outputs"), FOutputs ? FOutputs->Json() : QJsonArray() },
+             { QStringLiteral("sources"), FSources ? FSources->json() : QJsonArray() } };
 }
 
 QJsonObject TBoard::StateJson() const

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QObject>
 
+class TSources;
+
 // The answer to an operation, in HTTP's terms (MQTT sends the errors to
 // its errors topic): a status, and the body or the error.
 struct TBoardReply
@@ -104,6 +106,10 @@ public:
                         : TBoardReply::Fail(404, QString(), QStringLiteral("the board file sets up no outputs"));
     }
     QJsonObject ZoneJson(int zone, const QString& showing) const;
+    // The board file's sources at work, which BoardJson reports and the
+    // view shows; none unless set.
+    void setSources(TSources* sources) { FSources = sources; }
+    TSources* sources() const { return FSources; }
 
     // The clock the board reads (tests set it).
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
@@ -173,4 +179,5 @@ private:
     QList<TChange> FInWrite;
     std::function<QDateTime()> FClock { [] { return QDateTime::currentDateTime(); } };
     TOutputControl* FOutputs { nullptr };
+    TSources* FSources { nullptr };
 };

@@ -166,6 +166,18 @@ TBoardRead<TBoardFile> Read(const QByteArray& json, const QString& baseDir)
     }
     ReadZones(fields, board);
     ReadFolders(fields, baseDir, board);
+    // Before the messages, which may name them.
+    const QJsonValue sources = fields.Take(QStringLiteral("sources"));
+    if (!fields.Failed() && !sources.isUndefined()) {
+        const TBoardRead<QList<TSourceConfig>> read = SourceConfig::read(sources);
+        if (read.Ok()) {
+            board.sources = read.Value();
+            for (const TSourceConfig& source : board.sources)
+                board.Assets.sources.append(source.name);
+        } else {
+            fields.Fail(read.Error().Field, read.Error().Message);
+        }
+    }
     ReadPlaylists(fields, board);
     const QJsonValue presets = fields.Take(QStringLiteral("presets"));
     if (!fields.Failed() && !presets.isUndefined()) {

@@ -6,6 +6,7 @@
 #include "boardread.h"
 #include "outputs/outputconfig.h"
 #include "schedule/schedule.h"
+#include "sources/sourceconfig.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,6 +43,8 @@ struct TBoardFile
     QList<TOutputConfig> Outputs;
     // By name.
     QMap<QString, TBoardPreset> presets;
+    // Texts the board fetches itself; their names are in Assets.sources.
+    QList<TSourceConfig> sources;
 };
 
 namespace BoardFile {

@@ -149,6 +149,26 @@ bool ReadAsset(TJsonFields& fields, const QString& key, TBoardAssets::Kind kind,
     return true;
 }
 
+// A source in place of the text: one of the board file's, named, never
+// an address.
+bool ReadSource(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& message)
+{
+    const QString key = QStringLiteral("source");
+    if (!fields.String(key, BoardMessage::MaxIdLength, message.source))
+        return false;
+    if (!assets.sources.contains(message.source)) {
+        return fields.Fail(fields.PathOf(key), assets.sources.isEmpty()
+                               ? QStringLiteral("the board file sets up no sources")
+                               : QStringLiteral("no source is named \"%1\"; the board file's are %2")
+                                     .arg(message.source, assets.sources.join(QStringLiteral(", "))));
+    }
+    if (fields.Has(QStringLiteral("text")))
+        return fields.Fail(fields.PathOf(QStringLiteral("text")), QStringLiteral("a message with a source shows the source's text, not one of its own"));
+    message.Spans = { TBoardSpan { QString(), message.Value, false } };
+    message.Spanned = false;
+    return true;
+}
+
 // Every field of a message but the text's, which ReadText reads after
 // the value it defaults to.
 bool ReadFields(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& message)
@@ -160,7 +180,10 @@ bool ReadFields(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& 
                         QStringLiteral("must be 1 to %1 letters, digits, '-', '_' or '.'").arg(BoardMessage::MaxIdLength));
     }
     fields.Int(QStringLiteral("value"), 1, 255, message.Value);
-    ReadText(fields, message);
+    if (fields.Has(QStringLiteral("source")))
+        ReadSource(fields, assets, message);
+    else
+        ReadText(fields, message);
     int entry = EffectIndex(message.Entry);
     int exit = EffectIndex(message.Exit);
     fields.Choice(QStringLiteral("entry"), BoardMessage::EffectNames(), entry);
@@ -214,7 +237,7 @@ bool operator==(const TBoardMessage& a, const TBoardMessage& b)
     return a.Id == b.Id && a.Spans == b.Spans && a.Spanned == b.Spanned && a.Entry == b.Entry && a.Exit == b.Exit
         && a.Pause == b.Pause && a.Value == b.Value && a.Font == b.Font && a.Alignment == b.Alignment
         && a.Speed == b.Speed && a.Blink == b.Blink && a.Repeat == b.Repeat && a.Lifetime == b.Lifetime
-        && a.Icon == b.Icon && a.Animation == b.Animation;
+        && a.Icon == b.Icon && a.Animation == b.Animation && a.source == b.source;
 }
 
 namespace BoardMessage {
@@ -335,8 +358,10 @@ QJsonObject Write(const TBoardMessage& message)
             spans.append(s);
         }
         object.insert(QStringLiteral("text"), spans);
-    } else {
+    } else if (message.source.isEmpty()) {
         object.insert(QStringLiteral("text"), message.Text());
+    } else {
+        object.insert(QStringLiteral("source"), message.source);
     }
     object.insert(QStringLiteral("value"), message.Value);
     object.insert(QStringLiteral("entry"), EffectNames().value(EffectIndex(message.Entry)));

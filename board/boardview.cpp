@@ -1,5 +1,7 @@
 #include "boardview.h"
 
+#include "sources/sources.h"
+
 #include <panneau/color.h>
 #include <panneau/dotmatrixitem.h>
 #include <panneau/panelimage.h>
@@ -54,6 +56,8 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
                 LoadZone(zone, play.Ids.value((play.Current + 1) % int(play.Ids.size())));
         }
     });
+    if (TSources* sources = board.sources())
+        connect(sources, &TSources::staleChanged, this, &TBoardView::reloadSource);
     connect(FSign.get(), &TSign::messageDone, this, &TBoardView::OnMessageDone);
     connect(FSign.get(), &TSign::playlistEnded, this, &TBoardView::OnPlaylistEnded);
     connect(FSign.get(), &TSign::textShown, this, &TBoardView::OnTextShown);
@@ -116,6 +120,17 @@ TSignMessage TBoardView::SignMessage(const TBoardMessage& message)
     TSignMessage sign = SignConvert::ToSignMessage(message, FAssets, FPalette, &errors);
     for (const QString& error : errors)
         qWarning("panneau-board: %s; the message shows without it", qPrintable(error));
+    if (TSources* sources = FBoard.sources(); sources && !message.source.isEmpty()) {
+        // The sign reads the source's latest text at each showing and each
+        // second while the message stands; a stale value in a value of
+        // its own comes with the zone taken again (staleChanged).
+        sign.setText(sources->text(message.source));
+        sign.setTextSource([sources = QPointer<TSources>(sources), name = message.source] {
+            return sources ? sources->text(name) : QString();
+        });
+        if (const int value = sources->shownValue(message.source); value > 0)
+            sign.setValue(value);
+    }
     return sign;
 }
 
@@ -265,4 +280,19 @@ void TBoardView::OnTextShown(int zone, const QString& text)
         return;
     }
     emit Event(event);
+}
+
+void TBoardView::reloadSource(const QString& name)
+{
+    // A stale text comes through the text source alone.
+    const TSourceConfig* config = FBoard.sources() ? FBoard.sources()->config(name) : nullptr;
+    if (!config || config->staleValue == 0)
+        return;
+    for (int zone = 0; zone < FPlays.size(); ++zone) {
+        if (FInterrupted && (FInterruptZone < 0 || FInterruptZone == zone))
+            continue;
+        const QList<TStoredMessage> playlist = FBoard.Playlist(zone);
+        if (std::any_of(playlist.begin(), playlist.end(), [&](const TStoredMessage& s) { return s.Message.source == name; }))
+            LoadZone(zone, CurrentId(zone));
+    }
 }

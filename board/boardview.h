@@ -54,6 +54,9 @@ private:
     void OnMessageDone(int zone, int index);
     void OnPlaylistEnded(int zone);
     void OnTextShown(int zone, const QString& text);
+    // The zones that show a message of the source take their playlists
+    // again, from the message they show.
+    void reloadSource(const QString& name);
     QString ZoneName(int zone) const;
     QString CurrentId(int zone) const;
 

@@ -9,6 +9,7 @@
 #include "home/homeassistant.h"
 #include "outputs/boardoutputs.h"
 #include "schedule/scheduler.h"
+#include "sources/sources.h"
 
 #include <panneau/dotmatrixitem.h>
 
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QQuickWindow>
 #include <QSysInfo>
@@ -138,6 +141,10 @@ int main(int argc, char** argv)
                                             QStringLiteral("PREFIX"), QStringLiteral("homeassistant"));
     const QCommandLineOption haRemoveOption(QStringLiteral("ha-remove"),
                                             QStringLiteral("Empty the Home Assistant configs the board announced, then end."));
+    const QCommandLineOption sourcesCaOption(QStringLiteral("sources-cafile"),
+                                             QStringLiteral("Certificates that the sources' https servers may show, beside the system's."),
+                                             QStringLiteral("FILE"));
+    parser.addOption(sourcesCaOption);
     parser.addOptions({ boardOption, listenOption, stateOption, tokenOption, rateOption, fullscreenOption, nameOption,
                         groupOption, mqttOption, userOption, passwordOption, caOption, hostNameOption, privateOption,
                         haOption, haPrefixOption, haRemoveOption });
@@ -153,6 +160,10 @@ int main(int argc, char** argv)
     const QCommandLineOption lagTimeoutOption(QStringLiteral("live-lag-timeout"),
                                               QStringLiteral("Seconds a live client may stay over its unsent bound."), QStringLiteral("S"),
                                               QStringLiteral("10"));
+    const QCommandLineOption sourceTimeoutOption(QStringLiteral("source-timeout"),
+                                                 QStringLiteral("Seconds a source may leave its answer without a byte."),
+                                                 QStringLiteral("S"), QStringLiteral("10"));
+    parser.addOption(sourceTimeoutOption);
     parser.addOptions({ headTimeoutOption, bodyTimeoutOption, idleTimeoutOption, sendTimeoutOption, lagTimeoutOption });
     parser.process(*app);
 
@@ -249,6 +260,14 @@ int main(int argc, char** argv)
     for (const QString& report : board.Load())
         std::fprintf(stderr, "panneau-board: %s\n", qPrintable(report));
 
+    TSources::Options sourceOptions;
+    sourceOptions.timeoutMs = int(Seconds(parser, sourceTimeoutOption).count());
+    sourceOptions.caFile = parser.value(sourcesCaOption);
+    sourceOptions.userAgent = "panneau-board/" PANNEAU_VERSION;
+    TSources sources(file.sources, sourceOptions);
+    board.setSources(&sources);
+    QObject::connect(&sources, &TSources::event, &board, &TBoard::Event);
+
     QQuickWindow window;
     window.setTitle(QStringLiteral("panneau-board %1").arg(name));
     auto* item = new TDotMatrixItem(window.contentItem());
@@ -297,6 +316,17 @@ int main(int argc, char** argv)
         QString error;
         if (!mqtt->Start(&error))
             Refuse(QStringLiteral("--mqtt: %1").arg(error));
+        // A source that fails goes to the errors topic beside the events.
+        QObject::connect(&sources, &TSources::event, mqtt.get(), [&mqtt, name](const QJsonObject& event) {
+            if (!event.contains(QStringLiteral("error")))
+                return;
+            const QJsonObject error { { QStringLiteral("source"), event.value(QStringLiteral("source")) },
+                                      { QStringLiteral("error"), event.value(QStringLiteral("error")) } };
+            mqtt->publishTopic(QStringLiteral("panneau/%1/errors").arg(name), QJsonDocument(error).toJson(QJsonDocument::Compact), false);
+        });
     }
+    // Its refusal (the certificates) is said already.
+    if (!sources.start())
+        return 2;
     return app->exec();
 }
