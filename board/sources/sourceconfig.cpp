@@ -91,8 +91,13 @@ TBoardRead<TSourceConfig> readSource(const QJsonValue& value, const QString& pat
 
 QString numberText(double number, int decimals)
 {
-    if (decimals >= 0)
-        return QString::number(number, 'f', decimals);
+    if (decimals >= 0) {
+        QString text = QString::number(number, 'f', decimals);
+        // -0.4 shown without decimals is 0, not "-0".
+        if (text.startsWith(QLatin1Char('-')) && text.toDouble() == 0)
+            text.remove(0, 1);
+        return text;
+    }
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 

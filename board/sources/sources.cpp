@@ -138,7 +138,7 @@ QJsonArray TSources::json() const
                              { QStringLiteral("text"), text(config.name) },
                              { QStringLiteral("stale"), state->stale || !state->hasValue } };
         source.insert(QStringLiteral("value"), state->hasValue ? QJsonValue(state->value) : QJsonValue());
-        source.insert(QStringLiteral("updated"), state->updated.isValid() ? QJsonValue(state->updated.toString(Qt::ISODate)) : QJsonValue());
+        source.insert(QStringLiteral("updated"), state->updated.isValid() ? QJsonValue(state->updated.toUTC().toString(Qt::ISODate)) : QJsonValue());
         source.insert(QStringLiteral("error"), state->error.isEmpty() ? QJsonValue() : QJsonValue(state->error));
         sources.append(source);
     }
@@ -175,8 +175,18 @@ void TSources::poll(int index)
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, index] { readSome(index); });
-    connect(reply, &QNetworkReply::finished, this, [this, index] { finished(index); });
+    // A reply that the board ended may still tell its end after the next
+    // one has started: each tells only of itself.
+    connect(reply, &QNetworkReply::readyRead, this, [this, index, reply] {
+        if (FStates[index]->reply == reply)
+            readSome(index);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, index, reply] {
+        if (FStates[index]->reply == reply)
+            finished(index);
+        else
+            reply->deleteLater();
+    });
 }
 
 void TSources::readSome(int index)
@@ -189,6 +199,7 @@ void TSources::readSome(int index)
     if (state.answer.size() > maxAnswerBytes) {
         state.abortReason = QStringLiteral("its answer is larger than %1 KiB").arg(maxAnswerBytes / 1024);
         state.answer.clear();
+        // Its finished signal, now or later, ends it.
         state.reply->abort();
     }
 }
