@@ -3,9 +3,11 @@
 // failing source is said once on the standard error and told in
 // GET /api/board without its address, a stale value shows in the value
 // that the board file dims it to, and clients may name only the board
-// file's sources.
+// file's sources. Failures and stale values reach MQTT's errors and
+// events topics on Debian's mosquitto.
 
 #include "board_process.h"
+#include "mqtt_broker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +64,10 @@ TEST(BoardSources, AMessageShowsItsSourceAndTheBoardTellsHowItFares)
                        { { "Content-Type", "application/json" } }).Status;
     };
 
+    TBroker broker;
+    const auto errorsTopic = broker.Watch(QStringLiteral("panneau/panneau/errors"), 120);
+    const auto eventsTopic = broker.Watch(QStringLiteral("panneau/panneau/events"), 120);
+
     QTemporaryDir dir;
     const QByteArray file = QStringLiteral(R"({
         "width": 64, "height": 8, "spot": {"width": 2, "height": 2},
@@ -74,7 +80,7 @@ TEST(BoardSources, AMessageShowsItsSourceAndTheBoardTellsHowItFares)
     })").arg(origin).toUtf8();
     TBoardProcess board({ QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--state"),
                           QDir(dir.path()).filePath(QStringLiteral("state.json")), QStringLiteral("--board"),
-                          WriteFile(dir, QStringLiteral("board.json"), file) });
+                          WriteFile(dir, QStringLiteral("board.json"), file), QStringLiteral("--mqtt"), broker.Address() });
     ASSERT_TRUE(board.Started()) << board.StandardError().toStdString();
     ASSERT_TRUE(WaitFor([&] { return showing(board) == QLatin1String("21.5 C"); })) << qPrintable(showing(board));
     EXPECT_GT(greenAndBlue(board).first, 0);
@@ -116,6 +122,16 @@ TEST(BoardSources, AMessageShowsItsSourceAndTheBoardTellsHowItFares)
     const QString errors = QString::fromUtf8(board.StandardError());
     EXPECT_EQ(errors.count(QStringLiteral("source broken: the server answered 500")), 1) << qPrintable(errors);
     EXPECT_EQ(errors.count(QStringLiteral("source weather: the server answered 503")), 1) << qPrintable(errors);
+    // The failure that came once connected is on the errors topic once,
+    // and the value gone stale among the events.
+    QByteArray events;
+    ASSERT_TRUE(WaitFor([&] { return (events += eventsTopic->readAllStandardOutput()).contains(R"("source":"weather","stale":true)"); }, 5000))
+        << events.constData();
+    errorsTopic->kill();
+    errorsTopic->waitForFinished();
+    const QString published = QString::fromUtf8(errorsTopic->readAllStandardOutput());
+    EXPECT_EQ(published.count(QStringLiteral(R"({"error":"the server answered 503 Service Unavailable","source":"weather"})")), 1)
+        << qPrintable(published);
     server.kill();
     server.waitForFinished();
 }
