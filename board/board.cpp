@@ -1,5 +1,7 @@
 #include "board.h"
 
+#include "sources/sources.h"
+
 #include <QJsonArray>
 
 using namespace Panneau;
@@ -338,7 +340,8 @@ QJsonObject TBoard::boardJson() const
              { QStringLiteral("presets"), QJsonArray::fromStringList(FFile.presets.keys()) },
              { QStringLiteral("state"), stateJson() },
              { QStringLiteral("outputs"), FOutputs ? FOutputs->json() : QJsonArray() },
-             { QStringLiteral("inputs"), FInputs ? FInputs() : QJsonArray() } };
+             { QStringLiteral("inputs"), FInputs ? FInputs() : QJsonArray() },
+             { QStringLiteral("sources"), FSources ? FSources->json() : QJsonArray() } };
 }
 
 QJsonObject TBoard::stateJson() const

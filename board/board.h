@@ -10,6 +10,8 @@
 #include <QList>
 #include <QObject>
 
+class TSources;
+
 // The answer to an operation, in HTTP's terms (MQTT sends the errors to
 // its errors topic): a status, and the body or the error.
 struct TBoardReply
@@ -115,6 +117,10 @@ public:
     QJsonObject zoneJson(int zone, const QString& showing) const;
     // The inputs that boardJson reports; none unless set.
     void setInputs(std::function<QJsonArray()> inputs) { FInputs = std::move(inputs); }
+    // The board file's sources at work, which boardJson reports and the
+    // view shows; none unless set.
+    void setSources(TSources* sources) { FSources = sources; }
+    TSources* sources() const { return FSources; }
 
     // The clock the board reads (tests set it).
     void setClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
@@ -187,4 +193,5 @@ private:
     TOutputControl* FOutputs { nullptr };
     std::function<int()> FNotifyWaiting;
     std::function<QJsonArray()> FInputs;
+    TSources* FSources { nullptr };
 };

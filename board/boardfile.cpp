@@ -166,6 +166,18 @@ TBoardRead<TBoardFile> read(const QByteArray& json, const QString& baseDir)
     }
     readZones(fields, board);
     readFolders(fields, baseDir, board);
+    // Before the messages, which may name them.
+    const QJsonValue sources = fields.take(QStringLiteral("sources"));
+    if (!fields.failed() && !sources.isUndefined()) {
+        const TBoardRead<QList<TSourceConfig>> read = SourceConfig::read(sources);
+        if (read.ok()) {
+            board.sources = read.value();
+            for (const TSourceConfig& source : board.sources)
+                board.assets.sources.append(source.name);
+        } else {
+            fields.fail(read.error().field, read.error().message);
+        }
+    }
     readPlaylists(fields, board);
     const QJsonValue presets = fields.take(QStringLiteral("presets"));
     if (!fields.failed() && !presets.isUndefined()) {

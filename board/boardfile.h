@@ -7,6 +7,7 @@
 #include "inputs/inputconfig.h"
 #include "outputs/outputconfig.h"
 #include "schedule/schedule.h"
+#include "sources/sourceconfig.h"
 
 #include <QByteArray>
 #include <QList>
@@ -45,6 +46,8 @@ struct TBoardFile
     QMap<QString, TBoardPreset> presets;
     // The streams from lighting software that zones show.
     QList<TInputConfig> inputs;
+    // Texts the board fetches itself; their names are in Assets.sources.
+    QList<TSourceConfig> sources;
 };
 
 namespace BoardFile {

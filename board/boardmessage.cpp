@@ -155,6 +155,26 @@ bool readAsset(TJsonFields& fields, const QString& key, TBoardAssets::Kind kind,
     return true;
 }
 
+// A source in place of the text: one of the board file's, named, never
+// an address.
+bool ReadSource(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& message)
+{
+    const QString key = QStringLiteral("source");
+    if (!fields.readString(key, BoardMessage::MaxIdLength, message.source))
+        return false;
+    if (!assets.sources.contains(message.source)) {
+        return fields.fail(fields.pathOf(key), assets.sources.isEmpty()
+                               ? QStringLiteral("the board file sets up no sources")
+                               : QStringLiteral("no source is named \"%1\"; the board file's are %2")
+                                     .arg(message.source, assets.sources.join(QStringLiteral(", "))));
+    }
+    if (fields.has(QStringLiteral("text")))
+        return fields.fail(fields.pathOf(QStringLiteral("text")), QStringLiteral("a message with a source shows the source's text, not one of its own"));
+    message.spans = { TBoardSpan { QString(), message.value, false } };
+    message.spanned = false;
+    return true;
+}
+
 // Every field of a message but the text's, which readText reads after
 // the value it defaults to.
 bool readFields(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& message)
@@ -166,7 +186,10 @@ bool readFields(TJsonFields& fields, const TBoardAssets& assets, TBoardMessage& 
                         QStringLiteral("must be 1 to %1 letters, digits, '-', '_' or '.'").arg(BoardMessage::MaxIdLength));
     }
     fields.readInt(QStringLiteral("value"), 1, 255, message.value);
-    readText(fields, message);
+    if (fields.has(QStringLiteral("source")))
+        ReadSource(fields, assets, message);
+    else
+        readText(fields, message);
     int entry = effectIndex(message.entry);
     int exit = effectIndex(message.exit);
     fields.readChoice(QStringLiteral("entry"), BoardMessage::effectNames(), entry);
@@ -220,7 +243,7 @@ bool operator==(const TBoardMessage& a, const TBoardMessage& b)
     return a.id == b.id && a.spans == b.spans && a.spanned == b.spanned && a.entry == b.entry && a.exit == b.exit
         && a.pause == b.pause && a.value == b.value && a.font == b.font && a.alignment == b.alignment
         && a.speed == b.speed && a.blink == b.blink && a.repeat == b.repeat && a.lifetime == b.lifetime
-        && a.icon == b.icon && a.animation == b.animation;
+        && a.icon == b.icon && a.animation == b.animation && a.source == b.source;
 }
 
 namespace BoardMessage {
@@ -347,6 +370,8 @@ QJsonObject write(const TBoardMessage& message)
             spans.append(s);
         }
         object.insert(QStringLiteral("text"), spans);
+    } else if (!message.source.isEmpty()) {
+        object.insert(QStringLiteral("source"), message.source);
     } else if (!message.spans.isEmpty()) {
         object.insert(QStringLiteral("text"), message.text());
     }

@@ -17,6 +17,8 @@ struct TBoardAssets
 {
     QString fonts;
     QString pictures;
+    // The names of the board file's sources, which a message may show.
+    QStringList sources;
     enum class Kind { Font, Picture };
     // The file of that name in the folder of that kind; empty when there
     // is no such folder or no such file.
@@ -62,6 +64,9 @@ struct TBoardMessage
     qint64 lifetime { 0 };
     QString icon;
     QString animation;
+    // A source of the board file whose value the message shows, in place
+    // of a text of its own; empty: none.
+    QString source;
 
     // The spans' texts as one line.
     QString text() const;

@@ -1,5 +1,7 @@
 #include "boardview.h"
 
+#include "sources/sources.h"
+
 #include <panneau/color.h>
 #include <panneau/dotmatrixitem.h>
 #include <panneau/panelimage.h>
@@ -57,6 +59,8 @@ TBoardView::TBoardView(TBoard& board, TDotMatrixItem& item, QObject* parent)
                 loadZone(zone, play.ids.value((play.current + 1) % int(play.ids.size())));
         }
     });
+    if (TSources* sources = board.sources())
+        connect(sources, &TSources::staleChanged, this, &TBoardView::reloadSource);
     connect(FSign.get(), &TSign::messageDone, this, &TBoardView::onMessageDone);
     connect(FSign.get(), &TSign::playlistEnded, this, &TBoardView::onPlaylistEnded);
     connect(FSign.get(), &TSign::textShown, this, &TBoardView::onTextShown);
@@ -154,6 +158,17 @@ TSignMessage TBoardView::signMessage(const TBoardMessage& message)
     TSignMessage sign = SignConvert::toSignMessage(message, FAssets, FPalette, &errors);
     for (const QString& error : errors)
         qWarning("panneau-board: %s; the message shows without it", qPrintable(error));
+    if (TSources* sources = FBoard.sources(); sources && !message.source.isEmpty()) {
+        // The sign reads the source's latest text at each showing and each
+        // second while the message stands; a stale value in a value of
+        // its own comes with the zone taken again (staleChanged).
+        sign.setText(sources->text(message.source));
+        sign.setTextSource([sources = QPointer<TSources>(sources), name = message.source] {
+            return sources ? sources->text(name) : QString();
+        });
+        if (const int value = sources->shownValue(message.source); value > 0)
+            sign.setValue(value);
+    }
     return sign;
 }
 
@@ -327,4 +342,19 @@ void TBoardView::tellShown(int zone, const QString& text)
         return;
     }
     emit eventOccurred(event);
+}
+
+void TBoardView::reloadSource(const QString& name)
+{
+    // A stale text comes through the text source alone.
+    const TSourceConfig* config = FBoard.sources() ? FBoard.sources()->config(name) : nullptr;
+    if (!config || config->staleValue == 0)
+        return;
+    for (int zone = 0; zone < FPlays.size(); ++zone) {
+        if (FInterrupted && (FInterruptZone < 0 || FInterruptZone == zone))
+            continue;
+        const QList<TStoredMessage> playlist = FBoard.playlist(zone);
+        if (std::any_of(playlist.begin(), playlist.end(), [&](const TStoredMessage& s) { return s.message.source == name; }))
+            loadZone(zone, currentId(zone));
+    }
 }

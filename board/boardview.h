@@ -65,6 +65,9 @@ private:
     void onTextShown(int zone, const QString& text);
     void onMessageStarted(int zone, int index, const QString& text);
     void tellShown(int zone, const QString& text);
+    // The zones that show a message of the source take their playlists
+    // again, from the message they show.
+    void reloadSource(const QString& name);
     QString zoneName(int zone) const;
     QString currentId(int zone) const;
 

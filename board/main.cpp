@@ -11,6 +11,7 @@
 #include "outputs/boardoutputs.h"
 #include "schedule/scheduler.h"
 #include "service/servicenotifier.h"
+#include "sources/sources.h"
 
 #include <panneau/dotmatrixitem.h>
 
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QQuickWindow>
 #include <QSysInfo>
@@ -140,6 +143,10 @@ int main(int argc, char** argv)
                                             QStringLiteral("PREFIX"), QStringLiteral("homeassistant"));
     const QCommandLineOption haRemoveOption(QStringLiteral("ha-remove"),
                                             QStringLiteral("Empty the Home Assistant configs the board announced, then end."));
+    const QCommandLineOption sourcesCaOption(QStringLiteral("sources-cafile"),
+                                             QStringLiteral("Certificates that the sources' https servers may show, beside the system's."),
+                                             QStringLiteral("FILE"));
+    parser.addOption(sourcesCaOption);
     parser.addOptions({ boardOption, listenOption, stateOption, tokenOption, rateOption, fullscreenOption, nameOption,
                         groupOption, mqttOption, userOption, passwordOption, caOption, hostNameOption, privateOption,
                         haOption, haPrefixOption, haRemoveOption });
@@ -155,6 +162,10 @@ int main(int argc, char** argv)
     const QCommandLineOption lagTimeoutOption(QStringLiteral("live-lag-timeout"),
                                               QStringLiteral("Seconds a live client may stay over its unsent bound."), QStringLiteral("S"),
                                               QStringLiteral("10"));
+    const QCommandLineOption sourceTimeoutOption(QStringLiteral("source-timeout"),
+                                                 QStringLiteral("Seconds a source may leave its answer without a byte."),
+                                                 QStringLiteral("S"), QStringLiteral("10"));
+    parser.addOption(sourceTimeoutOption);
     parser.addOptions({ headTimeoutOption, bodyTimeoutOption, idleTimeoutOption, sendTimeoutOption, lagTimeoutOption });
     parser.process(*app);
 
@@ -251,6 +262,14 @@ int main(int argc, char** argv)
     for (const QString& report : board.load())
         std::fprintf(stderr, "panneau-board: %s\n", qPrintable(report));
 
+    TSources::Options sourceOptions;
+    sourceOptions.timeoutMs = int(seconds(parser, sourceTimeoutOption).count());
+    sourceOptions.caFile = parser.value(sourcesCaOption);
+    sourceOptions.userAgent = "panneau-board/" PANNEAU_VERSION;
+    TSources sources(file.sources, sourceOptions);
+    board.setSources(&sources);
+    QObject::connect(&sources, &TSources::eventOccurred, &board, &TBoard::eventOccurred);
+
     QQuickWindow window;
     window.setTitle(QStringLiteral("panneau-board %1").arg(name));
     auto* item = new TDotMatrixItem(window.contentItem());
@@ -307,7 +326,18 @@ int main(int argc, char** argv)
         QString error;
         if (!mqtt->start(&error))
             refuse(QStringLiteral("--mqtt: %1").arg(error));
+        // A source that fails goes to the errors topic beside the events.
+        QObject::connect(&sources, &TSources::eventOccurred, mqtt.get(), [&mqtt, name](const QJsonObject& event) {
+            if (!event.contains(QStringLiteral("error")))
+                return;
+            const QJsonObject error { { QStringLiteral("source"), event.value(QStringLiteral("source")) },
+                                      { QStringLiteral("error"), event.value(QStringLiteral("error")) } };
+            mqtt->publishTopic(QStringLiteral("panneau/%1/errors").arg(name), QJsonDocument(error).toJson(QJsonDocument::Compact), false);
+        });
     }
+    // Its refusal (the certificates) is said already.
+    if (!sources.start())
+        return 2;
     TServiceNotifier service;
     service.notifyReady(QStringLiteral("listening on %1").arg(address));
     return app->exec();

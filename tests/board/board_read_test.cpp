@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MessageRead, AnUnknownFieldListsEveryField)
 {
     const QStringList fields { "align", "animation", "blink", "entry", "exit", "font", "icon", "id",
-                               "lifetime", "pause", "repeat", "speed", "text", "value" };
+                               "lifetime", "pause", "repeat", "source", "speed", "text", "value" };
     const TBoardRead<TBoardMessage> message = BoardMessage::read(QByteArray(R"({"text": "A", "sped": 3})"), TBoardAssets());
     ASSERT_FALSE(message.ok());
     EXPECT_EQ(message.error().message, "unknown field; the fields here are: " + fields.join(", "));
