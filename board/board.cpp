@@ -311,7 +311,9 @@ QJsonObject TBoard::BoardJson() const
              { QStringLiteral("preset"), FState.preset.isEmpty() ? QJsonValue() : QJsonValue(FState.preset) },
              { QStringLiteral("presets"), QJsonArray::fromStringList(FFile.presets.keys()) },
              { QStringLiteral("state"), StateJson() },
-             { QStringLiteral("outputs"), FOutputs ? FOutputs->Json() : QJsonArray() } };
+             { QStringLiteral("outputs"), FOutputs ? FOutputs->Json() : QJsonArray() },
+             { QStringLiteral("schedule"), FFile.scheduleJson },
+             { QStringLiteral("mqtt"), FMqttStatus.isEmpty() ? QJsonValue() : QJsonValue(FMqttStatus) } };
 }
 
 QJsonObject TBoard::StateJson() const

@@ -98,6 +98,9 @@ public:
     // The outputs that BoardJson reports and ChangeOutputs changes; none
     // unless set.
     void SetOutputs(TOutputControl* outputs) { FOutputs = outputs; }
+    // The MQTT link's state for GET /api/board ({"broker", "connected"});
+    // empty: the board has none.
+    void setMqttStatus(const QJsonObject& status) { FMqttStatus = status; }
     TBoardReply ChangeOutputs(const QByteArray& body)
     {
         return FOutputs ? FOutputs->Change(body)
@@ -173,4 +176,5 @@ private:
     QList<TChange> FInWrite;
     std::function<QDateTime()> FClock { [] { return QDateTime::currentDateTime(); } };
     TOutputControl* FOutputs { nullptr };
+    QJsonObject FMqttStatus;
 };

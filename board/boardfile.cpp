@@ -189,10 +189,12 @@ TBoardRead<TBoardFile> Read(const QByteArray& json, const QString& baseDir)
     const QJsonValue schedule = fields.Take(QStringLiteral("schedule"));
     if (!fields.Failed() && !schedule.isUndefined()) {
         const TBoardRead<QList<TSchedulePeriod>> read = Schedule::read(schedule, board.location, board.presets.keys());
-        if (read.Ok())
+        if (read.Ok()) {
             board.Schedule = read.Value();
-        else
+            board.scheduleJson = schedule.toArray();
+        } else {
             fields.Fail(read.Error().Field, read.Error().Message);
+        }
     }
     const QJsonValue outputs = fields.Take(QStringLiteral("outputs"));
     if (!fields.Failed() && !outputs.isUndefined()) {

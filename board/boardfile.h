@@ -7,6 +7,8 @@
 #include "outputs/outputconfig.h"
 #include "schedule/schedule.h"
 
+#include <QJsonArray>
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -36,6 +38,8 @@ struct TBoardFile
     // Each zone's starting playlist, by the zone's name.
     QMap<QString, QList<TBoardMessage>> Playlists;
     QList<TSchedulePeriod> Schedule;
+    // The schedule as the file gives it, for clients to show.
+    QJsonArray scheduleJson;
     // Where the board stands, for a schedule that follows the sun.
     std::optional<TLocation> location;
     // The controllers of real LEDs that the board drives.

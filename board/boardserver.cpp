@@ -2,6 +2,9 @@
 
 #include "board.h"
 #include "boardview.h"
+#include "page/framefeed.h"
+#include "page/pagefiles.h"
+#include "page/pageoptions.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -58,6 +61,14 @@ void TBoardServer::SetView(TBoardView* view)
 {
     FView = view;
     connect(view, &TBoardView::Event, this, &TBoardServer::Broadcast);
+    TFrameFeed::TSink sink;
+    sink.clients = [this] { return FFront ? FFront->FrameClients() : 0; };
+    sink.asks = [this] { return FFront ? FFront->FrameAsks() : 0; };
+    sink.send = [this](const QByteArray& frame) {
+        if (FFront)
+            FFront->BroadcastFrame(frame);
+    };
+    FFrames = std::make_unique<TFrameFeed>(view->State(), std::move(sink));
 }
 
 quint16 TBoardServer::Listen(const QHostAddress& address, quint16 port, QString* error)
@@ -174,6 +185,8 @@ void TBoardServer::Handle(const TFrontRequest& request, const TAnswer& answer)
         return answer(Error(403, { QStringLiteral("Origin"), QStringLiteral("a page of another site may not change the board") }));
     if (request.Upgrade)
         return answer(Upgrade(request));
+    if (std::optional<TFrontAnswer> page = PageFiles::answer(request))
+        return answer(*page);
     if (parts.size() < 3 || !parts[0].isEmpty() || parts[1] != QLatin1String("api"))
         return notFound();
     if (!write && FOptions.Private && !Authorized(request.Authorization)) {
@@ -202,6 +215,10 @@ void TBoardServer::Handle(const TFrontRequest& request, const TAnswer& answer)
         if (method != "GET")
             return notAllowed("GET");
         answer(Json(200, FBoard.BoardJson()));
+    } else if (what == QLatin1String("options") && parts.size() == 3) {
+        if (method != "GET")
+            return notAllowed("GET");
+        answer(Json(200, PageOptions::json(assets)));
     } else if (what == QLatin1String("screen.png") && parts.size() == 3) {
         if (method != "GET")
             return notAllowed("GET");

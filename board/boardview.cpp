@@ -77,6 +77,11 @@ QImage TBoardView::Screen() const
     return PanelImage::of(FItem);
 }
 
+const TPanelState& TBoardView::State() const
+{
+    return static_cast<const TPanelState&>(FItem);
+}
+
 QString TBoardView::Showing(int zone) const
 {
     return FSign->currentText(zone);

@@ -13,6 +13,7 @@
 #include <memory>
 
 class TDotMatrixItem;
+class TPanelState;
 class TSign;
 
 // Shows a board on a Qt Quick item through a sign: the board file's
@@ -30,6 +31,8 @@ public:
     TSign& Sign() { return *FSign; }
     // The board as it is now, as its host draws it.
     QImage Screen() const;
+    // What the board shows, as its item holds it.
+    const TPanelState& State() const;
     // The text a zone shows now.
     QString Showing(int zone) const;
     // The sign's frames run by themselves (the default); tests that step

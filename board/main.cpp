@@ -282,6 +282,12 @@ int main(int argc, char** argv)
             mqttOptions.Password = ReadSecret(parser.value(passwordOption), "--mqtt-password-file");
         mqttOptions.CaFile = parser.value(caOption);
         mqtt = std::make_unique<TMqttLink>(board, mqttOptions);
+        const QString brokerName = parser.value(mqttOption);
+        const auto tellMqtt = [&board, brokerName](bool connected) {
+            board.setMqttStatus({ { QStringLiteral("broker"), brokerName }, { QStringLiteral("connected"), connected } });
+        };
+        tellMqtt(false);
+        QObject::connect(mqtt.get(), &TMqttLink::connectedChanged, &board, tellMqtt);
         QObject::connect(&view, &TBoardView::Event, mqtt.get(), &TMqttLink::PublishEvent);
         if (homeAssistant) {
             THomeAssistant::Options haOptions;

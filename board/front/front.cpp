@@ -193,3 +193,21 @@ void TFront::Broadcast(const QByteArray& text)
             session->Send(text);
     });
 }
+
+void TFront::BroadcastFrame(const QByteArray& frame)
+{
+    asio::post(FCore->Io, [core = FCore.get(), frame = std::make_shared<const std::string>(frame.toStdString())] {
+        for (const auto& [id, session] : core->Live)
+            session->SendFrame(frame);
+    });
+}
+
+int TFront::FrameClients() const
+{
+    return FCore->FrameClients.load();
+}
+
+quint64 TFront::FrameAsks() const
+{
+    return FCore->FrameAsks.load();
+}

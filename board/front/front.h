@@ -64,6 +64,13 @@ public:
     // Closes a live client that did not give the token (1008).
     void Reject(quint64 live);
     void Broadcast(const QByteArray& text);
+    // Sends the board's picture to every live client that asked for
+    // frames, in place of one still waiting for it.
+    void BroadcastFrame(const QByteArray& frame);
+    // How many live clients want frames; and a number that grows each
+    // time one begins to, which needs a frame even if the board is still.
+    int FrameClients() const;
+    quint64 FrameAsks() const;
 
 private:
     std::unique_ptr<TFrontCore> FCore;

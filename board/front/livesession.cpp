@@ -1,8 +1,12 @@
 #include "livesession.h"
 
+#include "liverequest.h"
 #include "requestparser.h"
 
 #include <boost/asio/buffer.hpp>
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -68,22 +72,58 @@ void TLiveSession::Start(beast::http::request<beast::http::string_body> request)
 
 void TLiveSession::Read()
 {
-    // The board takes nothing from live clients; reading answers their
-    // pings and closes and finds the end.
+    // Reading answers the client's pings and closes and finds the end;
+    // what it says is the token, for the board, and whether it wants
+    // frames, which the front alone deals with.
     FSocket.async_read(FRead, [self = shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec)
             return self->Close();
+        const auto data = self->FRead.cdata();
+        QByteArray message(static_cast<const char*>(data.data()), qsizetype(data.size()));
         if (self->FTokenFirst && !self->FTokenHanded) {
             self->FTokenHanded = true;
-            const auto data = self->FRead.cdata();
-            QByteArray message(static_cast<const char*>(data.data()), qsizetype(data.size()));
-            self->FCore.ToBoard([handler = self->FCore.Handlers.LiveToken, id = self->FId, message = std::move(message)] {
-                handler(id, message);
-            });
+            self->FCore.ToBoard([handler = self->FCore.Handlers.LiveToken, id = self->FId, message] { handler(id, message); });
         }
+        self->Take(message);
         self->FRead.clear();
         self->Read();
     });
+}
+
+void TLiveSession::Take(const QByteArray& message)
+{
+    const TLiveRequest request = LiveRequest::read(message);
+    if (!request.isValid()) {
+        // Nothing goes to a client before its token is taken.
+        if (FJoined) {
+            const QJsonObject error { { QStringLiteral("event"), QStringLiteral("error") }, { QStringLiteral("error"), request.Error } };
+            Push(std::make_shared<const std::string>(QJsonDocument(error).toJson(QJsonDocument::Compact).toStdString()));
+        }
+        return;
+    }
+    if (request.Frames)
+        SetFrames(*request.Frames);
+}
+
+void TLiveSession::SetFrames(bool on)
+{
+    if (on == FFrames || FClosing)
+        return;
+    FFrames = on;
+    FCore.FrameClients += on ? 1 : -1;
+    if (on)
+        ++FCore.FrameAsks;
+    else
+        FFrame.reset();
+}
+
+void TLiveSession::SendFrame(std::shared_ptr<const std::string> frame)
+{
+    if (!FFrames || !FJoined || FClosing)
+        return;
+    FFrame = std::move(frame);
+    if (!FWriting)
+        WriteNext();
 }
 
 void TLiveSession::Join(std::shared_ptr<const std::string> hello)
@@ -125,11 +165,23 @@ void TLiveSession::Push(std::shared_ptr<const std::string> text)
 
 void TLiveSession::WriteNext()
 {
-    if (FQueue.empty() || FClosing) {
+    if (FClosing || (FQueue.empty() && !FFrame)) {
         FWriting = false;
         return;
     }
     FWriting = true;
+    if (FQueue.empty()) {
+        // Events go first: a frame waiting behind them is replaced by a
+        // newer one meanwhile, never queued.
+        std::shared_ptr<const std::string> frame = std::move(FFrame);
+        FSocket.binary(true);
+        FSocket.async_write(asio::buffer(*frame), [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
+            if (ec)
+                return self->Close();
+            self->WriteNext();
+        });
+        return;
+    }
     FSocket.text(true);
     FSocket.async_write(asio::buffer(*FQueue.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec)
@@ -165,6 +217,11 @@ void TLiveSession::OverBound()
 
 void TLiveSession::Close()
 {
+    if (FFrames) {
+        FFrames = false;
+        --FCore.FrameClients;
+    }
+    FFrame.reset();
     FClosing = true;
     FLagTimer.cancel();
     beast::error_code ignored;
