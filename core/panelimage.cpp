@@ -40,6 +40,10 @@ QImage PanelImage::of(const TPanelState& state)
     view.GridColor = state.GridColor();
     view.SpotColor = state.SpotColor();
     view.Brightness = state.brightness();
+    view.Shape = state.spotShape();
+    const QColor unlit = state.unlitColor();
+    view.UnlitColor = unlit.isValid() ? QColorToColor(unlit) : clNone;
+    view.Glow = state.glow();
     TValueColors colors;
     for (int value = 1; value <= 255; ++value) {
         if (state.hasValueColor(value))

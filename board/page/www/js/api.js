@@ -64,12 +64,15 @@ export async function api(method, path, body) {
       method, headers, cache: 'no-store', body: body === undefined ? undefined : JSON.stringify(body),
     });
     if (response.status === 401) {
+      await response.text();
       if (await askToken())
         continue;
       throw new ApiError(401, 'the board needs its token for this');
     }
     const type = response.headers.get('Content-Type') || '';
-    const json = type.startsWith('application/json') ? await response.json() : null;
+    // The body is read whole even when empty: one left unread is
+    // cancelled, which the browser tells as a failed request.
+    const json = type.startsWith('application/json') ? await response.json() : (await response.text(), null);
     if (!response.ok)
       throw new ApiError(response.status, (json && json.error) || response.statusText, json && json.field);
     return json;

@@ -60,6 +60,8 @@ export class Messages {
     try {
       const answer = await api('GET', `/api/zones/${encodeURIComponent(this.zone)}`);
       this.messages = answer.messages;
+      if (answer.showing)
+        $('showing').textContent = `Showing: ${answer.showing}`;
       this.render();
     } catch (error) {
       problem(`Cannot read the zone: ${error.message}`);
