@@ -79,6 +79,8 @@ export function drawFrame(canvas, frame) {
   // takes, so that lines and spots keep their sizes.
   const shown = canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1);
   const scale = Math.max(1, Math.min(16, Math.floor(shown / panelWidth) || 1));
+  // A board wider than the screen is shrunk smoothly, not by dropping lines.
+  canvas.classList.toggle('shrunk', shown < panelWidth);
   if (canvas.width !== panelWidth * scale || canvas.height !== panelHeight * scale) {
     canvas.width = panelWidth * scale;
     canvas.height = panelHeight * scale;
