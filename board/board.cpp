@@ -341,7 +341,9 @@ QJsonObject TBoard::boardJson() const
              { QStringLiteral("state"), stateJson() },
              { QStringLiteral("outputs"), FOutputs ? FOutputs->json() : QJsonArray() },
              { QStringLiteral("inputs"), FInputs ? FInputs() : QJsonArray() },
-             { QStringLiteral("sources"), FSources ? FSources->json() : QJsonArray() } };
+             { QStringLiteral("sources"), FSources ? FSources->json() : QJsonArray() },
+             { QStringLiteral("schedule"), FFile.scheduleJson },
+             { QStringLiteral("mqtt"), FMqttStatus.isEmpty() ? QJsonValue() : QJsonValue(FMqttStatus) } };
 }
 
 QJsonObject TBoard::stateJson() const

@@ -109,6 +109,9 @@ public:
     // The outputs that boardJson() reports and changeOutputs() changes; none
     // unless set.
     void setOutputs(TOutputControl* outputs) { FOutputs = outputs; }
+    // The MQTT link's state for GET /api/board ({"broker", "connected"});
+    // empty: the board has none.
+    void setMqttStatus(const QJsonObject& status) { FMqttStatus = status; }
     TBoardReply changeOutputs(const QByteArray& body)
     {
         return FOutputs ? FOutputs->change(body)
@@ -194,4 +197,5 @@ private:
     std::function<int()> FNotifyWaiting;
     std::function<QJsonArray()> FInputs;
     TSources* FSources { nullptr };
+    QJsonObject FMqttStatus;
 };

@@ -201,10 +201,12 @@ TBoardRead<TBoardFile> read(const QByteArray& json, const QString& baseDir)
     const QJsonValue schedule = fields.take(QStringLiteral("schedule"));
     if (!fields.failed() && !schedule.isUndefined()) {
         const TBoardRead<QList<TSchedulePeriod>> read = Schedule::read(schedule, board.location, board.presets.keys());
-        if (read.ok())
+        if (read.ok()) {
             board.schedule = read.value();
-        else
+            board.scheduleJson = schedule.toArray();
+        } else {
             fields.fail(read.error().field, read.error().message);
+        }
     }
     const QJsonValue outputs = fields.take(QStringLiteral("outputs"));
     if (!fields.failed() && !outputs.isUndefined()) {

@@ -9,6 +9,8 @@
 #include "schedule/schedule.h"
 #include "sources/sourceconfig.h"
 
+#include <QJsonArray>
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -38,6 +40,8 @@ struct TBoardFile
     // Each zone's starting playlist, by the zone's name.
     QMap<QString, QList<TBoardMessage>> playlists;
     QList<TSchedulePeriod> schedule;
+    // The schedule as the file gives it, for clients to show.
+    QJsonArray scheduleJson;
     // Where the board stands, for a schedule that follows the sun.
     std::optional<TLocation> location;
     // The controllers of real LEDs that the board drives.

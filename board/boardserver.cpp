@@ -3,6 +3,9 @@
 #include "board.h"
 #include "boardview.h"
 #include "operations/boardoperations.h"
+#include "page/framefeed.h"
+#include "page/pagefiles.h"
+#include "page/pageoptions.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -58,6 +61,14 @@ void TBoardServer::setView(TBoardView* view)
 {
     FView = view;
     connect(view, &TBoardView::eventOccurred, this, &TBoardServer::broadcast);
+    TFrameFeed::TSink sink;
+    sink.clients = [this] { return FFront ? FFront->frameClients() : 0; };
+    sink.asks = [this] { return FFront ? FFront->frameAsks() : 0; };
+    sink.send = [this](const QByteArray& frame) {
+        if (FFront)
+            FFront->broadcastFrame(frame);
+    };
+    FFrames = std::make_unique<TFrameFeed>(view->state(), std::move(sink));
 }
 
 quint16 TBoardServer::listen(const QHostAddress& address, quint16 port, QString* error)
@@ -173,6 +184,8 @@ void TBoardServer::handle(const TFrontRequest& request, const TAnswer& answer)
         return answer(error(403, { QStringLiteral("Origin"), QStringLiteral("a page of another site may not change the board") }));
     if (request.upgrade)
         return answer(upgrade(request));
+    if (std::optional<TFrontAnswer> page = PageFiles::answer(request))
+        return answer(*page);
     if (parts.size() < 3 || !parts[0].isEmpty() || parts[1] != QLatin1String("api"))
         return notFound();
     if (!write && FOptions.privateReads && !authorized(request.authorization)) {

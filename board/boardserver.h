@@ -15,6 +15,7 @@
 #include <optional>
 
 class TBoardView;
+class TFrameFeed;
 
 // The board's HTTP API and its live events (docs/board.md lists every
 // endpoint). It only routes: the readers turn bodies into values or
@@ -72,6 +73,8 @@ private:
 
     TBoard& FBoard;
     TBoardView* FView { nullptr };
+    // The live clients' frames, once there is a view to take them from.
+    std::unique_ptr<TFrameFeed> FFrames;
     Options FOptions;
     struct Window
     {

@@ -88,6 +88,11 @@ QImage TBoardView::screen(PanelImage::Look look) const
     return PanelImage::of(FItem, look);
 }
 
+const TPanelState& TBoardView::state() const
+{
+    return static_cast<const TPanelState&>(FItem);
+}
+
 QString TBoardView::showing(int zone) const
 {
     return FSign->currentText(zone);

@@ -15,6 +15,7 @@
 #include <memory>
 
 class TDotMatrixItem;
+class TPanelState;
 class TSign;
 
 // Shows a board on a Qt Quick item through a sign: the board file's
@@ -33,6 +34,8 @@ public:
     // The board as it is now, as its host draws it; with Look::Flat, the
     // plain board (square spots on the background).
     QImage screen(PanelImage::Look look = PanelImage::Look::Whole) const;
+    // What the board shows, as its item holds it.
+    const TPanelState& state() const;
     // The text a zone shows now.
     QString showing(int zone) const;
     // The sign's frames run by themselves (the default); tests that step

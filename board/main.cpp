@@ -310,6 +310,12 @@ int main(int argc, char** argv)
             mqttOptions.password = readSecret(parser.value(passwordOption), "--mqtt-password-file");
         mqttOptions.caFile = parser.value(caOption);
         mqtt = std::make_unique<TMqttLink>(board, mqttOptions);
+        const QString brokerName = parser.value(mqttOption);
+        const auto tellMqtt = [&board, brokerName](bool connected) {
+            board.setMqttStatus({ { QStringLiteral("broker"), brokerName }, { QStringLiteral("connected"), connected } });
+        };
+        tellMqtt(false);
+        QObject::connect(mqtt.get(), &TMqttLink::connectedChanged, &board, tellMqtt);
         QObject::connect(&view, &TBoardView::eventOccurred, mqtt.get(), &TMqttLink::publishEvent);
         QObject::connect(&inputs, &TBoardInputs::eventOccurred, mqtt.get(), &TMqttLink::publishEvent);
         if (homeAssistant) {

@@ -193,3 +193,21 @@ void TFront::broadcast(const QByteArray& text)
             session->send(text);
     });
 }
+
+void TFront::broadcastFrame(const QByteArray& frame)
+{
+    asio::post(FCore->io, [core = FCore.get(), frame = std::make_shared<const std::string>(frame.toStdString())] {
+        for (const auto& [id, session] : core->live)
+            session->sendFrame(frame);
+    });
+}
+
+int TFront::frameClients() const
+{
+    return FCore->frameClients.load();
+}
+
+quint64 TFront::frameAsks() const
+{
+    return FCore->frameAsks.load();
+}

@@ -64,6 +64,13 @@ public:
     // Closes a live client that did not give the token (1008).
     void reject(quint64 live);
     void broadcast(const QByteArray& text);
+    // Sends the board's picture to every live client that asked for
+    // frames, in place of one still waiting for it.
+    void broadcastFrame(const QByteArray& frame);
+    // How many live clients want frames; and a number that grows each
+    // time one begins to, which needs a frame even if the board is still.
+    int frameClients() const;
+    quint64 frameAsks() const;
 
 private:
     std::unique_ptr<TFrontCore> FCore;

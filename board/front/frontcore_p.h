@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -71,6 +72,11 @@ struct TFrontCore
     std::map<std::string, int> perAddress;
     std::map<quint64, std::shared_ptr<THttpSession>> http;
     std::map<quint64, std::shared_ptr<TLiveSession>> live;
+    // live clients that want frames, and how many times one began to:
+    // read by the board's thread to know whether to make frames at all,
+    // and when to send one that has not changed.
+    std::atomic<int> frameClients { 0 };
+    std::atomic<quint64> frameAsks { 0 };
     // Declared after what its handlers' sessions touch when it ends.
     boost::asio::io_context io { 1 };
     boost::asio::ip::tcp::acceptor acceptor { io };

@@ -1,8 +1,12 @@
 #include "livesession.h"
 
+#include "liverequest.h"
 #include "requestparser.h"
 
 #include <boost/asio/buffer.hpp>
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -68,22 +72,58 @@ void TLiveSession::start(beast::http::request<beast::http::string_body> request)
 
 void TLiveSession::read()
 {
-    // The board takes nothing from live clients; reading answers their
-    // pings and closes and finds the end.
+    // Reading answers the client's pings and closes and finds the end;
+    // what it says is the token, for the board, and whether it wants
+    // frames, which the front alone deals with.
     FSocket.async_read(FRead, [self = shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec)
             return self->close();
+        const auto data = self->FRead.cdata();
+        QByteArray message(static_cast<const char*>(data.data()), qsizetype(data.size()));
         if (self->FTokenFirst && !self->FTokenHanded) {
             self->FTokenHanded = true;
-            const auto data = self->FRead.cdata();
-            QByteArray message(static_cast<const char*>(data.data()), qsizetype(data.size()));
-            self->FCore.toBoard([handler = self->FCore.handlers.liveToken, id = self->FId, message = std::move(message)] {
-                handler(id, message);
-            });
+            self->FCore.toBoard([handler = self->FCore.handlers.liveToken, id = self->FId, message] { handler(id, message); });
         }
+        self->take(message);
         self->FRead.clear();
         self->read();
     });
+}
+
+void TLiveSession::take(const QByteArray& message)
+{
+    const TLiveRequest request = LiveRequest::read(message);
+    if (!request.isValid()) {
+        // Nothing goes to a client before its token is taken.
+        if (FJoined) {
+            const QJsonObject error { { QStringLiteral("event"), QStringLiteral("error") }, { QStringLiteral("error"), request.error } };
+            push(std::make_shared<const std::string>(QJsonDocument(error).toJson(QJsonDocument::Compact).toStdString()));
+        }
+        return;
+    }
+    if (request.frames)
+        setFrames(*request.frames);
+}
+
+void TLiveSession::setFrames(bool on)
+{
+    if (on == FFrames || FClosing)
+        return;
+    FFrames = on;
+    FCore.frameClients += on ? 1 : -1;
+    if (on)
+        ++FCore.frameAsks;
+    else
+        FFrame.reset();
+}
+
+void TLiveSession::sendFrame(std::shared_ptr<const std::string> frame)
+{
+    if (!FFrames || !FJoined || FClosing)
+        return;
+    FFrame = std::move(frame);
+    if (!FWriting)
+        writeNext();
 }
 
 void TLiveSession::join(std::shared_ptr<const std::string> hello)
@@ -125,11 +165,23 @@ void TLiveSession::push(std::shared_ptr<const std::string> text)
 
 void TLiveSession::writeNext()
 {
-    if (FQueue.empty() || FClosing) {
+    if (FClosing || (FQueue.empty() && !FFrame)) {
         FWriting = false;
         return;
     }
     FWriting = true;
+    if (FQueue.empty()) {
+        // Events go first: a frame waiting behind them is replaced by a
+        // newer one meanwhile, never queued.
+        std::shared_ptr<const std::string> frame = std::move(FFrame);
+        FSocket.binary(true);
+        FSocket.async_write(asio::buffer(*frame), [self = shared_from_this(), frame](beast::error_code ec, std::size_t) {
+            if (ec)
+                return self->close();
+            self->writeNext();
+        });
+        return;
+    }
     FSocket.text(true);
     FSocket.async_write(asio::buffer(*FQueue.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
         if (ec)
@@ -165,6 +217,11 @@ void TLiveSession::overBound()
 
 void TLiveSession::close()
 {
+    if (FFrames) {
+        FFrames = false;
+        --FCore.frameClients;
+    }
+    FFrame.reset();
     FClosing = true;
     FLagTimer.cancel();
     beast::error_code ignored;

@@ -21,6 +21,12 @@
 // A client taken with its token to come first is told nothing until the
 // board has its first message and joins it; without one within
 // TokenTime, it is closed (1008).
+//
+// A client that asks for frames ({"frames": true}) gets the board's
+// picture as binary messages besides. Frames never queue: one waits at
+// most, the newest replacing it, so that a client that reads slowly sees
+// fewer frames, never older ones, and one that never reads holds two
+// frames' bytes at most (one in the kernel's way, one waiting).
 class TLiveSession : public std::enable_shared_from_this<TLiveSession>
 {
 public:
@@ -33,6 +39,7 @@ public:
     void send(std::shared_ptr<const std::string> text);
     // The board did not take its token.
     void reject();
+    void sendFrame(std::shared_ptr<const std::string> frame);
 
 private:
     void read();
@@ -40,6 +47,8 @@ private:
     void writeNext();
     void overBound();
     void close();
+    void take(const QByteArray& message);
+    void setFrames(bool on);
 
     TFrontCore& FCore;
     const quint64 FId;
@@ -49,6 +58,8 @@ private:
     boost::beast::flat_buffer FRead;
     std::deque<std::shared_ptr<const std::string>> FQueue;
     std::size_t FUnsent { 0 };
+    std::shared_ptr<const std::string> FFrame;
+    bool FFrames { false };
     bool FJoined { false };
     // The token is to come first; FTokenHanded once the board has it.
     bool FTokenFirst;

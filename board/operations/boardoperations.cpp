@@ -4,6 +4,7 @@
 #include "boardmessage.h"
 #include "boardpreset.h"
 #include "boardview.h"
+#include "page/pageoptions.h"
 
 #include <panneau/panelimage.h>
 
@@ -44,6 +45,11 @@ QString showing(const TOperationContext& c, int zone)
 void readBoard(const TOperationContext& c, const TOperationCall&, const TOperationDone& done)
 {
     done(replyOf({ 200, c.board.boardJson(), {} }));
+}
+
+void readOptions(const TOperationContext& c, const TOperationCall&, const TOperationDone& done)
+{
+    done(replyOf({ 200, PageOptions::json(assetsOf(c)), {} }));
 }
 
 void readScreen(const TOperationContext& c, const TOperationCall& call, const TOperationDone& done)
@@ -171,6 +177,7 @@ const QList<TBoardOperation>& all()
 {
     static const QList<TBoardOperation> operations {
         { "board", "GET", QStringLiteral("/api/board"), QString(), readBoard },
+        { "options", "GET", QStringLiteral("/api/options"), QString(), readOptions },
         { "screen", "GET", QStringLiteral("/api/screen.png"), QString(), readScreen },
         { "live", "GET", QStringLiteral("/api/live"), QString(), refuseLive },
         { "notify", "POST", QStringLiteral("/api/notify"), QStringLiteral("notify"), notify },
