@@ -393,7 +393,7 @@ TEST_F(SourcePolling, SlowGoneAndLargeAnswers)
     ASSERT_TRUE(waitFor([&] { return watched.errors.size() == 2; }));
     EXPECT_EQ(watched.error(), QStringLiteral("its answer is larger than 256 KiB"));
     back.answer(QStringLiteral("/w"), QStringLiteral(R"({"t": 8})"));
-    ASSERT_TRUE(waitFor([&] { return watched.text() == QLatin1String("8 C"); }))
+    ASSERT_TRUE(waitFor([&] { return watched.text() == QLatin1String("8 C"); }, 20000))
         << qPrintable(watched.text()) << " " << QJsonDocument(watched.sources.json()).toJson().constData();
     // One byte past, with its length told.
     const QString large = QStringLiteral(R"({"t": 9, "pad": "%1"})");

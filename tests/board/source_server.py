@@ -57,6 +57,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             try:
                 while True:
                     self.wfile.write(chunk)
+                    # Fast enough to pass the limit in a moment, and
+                    # leaving the server's other threads their turn.
+                    time.sleep(0.001)
             except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
                 return
         headers = {}
