@@ -396,12 +396,18 @@ def run_ola(program, folder):
         before, _ = playlist_pictures(address)
         spots = strand((0, 0, 8, 8))
         colours, frame = random_frame(64, 5)
-        subprocess.run(["ola_streaming_client", "-u", "3", "-d", ",".join(str(b) for b in frame)], check=True)
-        try:
-            wait_for("OLA's frame shows", shows(address, spots, colours))
-        except SystemExit:
-            log("ola: the input's figures: %s" % input_figures(address, "ola"))
-            raise
+        # OLA sends a frame once, when it changes: one sent before the
+        # board's multicast membership holds (a loaded machine) is not seen,
+        # so the frame goes again until it shows, a bounded number of times.
+        for attempt in range(8):
+            subprocess.run(["ola_streaming_client", "-u", "3", "-d", ",".join(str(b) for b in frame)], check=True)
+            try:
+                wait_for("OLA's frame shows", shows(address, spots, colours), seconds=2.0)
+                break
+            except SystemExit:
+                if attempt == 7:
+                    log("ola: the input's figures: %s" % input_figures(address, "ola"))
+                    raise
         figures = input_figures(address, "ola")
         log("ola: ola_streaming_client's frame on the board; source %s" % figures["source"])
         # A show of three frames a tenth of a second apart, played once.
