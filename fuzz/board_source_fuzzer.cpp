@@ -30,30 +30,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString text = QString::fromUtf8(bytes);
     const TBoardRead<QStringList> pointer = JsonPointer::parse(text);
-    if (pointer.Ok() && JsonPointer::text(pointer.Value()) != text)
+    if (pointer.ok() && JsonPointer::text(pointer.value()) != text)
         fail("a pointer spelt back is not the pointer read");
-    if (!pointer.Ok() && pointer.Error().Message.isEmpty())
+    if (!pointer.ok() && pointer.error().message.isEmpty())
         fail("a pointer refused without a reason");
 
     const qsizetype newline = bytes.indexOf('\n');
     if (newline >= 0) {
         const TBoardRead<QStringList> tokens = JsonPointer::parse(QString::fromUtf8(bytes.left(newline)));
-        if (tokens.Ok()) {
+        if (tokens.ok()) {
             TSourceConfig source;
-            source.pointer = tokens.Value();
+            source.pointer = tokens.value();
             source.decimals = newline % 8 - 1;
             const TBoardRead<QString> value = SourceConfig::valueOf(source, bytes.mid(newline + 1));
-            if (value.Ok())
-                SourceConfig::shown(source, value.Value(), true, false);
+            if (value.ok())
+                SourceConfig::shown(source, value.value(), true, false);
         }
     }
 
     const int count = size > 0 ? 1 + data[0] % FeedReader::maxTitles : 1;
     const TBoardRead<QStringList> titles = FeedReader::titles(bytes, count);
-    if (titles.Ok()) {
-        if (titles.Value().size() > count)
+    if (titles.ok()) {
+        if (titles.value().size() > count)
             fail("more titles than asked for");
-        for (const QString& title : titles.Value()) {
+        for (const QString& title : titles.value()) {
             if (title.isEmpty() || title.size() > FeedReader::maxTitleLength)
                 fail("a title empty or beyond the limit");
         }

@@ -14,8 +14,6 @@
 #include <optional>
 #include <string_view>
 
-using namespace Panneau;
-
 namespace {
 
 [[noreturn]] void Fail(const char* what)

@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-using namespace Panneau;
-
 namespace {
 
 [[noreturn]] void Fail(const char* what)

@@ -19,8 +19,6 @@
 #include <cstdlib>
 #include <optional>
 
-using namespace Panneau;
-
 namespace {
 
 [[noreturn]] void Fail(const char* what)

@@ -137,13 +137,13 @@ void DrawOneFrame(FuzzedDataProvider& data)
     TByteMatrix board(cols, rows);
     std::memset(board.data(), Untouched, std::size_t(cols) * std::size_t(rows));
     TSignEffectFrame frame;
-    frame.Face = &face;
-    frame.Board = &board;
-    frame.Zone = zone;
+    frame.face = &face;
+    frame.board = &board;
+    frame.zone = zone;
     const auto kind = TSignEffect::at(data.ConsumeIntegralInRange(0, TSignEffect::count - 1));
     const auto phase = data.ConsumeBool() ? TSignEffect::Entry : TSignEffect::Exit;
-    frame.Frame = data.ConsumeIntegralInRange(-2, SignEffects::frames(kind, zone.width(), zone.height()) + 2);
-    frame.Seed = data.ConsumeIntegral<std::uint32_t>();
+    frame.frame = data.ConsumeIntegralInRange(-2, SignEffects::frames(kind, zone.width(), zone.height()) + 2);
+    frame.seed = data.ConsumeIntegral<std::uint32_t>();
     SignEffects::draw(kind, phase, frame);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
