@@ -52,7 +52,7 @@ TickFloor::TickFloor(int colCount, int rowCount, int spotSize, std::size_t matri
     , FRowCount(rowCount)
     , FSpotSize(spotSize)
     , FMatrix(matrixBytes, 1)
-    , FSurface(int(PanelGeometry::Extent(colCount, spotSize)), int(PanelGeometry::Extent(rowCount, spotSize)),
+    , FSurface(int(PanelGeometry::extent(colCount, spotSize)), int(PanelGeometry::extent(rowCount, spotSize)),
           QImage::Format_ARGB32_Premultiplied)
 {
     FSurface.fill(Qt::black);

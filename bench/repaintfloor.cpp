@@ -46,7 +46,7 @@ EmptyRepaint::EmptyRepaint(QSize size)
 }
 
 EmptyRepaint::EmptyRepaint(int colCount, int rowCount, int spotSize)
-    : EmptyRepaint(QSize(int(PanelGeometry::Extent(colCount, spotSize)), int(PanelGeometry::Extent(rowCount, spotSize))))
+    : EmptyRepaint(QSize(int(PanelGeometry::extent(colCount, spotSize)), int(PanelGeometry::extent(rowCount, spotSize))))
 {
     FBlank->ColCount = colCount;
     FBlank->RowCount = rowCount;
@@ -70,7 +70,7 @@ SpotsDraw::SpotsDraw(int colCount, int rowCount, int spotSize, Matrix matrix)
     , FRowCount(rowCount)
     , FSpotSize(spotSize)
     , FMatrix(std::move(matrix))
-    , FSurface(int(PanelGeometry::Extent(colCount, spotSize)), int(PanelGeometry::Extent(rowCount, spotSize)),
+    , FSurface(int(PanelGeometry::extent(colCount, spotSize)), int(PanelGeometry::extent(rowCount, spotSize)),
           QImage::Format_ARGB32_Premultiplied)
 {
     FSurface.fill(Qt::black);
@@ -87,8 +87,8 @@ void SpotsDraw::Run()
     view.Data = FMatrix.Bytes.data();
     view.DataWidth = FMatrix.Width;
     view.DataHeight = FMatrix.Height;
-    view.LastVisibleCol = PanelGeometry::LastVisible(FColCount, 0, FMatrix.Width);
-    view.LastVisibleRow = PanelGeometry::LastVisible(FRowCount, 0, FMatrix.Height);
+    view.LastVisibleCol = PanelGeometry::lastVisible(FColCount, 0, FMatrix.Width);
+    view.LastVisibleRow = PanelGeometry::lastVisible(FRowCount, 0, FMatrix.Height);
     FCanvas.Bind(&FSurface, QRegion(FSurface.rect()));
     PanelRenderer::DrawSpots(FCanvas, view);
     FCanvas.Unbind();

@@ -136,8 +136,8 @@ PlainPanel& PlainFor(const Config& config)
 EmptyRepaint& EmptyFor(const Config& config)
 {
     return Cached<EmptyRepaint>(config.Key("emptyrepaint"), [&] {
-        return std::make_unique<EmptyRepaint>(QSize(int(PanelGeometry::Extent(config.Size.ColCount, config.SpotSize)),
-            int(PanelGeometry::Extent(config.Size.RowCount, config.SpotSize))));
+        return std::make_unique<EmptyRepaint>(QSize(int(PanelGeometry::extent(config.Size.ColCount, config.SpotSize)),
+            int(PanelGeometry::extent(config.Size.RowCount, config.SpotSize))));
     });
 }
 

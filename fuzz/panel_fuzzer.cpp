@@ -98,8 +98,8 @@ protected:
     {
         TPanneau::Paint();
         ++Paints;
-        Check(Width() == PanelGeometry::Extent(ColCount(), ColWidth()), "paint left the width off the grid");
-        Check(Height() == PanelGeometry::Extent(RowCount(), RowHeight()), "paint left the height off the grid");
+        Check(Width() == PanelGeometry::extent(ColCount(), ColWidth()), "paint left the width off the grid");
+        Check(Height() == PanelGeometry::extent(RowCount(), RowHeight()), "paint left the height off the grid");
     }
 };
 
@@ -147,11 +147,11 @@ private:
     // first brings the size back onto the grid, so that size counts too.
     bool CanDraw() const
     {
-        using PanelGeometry::Extent;
+        using PanelGeometry::extent;
         if (!FPanel->Parent())
             return true;
-        const std::int64_t w = std::max<std::int64_t>(FPanel->Width() + 1, Extent(FPanel->ColCount(), FPanel->ColWidth()));
-        const std::int64_t h = std::max<std::int64_t>(FPanel->Height() + 1, Extent(FPanel->RowCount(), FPanel->RowHeight()));
+        const std::int64_t w = std::max<std::int64_t>(FPanel->Width() + 1, extent(FPanel->ColCount(), FPanel->ColWidth()));
+        const std::int64_t h = std::max<std::int64_t>(FPanel->Height() + 1, extent(FPanel->RowCount(), FPanel->RowHeight()));
         return w <= PaintLimit && h <= PaintLimit && w * h <= PaintAreaLimit;
     }
 
@@ -160,7 +160,7 @@ private:
     {
         const int before = (FPanel.get()->*getter)();
         (FPanel.get()->*setter)(value);
-        const bool valid = PanelGeometry::IsValidGrid(count, spot, PanelGeometry::MaxPanelExtent);
+        const bool valid = PanelGeometry::isValidGrid(count, spot, PanelGeometry::MaxPanelExtent);
         Check((FPanel.get()->*getter)() == (valid ? value : before), "a count or size setter took a value it must ignore");
         FVisibleAreaComputed |= valid && value != before;
     }
@@ -178,9 +178,9 @@ private:
     {
         if (!FVisibleAreaComputed)
             return;
-        using PanelGeometry::LastVisible;
-        Check(FPanel->LastVisibleCol() == LastVisible(FPanel->ColCount(), FPanel->OffsetX(), FPanel->DataWidth()), "visible columns out of date");
-        Check(FPanel->LastVisibleRow() == LastVisible(FPanel->RowCount(), FPanel->OffsetY(), FPanel->DataHeight()), "visible rows out of date");
+        using PanelGeometry::lastVisible;
+        Check(FPanel->LastVisibleCol() == lastVisible(FPanel->ColCount(), FPanel->OffsetX(), FPanel->DataWidth()), "visible columns out of date");
+        Check(FPanel->LastVisibleRow() == lastVisible(FPanel->RowCount(), FPanel->OffsetY(), FPanel->DataHeight()), "visible rows out of date");
     }
 
     void Bind(FuzzedDataProvider& in)
@@ -211,10 +211,10 @@ private:
     bool Scroll(std::uint8_t code, bool heapRefuses)
     {
         const std::vector<std::uint8_t> before = FMatrix.Copy();
-        using PanelGeometry::DataSpan;
+        using PanelGeometry::dataSpan;
         const bool drawsSpots = FMatrix.Bytes && FPanel->LastVisibleRow() >= 0
-            && !DataSpan(FPanel->LastVisibleCol(), FPanel->OffsetX(), FPanel->DataWidth()).IsEmpty()
-            && !DataSpan(FPanel->LastVisibleRow(), FPanel->OffsetY(), FPanel->DataHeight()).IsEmpty();
+            && !dataSpan(FPanel->LastVisibleCol(), FPanel->OffsetX(), FPanel->DataWidth()).isEmpty()
+            && !dataSpan(FPanel->LastVisibleRow(), FPanel->OffsetY(), FPanel->DataHeight()).isEmpty();
         const bool needsRow = FMatrix.Bytes && FMatrix.Size() > 0 && (code == 2 || code == 3);
         bool outOfMemory = false;
         bool noWindow = false;

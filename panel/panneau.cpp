@@ -73,12 +73,12 @@ QRect TPanneau::SpotsRect() const
         return QRect();
     // Only spots whose byte lies in the matrix are drawn: with offsets past
     // its end there is nothing to repaint, and nothing that needs a window.
-    const PanelGeometry::Span cols = PanelGeometry::DataSpan(view.LastVisibleCol, view.OffsetX, view.DataWidth);
-    const PanelGeometry::Span rows = PanelGeometry::DataSpan(view.LastVisibleRow, view.OffsetY, view.DataHeight);
-    if (cols.IsEmpty() || rows.IsEmpty())
+    const PanelGeometry::Span cols = PanelGeometry::dataSpan(view.LastVisibleCol, view.OffsetX, view.DataWidth);
+    const PanelGeometry::Span rows = PanelGeometry::dataSpan(view.LastVisibleRow, view.OffsetY, view.DataHeight);
+    if (cols.isEmpty() || rows.isEmpty())
         return QRect();
-    return QRect(0, 0, int(PanelGeometry::Extent(cols.Last + 1, view.ColWidth)),
-        int(PanelGeometry::Extent(rows.Last + 1, view.RowHeight)));
+    return QRect(0, 0, int(PanelGeometry::extent(cols.last + 1, view.ColWidth)),
+        int(PanelGeometry::extent(rows.last + 1, view.RowHeight)));
 }
 
 void TPanneau::ScrollData(std::uint8_t direction)

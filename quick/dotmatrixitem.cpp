@@ -343,7 +343,7 @@ void TDotMatrixItemPrivate::Paint()
     NeedsPaint = false;
     QQuickWindow* window = Item.window();
     const qreal scale = window ? window->effectiveDevicePixelRatio() : 1;
-    Surface->SetSize(QSize(WholePixels(Item.width()), WholePixels(Item.height())), scale);
+    Surface->SetSize(QSize(wholePixels(Item.width()), wholePixels(Item.height())), scale);
     Surface->Paint(View());
     SurfaceChanged = true;
     Item.update();

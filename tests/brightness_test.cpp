@@ -149,7 +149,7 @@ TEST(Brightness, WidgetDimsAndComesBackToTheSamePixels)
 
     host.Settle();
     const QImage half = host.Screen().copy(area);
-    const auto spotPixel = [](const QImage& image, int col) { return image.pixel(GridLine(col, 2) + 1, 1) & 0xFFFFFFu; };
+    const auto spotPixel = [](const QImage& image, int col) { return image.pixel(gridLine(col, 2) + 1, 1) & 0xFFFFFFu; };
     EXPECT_EQ(spotPixel(half, 0), qRgb(31, 25, 0) & 0xFFFFFFu);
     EXPECT_EQ(spotPixel(half, 1), qRgb(128, 100, 1) & 0xFFFFFFu);
     EXPECT_EQ(spotPixel(half, 2), qRgb(128, 96, 0) & 0xFFFFFFu);

@@ -13,11 +13,11 @@ using namespace PanelGeometry;
 
 TEST(PanelGeometry, ExtentFollowsTheSizeRule)
 {
-    EXPECT_EQ(Extent(5, 2), 16);
-    EXPECT_EQ(Extent(58, 4), 291);
-    EXPECT_EQ(Extent(7, 4), 36);
-    EXPECT_EQ(Extent(58, 2), 175);
-    EXPECT_EQ(Extent(7, 3), 29);
+    EXPECT_EQ(extent(5, 2), 16);
+    EXPECT_EQ(extent(58, 4), 291);
+    EXPECT_EQ(extent(7, 4), 36);
+    EXPECT_EQ(extent(58, 2), 175);
+    EXPECT_EQ(extent(7, 3), 29);
 }
 
 TEST(PanelGeometry, GridIsValidOnlyWithinTheLimit)
@@ -30,15 +30,15 @@ TEST(PanelGeometry, GridIsValidOnlyWithinTheLimit)
         { INT32_MAX, INT32_MAX, false },  // would overflow 32-bit arithmetic
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsValidGrid(c.count, c.spot, 10001), c.valid) << c.count << " x " << c.spot;
+        EXPECT_EQ(isValidGrid(c.count, c.spot, 10001), c.valid) << c.count << " x " << c.spot;
 }
 
 TEST(PanelGeometry, SpotRectsLieBetweenGridLines)
 {
-    EXPECT_EQ(SpotRect(1, 0, 2, 2), (TRect { 4, 1, 6, 3 }));
-    EXPECT_EQ(SpotRect(0, 0, 4, 4), (TRect { 1, 1, 5, 5 }));
-    EXPECT_EQ(SpotRect(57, 6, 4, 4), (TRect { 286, 31, 290, 35 }));
-    EXPECT_EQ(GridLine(58, 4), 290);
+    EXPECT_EQ(spotRect(1, 0, 2, 2), (TRect { 4, 1, 6, 3 }));
+    EXPECT_EQ(spotRect(0, 0, 4, 4), (TRect { 1, 1, 5, 5 }));
+    EXPECT_EQ(spotRect(57, 6, 4, 4), (TRect { 286, 31, 290, 35 }));
+    EXPECT_EQ(gridLine(58, 4), 290);
 }
 
 TEST(PanelGeometry, LastVisibleTakesTheSmallerOfWindowAndData)
@@ -51,7 +51,7 @@ TEST(PanelGeometry, LastVisibleTakesTheSmallerOfWindowAndData)
         { 58, 0, INT32_MIN, INT32_MIN },  // clamped instead of overflowing
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LastVisible(c.count, c.offset, c.dataSize), c.expected) << c.count << ", " << c.offset << ", " << c.dataSize;
+        EXPECT_EQ(lastVisible(c.count, c.offset, c.dataSize), c.expected) << c.count << ", " << c.offset << ", " << c.dataSize;
 }
 
 TEST(PanelGeometry, DataSpanKeepsEverySpotInsideTheMatrix)
@@ -67,22 +67,22 @@ TEST(PanelGeometry, DataSpanKeepsEverySpotInsideTheMatrix)
         { 57, 0, 0, 0, -1 },
     };
     for (const Case& c : cases) {
-        const Span span = DataSpan(c.lastVisible, c.offset, c.dataSize);
+        const Span span = dataSpan(c.lastVisible, c.offset, c.dataSize);
         if (c.last < c.first) {
-            EXPECT_TRUE(span.IsEmpty()) << c.offset << ", " << c.dataSize;
+            EXPECT_TRUE(span.isEmpty()) << c.offset << ", " << c.dataSize;
         } else {
-            EXPECT_EQ(span.First, c.first) << c.offset << ", " << c.dataSize;
-            EXPECT_EQ(span.Last, c.last) << c.offset << ", " << c.dataSize;
+            EXPECT_EQ(span.first, c.first) << c.offset << ", " << c.dataSize;
+            EXPECT_EQ(span.last, c.last) << c.offset << ", " << c.dataSize;
         }
     }
 }
 
 TEST(PanelGeometry, SnappedCountIsTheTruncatedQuotient)
 {
-    EXPECT_EQ(SnappedCount(300, 4), 60);
-    EXPECT_EQ(SnappedCount(294, 4), 58);
-    EXPECT_EQ(SnappedCount(295, 4), 59);
-    EXPECT_EQ(SnappedCount(3, 4), 0);
+    EXPECT_EQ(snappedCount(300, 4), 60);
+    EXPECT_EQ(snappedCount(294, 4), 58);
+    EXPECT_EQ(snappedCount(295, 4), 59);
+    EXPECT_EQ(snappedCount(3, 4), 0);
 }
 
 TEST(PanelGeometry, SpotAtFindsTheSpotUnderAPixel)
@@ -107,10 +107,10 @@ TEST(PanelGeometry, SpotAtFindsTheSpotUnderAPixel)
         { "far outside", INT32_MAX, INT32_MIN, std::nullopt },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SpotAt(QPoint(c.x, c.y), 58, 7, 4, 4), c.spot) << c.name;
+        EXPECT_EQ(spotAt(QPoint(c.x, c.y), 58, 7, 4, 4), c.spot) << c.name;
     // One spot row of 1-pixel spots: every other pixel is a grid line.
-    EXPECT_EQ(SpotAt(QPoint(3, 1), 5, 1, 1, 1), QPoint(1, 0));
-    EXPECT_EQ(SpotAt(QPoint(4, 1), 5, 1, 1, 1), std::nullopt);
+    EXPECT_EQ(spotAt(QPoint(3, 1), 5, 1, 1, 1), QPoint(1, 0));
+    EXPECT_EQ(spotAt(QPoint(4, 1), 5, 1, 1, 1), std::nullopt);
 }
 
 // The grid in device pixels: at a whole scale the logical grid scaled; at
@@ -145,7 +145,7 @@ TEST(PanelGeometry, DeviceAxisFillsThePanelAtEachScale)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " spots of " + std::to_string(c.spot) + " at " + std::to_string(c.scale));
         const DeviceAxis axis = deviceAxis(c.count, c.spot, c.scale);
-        const int logical = int(Extent(c.count, c.spot));
+        const int logical = int(extent(c.count, c.spot));
         EXPECT_EQ(axis.line, c.line);
         // Wherever the panel lies, it covers the grid's device pixels or
         // one more.
@@ -164,8 +164,8 @@ TEST(PanelGeometry, DeviceAxisFillsThePanelAtEachScale)
             smallest = std::min(smallest, size);
             largest = std::max(largest, size);
             wide.push_back(size > axis.spot());
-            if (IsWholeScale(c.scale)) {
-                ASSERT_EQ(axis.spotAt(k), DeviceRect(QRect(SpotRect(k, 0, c.spot, c.spot).Left, 0, 1, 1), c.scale).left()) << k;
+            if (isWholeScale(c.scale)) {
+                ASSERT_EQ(axis.spotAt(k), DeviceRect(QRect(spotRect(k, 0, c.spot, c.spot).Left, 0, 1, 1), c.scale).left()) << k;
             }
         }
         EXPECT_GE(smallest, 1);

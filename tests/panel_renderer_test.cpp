@@ -55,8 +55,8 @@ TPanelView ViewOf(const ViewCase& c, const std::vector<std::uint8_t>& bytes)
     view.Data = bytes.data();
     view.DataWidth = c.dataWidth;
     view.DataHeight = c.dataHeight;
-    view.LastVisibleCol = PanelGeometry::LastVisible(c.colCount, c.offsetX, c.dataWidth);
-    view.LastVisibleRow = PanelGeometry::LastVisible(c.rowCount, c.offsetY, c.dataHeight);
+    view.LastVisibleCol = PanelGeometry::lastVisible(c.colCount, c.offsetX, c.dataWidth);
+    view.LastVisibleRow = PanelGeometry::lastVisible(c.rowCount, c.offsetY, c.dataHeight);
     view.BackGroundColor = c.back;
     view.GridColor = c.grid;
     view.SpotColor = c.spot;
@@ -65,7 +65,7 @@ TPanelView ViewOf(const ViewCase& c, const std::vector<std::uint8_t>& bytes)
 
 QSize SizeOf(const TPanelView& view)
 {
-    return QSize(int(PanelGeometry::Extent(view.ColCount, view.ColWidth)), int(PanelGeometry::Extent(view.RowCount, view.RowHeight)));
+    return QSize(int(PanelGeometry::extent(view.ColCount, view.ColWidth)), int(PanelGeometry::extent(view.RowCount, view.RowHeight)));
 }
 
 // The panel painted by the renderer alone onto an image under `clip`.

@@ -174,7 +174,7 @@ TEST(PanelSnapping, SizeSetFromOutsideReturnsToTheGridAtTheNextPaint)
         EXPECT_EQ(announcedInPaint, 0) << c.width;
         EXPECT_EQ(panel->ColCount(), c.colCount) << c.width;
         EXPECT_EQ(panel->Width(), c.widthAfter) << c.width;
-        EXPECT_EQ(panel->Height(), PanelGeometry::Extent(panel->RowCount(), 4)) << c.width;
+        EXPECT_EQ(panel->Height(), PanelGeometry::extent(panel->RowCount(), 4)) << c.width;
     }
 }
 

@@ -12,7 +12,7 @@
 inline QImage Rendered(const Panneau::TPanelView& view, qreal scale)
 {
     using namespace Panneau::PanelGeometry;
-    const QRect logical(0, 0, int(Extent(view.ColCount, view.ColWidth)), int(Extent(view.RowCount, view.RowHeight)));
+    const QRect logical(0, 0, int(extent(view.ColCount, view.ColWidth)), int(extent(view.RowCount, view.RowHeight)));
     QImage image(Panneau::DeviceRect(logical, scale).size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(0xFFFF00FFu);

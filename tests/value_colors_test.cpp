@@ -47,7 +47,7 @@ protected:
         const QImage screen = host.Screen();
         std::vector<QRgb> pixels;
         for (std::size_t c = 0; c < bytes.size(); ++c)
-            pixels.push_back(screen.pixel(panel->x() + PanelGeometry::GridLine(int(c), 2) + 1, panel->y() + 1) & 0xFFFFFFu);
+            pixels.push_back(screen.pixel(panel->x() + PanelGeometry::gridLine(int(c), 2) + 1, panel->y() + 1) & 0xFFFFFFu);
         return pixels;
     }
     static QRgb Rgb(TColor color) { return ColorToRgb(color) & 0xFFFFFFu; }

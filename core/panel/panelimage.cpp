@@ -8,7 +8,7 @@ using namespace Panneau;
 
 QImage PanelImage::of(const TPanelView& view)
 {
-    const QSize size(int(PanelGeometry::Extent(view.ColCount, view.ColWidth)), int(PanelGeometry::Extent(view.RowCount, view.RowHeight)));
+    const QSize size(int(PanelGeometry::extent(view.ColCount, view.ColWidth)), int(PanelGeometry::extent(view.RowCount, view.RowHeight)));
     // Opaque, as the Qt Quick item's surface: the panel covers every pixel.
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
@@ -34,8 +34,8 @@ QImage PanelImage::of(const TPanelState& state, Look look)
     view.Data = state.Data();
     view.DataWidth = state.DataWidth();
     view.DataHeight = state.DataHeight();
-    view.LastVisibleCol = PanelGeometry::LastVisible(state.ColCount(), state.OffsetX(), state.DataWidth());
-    view.LastVisibleRow = PanelGeometry::LastVisible(state.RowCount(), state.OffsetY(), state.DataHeight());
+    view.LastVisibleCol = PanelGeometry::lastVisible(state.ColCount(), state.OffsetX(), state.DataWidth());
+    view.LastVisibleRow = PanelGeometry::lastVisible(state.RowCount(), state.OffsetY(), state.DataHeight());
     view.BackGroundColor = state.BackGroundColor();
     view.GridColor = state.GridColor();
     view.SpotColor = state.SpotColor();

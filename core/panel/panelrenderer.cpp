@@ -28,12 +28,12 @@ void DrawGrid(TCanvas& canvas, const TPanelView& view)
 {
     canvas.Pen()->SetColor(view.GridColor);
     for (int k = 0; k <= view.RowCount; ++k) {
-        const int y = GridLine(k, view.RowHeight);
+        const int y = gridLine(k, view.RowHeight);
         canvas.MoveTo(0, y);
         canvas.LineTo(canvas.ClipRect().Right, y);
     }
     for (int k = 0; k <= view.ColCount; ++k) {
-        const int x = GridLine(k, view.ColWidth);
+        const int x = gridLine(k, view.ColWidth);
         canvas.MoveTo(x, 0);
         canvas.LineTo(x, canvas.ClipRect().Bottom);
     }
@@ -57,8 +57,8 @@ struct VisibleBytes
 
 VisibleBytes VisibleBytesOf(const TPanelView& view, Span cols, Span rows)
 {
-    return { view.Data, view.DataWidth, std::int64_t(view.OffsetX) + cols.First, std::int64_t(view.OffsetY) + rows.First,
-        rows.Last - rows.First + 1, cols.Last - cols.First + 1 };
+    return { view.Data, view.DataWidth, std::int64_t(view.OffsetX) + cols.first, std::int64_t(view.OffsetY) + rows.first,
+        rows.last - rows.first + 1, cols.last - cols.first + 1 };
 }
 
 // The spots cols x rows, each in the pixel that `pick` gives its byte.
@@ -69,8 +69,8 @@ void FillSpots(TCanvas& canvas, const TPanelView& view, Span cols, Span rows, Pi
 {
     const int colWidth = view.ColWidth;
     const int rowHeight = view.RowHeight;
-    const TRect first = SpotRect(cols.First, rows.First, colWidth, rowHeight);
-    const TRect last = SpotRect(cols.Last, rows.Last, colWidth, rowHeight);
+    const TRect first = spotRect(cols.first, rows.first, colWidth, rowHeight);
+    const TRect last = spotRect(cols.last, rows.last, colWidth, rowHeight);
     const VisibleBytes visible = VisibleBytesOf(view, cols, rows);
     const std::int32_t colCount = visible.Cols;
     TCanvasFill::FillRects(canvas, { first.Left, first.Top, last.Right, last.Bottom }, colWidth, rowHeight, [&](auto& filler) {
@@ -105,7 +105,7 @@ void FillSpots(TCanvas& canvas, const TPanelView& view, Span cols, Span rows, Pi
 // ones are background, at a whole scale.
 bool IsLogicalLook(const TPanelView& view, qreal scale)
 {
-    return view.Shape == Panneau::Square && view.UnlitColor == clNone && !view.Glow && IsWholeScale(scale);
+    return view.Shape == Panneau::Square && view.UnlitColor == clNone && !view.Glow && isWholeScale(scale);
 }
 
 struct DeviceGrid
@@ -132,15 +132,15 @@ void DrawDeviceGrid(TCanvas& canvas, const TPanelView& view, const DeviceGrid& g
         TCanvasFill::FillDeviceRect(canvas, QRect(0, grid.Y.lineAt(k), right, grid.Y.line), pixel);
     for (int k = 0; k <= view.ColCount; ++k)
         TCanvasFill::FillDeviceRect(canvas, QRect(grid.X.lineAt(k), 0, grid.X.line, bottom), pixel);
-    canvas.MoveTo(GridLine(view.ColCount, view.ColWidth), canvas.ClipRect().Bottom);
+    canvas.MoveTo(gridLine(view.ColCount, view.ColWidth), canvas.ClipRect().Bottom);
 }
 
 // The device pixels that the spots cols x rows cover.
 QRect DeviceBounds(const DeviceGrid& grid, Span cols, Span rows)
 {
-    const int left = grid.X.spotAt(cols.First);
-    const int top = grid.Y.spotAt(rows.First);
-    return QRect(left, top, grid.X.lineAt(cols.Last + 1) - left, grid.Y.lineAt(rows.Last + 1) - top);
+    const int left = grid.X.spotAt(cols.first);
+    const int top = grid.Y.spotAt(rows.first);
+    return QRect(left, top, grid.X.lineAt(cols.last + 1) - left, grid.Y.lineAt(rows.last + 1) - top);
 }
 
 // The spots cols x rows on an even device grid, each a copy of the
@@ -210,10 +210,10 @@ void CopySizedSpots(TCanvas& canvas, const TPanelView& view, const DeviceGrid& g
 {
     const VisibleBytes visible = VisibleBytesOf(view, cols, rows);
     TCanvasFill::CopySizedImages(canvas, DeviceBounds(grid, cols, rows), grid.X.spot(), [&](auto& copier) {
-        AxisWalk y(grid.Y, rows.First);
+        AxisWalk y(grid.Y, rows.first);
         for (std::int32_t r = 0; r < visible.Rows; ++r, y.next()) {
             const std::uint8_t* const bytes = visible.RowAt(r);
-            AxisWalk x(grid.X, cols.First);
+            AxisWalk x(grid.X, cols.first);
             for (std::int32_t c = 0; c < visible.Cols; ++c, x.next())
                 copier.Copy(pick(bytes[c], x.isWide(), y.isWide()), x.start(), y.start(), x.size(), y.size());
         }
@@ -326,9 +326,9 @@ void PanelRenderer::DrawSpots(TCanvas& canvas, const TPanelView& view)
         return;
     // Offsets may point the visible area past the matrix; only spots whose
     // byte lies inside it are drawn, the rest keep what lies beneath.
-    const Span cols = DataSpan(view.LastVisibleCol, view.OffsetX, view.DataWidth);
-    const Span rows = DataSpan(view.LastVisibleRow, view.OffsetY, view.DataHeight);
-    if (cols.IsEmpty() || rows.IsEmpty())
+    const Span cols = dataSpan(view.LastVisibleCol, view.OffsetX, view.DataWidth);
+    const Span rows = dataSpan(view.LastVisibleRow, view.OffsetY, view.DataHeight);
+    if (cols.isEmpty() || rows.isEmpty())
         return;
     const TColor spot = view.SpotColor;
     const TColor back = view.BackGroundColor;
@@ -348,7 +348,7 @@ void PanelRenderer::DrawSpots(TCanvas& canvas, const TPanelView& view)
     }
     // The brush ends in the colour of the last spot, as if each spot had
     // set it.
-    const std::uint8_t lastValue = view.Data[(std::int64_t(view.OffsetY) + rows.Last) * view.DataWidth + view.OffsetX + cols.Last];
+    const std::uint8_t lastValue = view.Data[(std::int64_t(view.OffsetY) + rows.last) * view.DataWidth + view.OffsetX + cols.last];
     const TColor lastColor = lastValue == 0 ? (view.UnlitColor == clNone ? back : view.UnlitColor) : own ? own->Color(lastValue, spot) : spot;
     if (view.Brightness == 100 || (lastValue == 0 && view.UnlitColor == clNone)) {
         canvas.Brush()->SetColor(lastColor);

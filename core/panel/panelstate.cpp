@@ -31,29 +31,29 @@ void TPanelState::PanelChanged(TPanelChange change)
 
 void TPanelState::ApplyWidthRule()
 {
-    TakeWidth(int(Extent(ColCount(), ColWidth())));
+    TakeWidth(int(extent(ColCount(), ColWidth())));
 }
 
 void TPanelState::ApplyHeightRule()
 {
-    TakeHeight(int(Extent(RowCount(), RowHeight())));
+    TakeHeight(int(extent(RowCount(), RowHeight())));
 }
 
 void TPanelState::SnapSizeToGrid()
 {
-    if (HostWidth() != double(Extent(ColCount(), ColWidth()))) {
-        SetColCount(SnappedCount(WholePixels(HostWidth()), ColWidth()));
+    if (HostWidth() != double(extent(ColCount(), ColWidth()))) {
+        SetColCount(snappedCount(wholePixels(HostWidth()), ColWidth()));
         ApplyWidthRule();
     }
-    if (HostHeight() != double(Extent(RowCount(), RowHeight()))) {
-        SetRowCount(SnappedCount(WholePixels(HostHeight()), RowHeight()));
+    if (HostHeight() != double(extent(RowCount(), RowHeight()))) {
+        SetRowCount(snappedCount(wholePixels(HostHeight()), RowHeight()));
         ApplyHeightRule();
     }
 }
 
 void TPanelState::SetColCount(int value)
 {
-    if (FColCount == value || !IsValidGrid(value, FColWidth, MaxPanelExtent))
+    if (FColCount == value || !isValidGrid(value, FColWidth, MaxPanelExtent))
         return;
     FColCount = value;
     UpdateVisibleArea();
@@ -62,7 +62,7 @@ void TPanelState::SetColCount(int value)
 
 void TPanelState::SetRowCount(int value)
 {
-    if (FRowCount == value || !IsValidGrid(value, FRowHeight, MaxPanelExtent))
+    if (FRowCount == value || !isValidGrid(value, FRowHeight, MaxPanelExtent))
         return;
     FRowCount = value;
     UpdateVisibleArea();
@@ -71,7 +71,7 @@ void TPanelState::SetRowCount(int value)
 
 void TPanelState::SetColWidth(int value)
 {
-    if (FColWidth == value || !IsValidGrid(FColCount, value, MaxPanelExtent))
+    if (FColWidth == value || !isValidGrid(FColCount, value, MaxPanelExtent))
         return;
     FColWidth = value;
     UpdateVisibleArea();
@@ -80,7 +80,7 @@ void TPanelState::SetColWidth(int value)
 
 void TPanelState::SetRowHeight(int value)
 {
-    if (FRowHeight == value || !IsValidGrid(FRowCount, value, MaxPanelExtent))
+    if (FRowHeight == value || !isValidGrid(FRowCount, value, MaxPanelExtent))
         return;
     FRowHeight = value;
     UpdateVisibleArea();
@@ -249,8 +249,8 @@ bool TPanelState::RotateData(std::uint8_t direction)
 
 void TPanelState::UpdateVisibleArea()
 {
-    FLastVisibleCol = LastVisible(FColCount, FOffsetX, FDataWidth);
-    FLastVisibleRow = LastVisible(FRowCount, FOffsetY, FDataHeight);
+    FLastVisibleCol = lastVisible(FColCount, FOffsetX, FDataWidth);
+    FLastVisibleRow = lastVisible(FRowCount, FOffsetY, FDataHeight);
 }
 
 TPanelView TPanelState::View() const
@@ -280,7 +280,7 @@ TPanelView TPanelState::View() const
 
 std::optional<QPoint> TPanelState::spotAt(const QPoint& pixel) const
 {
-    return PanelGeometry::SpotAt(pixel, FColCount, FRowCount, FColWidth, FRowHeight);
+    return PanelGeometry::spotAt(pixel, FColCount, FRowCount, FColWidth, FRowHeight);
 }
 
 int TPanelState::spotValue(int col, int row) const
@@ -288,9 +288,9 @@ int TPanelState::spotValue(int col, int row) const
     if (!FData || col < 0 || row < 0)
         return -1;
     // The spots that DrawSpots fills from data, and no others.
-    const Span cols = DataSpan(FLastVisibleCol, FOffsetX, FDataWidth);
-    const Span rows = DataSpan(FLastVisibleRow, FOffsetY, FDataHeight);
-    if (col < cols.First || col > cols.Last || row < rows.First || row > rows.Last)
+    const Span cols = dataSpan(FLastVisibleCol, FOffsetX, FDataWidth);
+    const Span rows = dataSpan(FLastVisibleRow, FOffsetY, FDataHeight);
+    if (col < cols.first || col > cols.last || row < rows.first || row > rows.last)
         return -1;
     return FData[(std::int64_t(FOffsetY) + row) * FDataWidth + std::int64_t(FOffsetX) + col];
 }

@@ -39,7 +39,7 @@ QImage Board(const TByteMatrix& text, qreal scale, bool led)
         view.UnlitColor = RGBToColor(60, 40, 14);
         view.Glow = true;
     }
-    const QRect logical(0, 0, int(PanelGeometry::Extent(view.ColCount, view.ColWidth)), int(PanelGeometry::Extent(view.RowCount, view.RowHeight)));
+    const QRect logical(0, 0, int(PanelGeometry::extent(view.ColCount, view.ColWidth)), int(PanelGeometry::extent(view.RowCount, view.RowHeight)));
     QImage image(DeviceRect(logical, scale).size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     TCanvas canvas;

@@ -51,7 +51,7 @@ std::string FirstDifferentSpot(const QImage& a, const QImage& b, QPoint bOrigin)
         for (int x = 0; x < a.width(); ++x) {
             if ((a.pixel(x, y) & 0xFFFFFF) == (b.pixel(bOrigin + QPoint(x, y)) & 0xFFFFFF))
                 continue;
-            const auto spot = PanelGeometry::SpotAt(QPoint(x, y), Cols, Rows, Spot, Spot);
+            const auto spot = PanelGeometry::spotAt(QPoint(x, y), Cols, Rows, Spot, Spot);
             return (spot ? std::to_string(spot->x()) + "," + std::to_string(spot->y()) : std::string("grid")) + " at "
                 + std::to_string(x) + "," + std::to_string(y);
         }
@@ -78,7 +78,7 @@ TEST(BoardScreen, ThePictureIsTheBoardAsItsItemShowsIt)
         int lit = 0;
         for (int row = 0; row < Rows; ++row)
             for (int col = 0; col < Cols; ++col) {
-                const TRect r = PanelGeometry::SpotRect(col, row, Spot, Spot);
+                const TRect r = PanelGeometry::spotRect(col, row, Spot, Spot);
                 const bool on = QColor(flat.pixel(r.Left + 1, r.Top + 1)) == Lit;
                 bytes[std::size_t(row * Cols + col)] = on;
                 lit += on;
@@ -86,10 +86,10 @@ TEST(BoardScreen, ThePictureIsTheBoardAsItsItemShowsIt)
         return lit > 10;
     })) << "the message did not show";
     const QImage whole = Screen(board);
-    ASSERT_EQ(whole.size(), QSize(int(PanelGeometry::Extent(Cols, Spot)), int(PanelGeometry::Extent(Rows, Spot))));
+    ASSERT_EQ(whole.size(), QSize(int(PanelGeometry::extent(Cols, Spot)), int(PanelGeometry::extent(Rows, Spot))));
     // The look is drawn: an unlit spot shows its dot, not the background.
     const std::size_t unlitSpot = std::size_t(std::find(bytes.begin(), bytes.end(), 0) - bytes.begin());
-    const TRect dark = PanelGeometry::SpotRect(int(unlitSpot % Cols), int(unlitSpot / Cols), Spot, Spot);
+    const TRect dark = PanelGeometry::spotRect(int(unlitSpot % Cols), int(unlitSpot / Cols), Spot, Spot);
     EXPECT_EQ(QColor(whole.pixel(dark.Left + 1, dark.Top + 1)), Unlit);
 
     // The same board on an item in a window, at a display scale of 1.

@@ -19,29 +19,29 @@ namespace PanelGeometry {
 constexpr int MaxPanelExtent = (1 << 24) - 1;
 
 // Pixel length of `count` cells with a grid line on both outer edges.
-constexpr std::int64_t Extent(std::int64_t count, std::int64_t spot)
+constexpr std::int64_t extent(std::int64_t count, std::int64_t spot)
 {
     return count * (spot + 1) + 1;
 }
 
 // Whether a count and spot size are usable: both above 0, and the pixel
 // length within what a control can measure.
-constexpr bool IsValidGrid(std::int64_t count, std::int64_t spot, std::int64_t maxExtent)
+constexpr bool isValidGrid(std::int64_t count, std::int64_t spot, std::int64_t maxExtent)
 {
-    return count > 0 && spot > 0 && Extent(count, spot) <= maxExtent;
+    return count > 0 && spot > 0 && extent(count, spot) <= maxExtent;
 }
 
 // Position of grid line k (the k-th vertical or horizontal line).
-constexpr int GridLine(int k, int spot)
+constexpr int gridLine(int k, int spot)
 {
     return k * (spot + 1);
 }
 
 // Spot (col, row) in panel pixels, right and bottom edges excluded.
-constexpr TRect SpotRect(int col, int row, int colWidth, int rowHeight)
+constexpr TRect spotRect(int col, int row, int colWidth, int rowHeight)
 {
-    const int left = GridLine(col, colWidth) + 1;
-    const int top = GridLine(row, rowHeight) + 1;
+    const int left = gridLine(col, colWidth) + 1;
+    const int top = gridLine(row, rowHeight) + 1;
     return { left, top, left + colWidth, top + rowHeight };
 }
 
@@ -76,7 +76,7 @@ struct DeviceAxis
     constexpr int extent() const { return lineAt(count) + line; }
 };
 
-constexpr bool IsWholeScale(double scale)
+constexpr bool isWholeScale(double scale)
 {
     return scale >= 1 && double(int(scale)) == scale;
 }
@@ -89,14 +89,14 @@ inline DeviceAxis deviceAxis(int count, int spot, double scale)
 {
     if (count <= 0 || spot <= 0)
         return {};
-    if (IsWholeScale(scale)) {
+    if (isWholeScale(scale)) {
         const int s = int(scale);
         return { (spot + 1) * s, s, count, 0 };
     }
     const int line = scale >= 2 ? int(scale) : 1;
     // A hair added, so that a product such as 10 x 1.15 that lands just
     // under a whole number in binary still counts as that number.
-    const std::int64_t frame = std::int64_t(double(Extent(count, spot)) * scale + 1e-9);
+    const std::int64_t frame = std::int64_t(double(extent(count, spot)) * scale + 1e-9);
     const std::int64_t cells = frame - line;
     const std::int64_t pitch = cells / count;
     if (pitch <= line)
@@ -106,7 +106,7 @@ inline DeviceAxis deviceAxis(int count, int spot, double scale)
 
 // The spot index under pixel `at` along one axis, or -1 on a grid line
 // or outside the `count` spots.
-constexpr int SpotIndexAt(int at, int count, int spot)
+constexpr int spotIndexAt(int at, int count, int spot)
 {
     if (at < 0 || spot <= 0)
         return -1;
@@ -119,10 +119,10 @@ constexpr int SpotIndexAt(int at, int count, int spot)
 
 // The spot (column, row) under a pixel of the panel, or none when the
 // pixel lies on a grid line or outside the grid.
-constexpr std::optional<QPoint> SpotAt(QPoint pixel, int colCount, int rowCount, int colWidth, int rowHeight)
+constexpr std::optional<QPoint> spotAt(QPoint pixel, int colCount, int rowCount, int colWidth, int rowHeight)
 {
-    const int col = SpotIndexAt(pixel.x(), colCount, colWidth);
-    const int row = SpotIndexAt(pixel.y(), rowCount, rowHeight);
+    const int col = spotIndexAt(pixel.x(), colCount, colWidth);
+    const int row = spotIndexAt(pixel.y(), rowCount, rowHeight);
     if (col < 0 || row < 0)
         return std::nullopt;
     return QPoint(col, row);
@@ -130,7 +130,7 @@ constexpr std::optional<QPoint> SpotAt(QPoint pixel, int colCount, int rowCount,
 
 // Last spot index shown from data: min(count - offset, dataSize) - 1,
 // computed without overflow and kept within 32 bits.
-constexpr std::int32_t LastVisible(std::int32_t count, std::int32_t offset, std::int32_t dataSize)
+constexpr std::int32_t lastVisible(std::int32_t count, std::int32_t offset, std::int32_t dataSize)
 {
     const std::int64_t fit = std::int64_t(count) - offset;
     const std::int64_t last = (fit < dataSize ? fit : std::int64_t(dataSize)) - 1;
@@ -141,12 +141,12 @@ constexpr std::int32_t LastVisible(std::int32_t count, std::int32_t offset, std:
 // inside 0 ... dataSize - 1; empty when first > last.
 struct Span
 {
-    std::int32_t First;
-    std::int32_t Last;
-    constexpr bool IsEmpty() const { return First > Last; }
+    std::int32_t first;
+    std::int32_t last;
+    constexpr bool isEmpty() const { return first > last; }
 };
 
-constexpr Span DataSpan(std::int32_t lastVisible, std::int32_t offset, std::int32_t dataSize)
+constexpr Span dataSpan(std::int32_t lastVisible, std::int32_t offset, std::int32_t dataSize)
 {
     const std::int64_t first = offset < 0 ? -std::int64_t(offset) : 0;
     const std::int64_t lastInData = std::int64_t(dataSize) - 1 - offset;
@@ -158,7 +158,7 @@ constexpr Span DataSpan(std::int32_t lastVisible, std::int32_t offset, std::int3
 
 // A length in whole pixels, as a widget's size would be: the fraction
 // dropped, nothing below 0 and nothing above INT_MAX.
-constexpr int WholePixels(double length)
+constexpr int wholePixels(double length)
 {
     if (!(length > 0))
         return 0;
@@ -166,7 +166,7 @@ constexpr int WholePixels(double length)
 }
 
 // The count that size snapping derives from a pixel length.
-constexpr int SnappedCount(int extent, int spot)
+constexpr int snappedCount(int extent, int spot)
 {
     return extent / (spot + 1);
 }

@@ -13,7 +13,7 @@ namespace Panneau {
 // Everything that the picture of a panel depends on, as its host holds it:
 // the grid, the data window onto a borrowed matrix, and the colours. The
 // grid must keep the panel's pixel size within what a TRect can hold
-// (PanelGeometry::IsValidGrid with the host's largest size).
+// (PanelGeometry::isValidGrid with the host's largest size).
 struct TPanelView
 {
     int ColCount { PanneauDefaults::ColCount };
@@ -26,7 +26,7 @@ struct TPanelView
     const std::uint8_t* Data { nullptr };
     std::int32_t DataWidth { 0 };
     std::int32_t DataHeight { 0 };
-    // The last spot column and row drawn from data (PanelGeometry::LastVisible);
+    // The last spot column and row drawn from data (PanelGeometry::lastVisible);
     // negative: none.
     std::int32_t LastVisibleCol { -1 };
     std::int32_t LastVisibleRow { -1 };
