@@ -1,6 +1,7 @@
 #include "inputconfig.h"
 
 #include "boardfile.h"
+#include "outputs/outputconfig.h"
 #include "jsonfields_p.h"
 
 #include <panneau/artnet.h>
@@ -13,31 +14,6 @@
 using namespace Panneau::Leds;
 
 namespace {
-
-const QStringList Protocols { QStringLiteral("ddp"), QStringLiteral("e131"), QStringLiteral("artnet") };
-const QStringList Corners { QStringLiteral("top-left"), QStringLiteral("top-right"), QStringLiteral("bottom-left"),
-                            QStringLiteral("bottom-right") };
-const QStringList Directions { QStringLiteral("rows"), QStringLiteral("columns") };
-
-bool readLayout(TJsonFields& fields, StrandLayout& layout)
-{
-    const QString key = QStringLiteral("layout");
-    const QJsonValue value = fields.take(key);
-    if (fields.failed() || value.isUndefined())
-        return !fields.failed();
-    if (!value.isObject())
-        return fields.fail(fields.pathOf(key), QStringLiteral("must be an object {\"start\", \"direction\", \"serpentine\"}"));
-    TJsonFields read(value.toObject(), fields.pathOf(key));
-    int start = int(layout.start), direction = int(layout.direction);
-    read.readChoice(QStringLiteral("start"), Corners, start);
-    read.readChoice(QStringLiteral("direction"), Directions, direction);
-    read.readBool(QStringLiteral("serpentine"), layout.serpentine);
-    if (const auto error = read.finish())
-        return fields.fail(error->field, error->message);
-    layout.start = StartCorner(start);
-    layout.direction = StrandDirection(direction);
-    return true;
-}
 
 void readUniverses(TJsonFields& fields, TInputConfig& input)
 {
@@ -91,8 +67,8 @@ TBoardRead<QList<TInputConfig>> read(const QJsonValue& value, int cols, int rows
         }
         int protocol = -1;
         if (!fields.has(QStringLiteral("protocol")))
-            fields.fail(fields.pathOf(QStringLiteral("protocol")), QStringLiteral("is required: one of %1").arg(Protocols.join(QStringLiteral(", "))));
-        fields.readChoice(QStringLiteral("protocol"), Protocols, protocol);
+            fields.fail(fields.pathOf(QStringLiteral("protocol")), QStringLiteral("is required: one of %1").arg(BoardOutputs::protocolNames().join(QStringLiteral(", "))));
+        fields.readChoice(QStringLiteral("protocol"), BoardOutputs::protocolNames(), protocol);
         input.protocol = Protocol(qMax(0, protocol));
         QString zone;
         fields.readString(QStringLiteral("zone"), 32, zone);
@@ -112,7 +88,7 @@ TBoardRead<QList<TInputConfig>> read(const QJsonValue& value, int cols, int rows
         if (!fields.failed() && QHostAddress(input.address).isNull())
             fields.fail(fields.pathOf(QStringLiteral("address")), QStringLiteral("\"%1\" is not an IP address of this machine's").arg(input.address));
         fields.readInt(QStringLiteral("port"), 1, 65535, input.port);
-        readLayout(fields, input.layout);
+        BoardOutputs::readLayout(fields, input.layout.start, input.layout.direction, input.layout.serpentine);
         double timeout = input.timeoutMs / 1000.0;
         fields.readDouble(QStringLiteral("timeout"), 0.1, 60, timeout);
         input.timeoutMs = int(timeout * 1000 + 0.5);

@@ -50,26 +50,6 @@ bool readRegion(TJsonFields& fields, int cols, int rows, QRect& out)
     return true;
 }
 
-bool readLayout(TJsonFields& fields, TOutputConfig& output)
-{
-    const QString key = QStringLiteral("layout");
-    const QJsonValue value = fields.take(key);
-    if (fields.failed() || value.isUndefined())
-        return !fields.failed();
-    if (!value.isObject())
-        return fields.fail(fields.pathOf(key), QStringLiteral("must be an object {\"start\", \"direction\", \"serpentine\"}"));
-    TJsonFields layout(value.toObject(), fields.pathOf(key));
-    int start = int(output.start), direction = int(output.direction);
-    layout.readChoice(QStringLiteral("start"), Corners, start);
-    layout.readChoice(QStringLiteral("direction"), Directions, direction);
-    layout.readBool(QStringLiteral("serpentine"), output.serpentine);
-    if (const auto error = layout.finish())
-        return fields.fail(error->field, error->message);
-    output.start = StartCorner(start);
-    output.direction = StrandDirection(direction);
-    return true;
-}
-
 // The protocol's own fields, and whether the strand's universes fit it.
 void readUniverses(TJsonFields& fields, TOutputConfig& output, qint64 leds)
 {
@@ -111,6 +91,31 @@ QString protocolName(Protocol protocol)
     return Protocols.value(int(protocol));
 }
 
+const QStringList& protocolNames()
+{
+    return Protocols;
+}
+
+bool readLayout(TJsonFields& fields, StartCorner& start, StrandDirection& direction, bool& serpentine)
+{
+    const QString key = QStringLiteral("layout");
+    const QJsonValue value = fields.take(key);
+    if (fields.failed() || value.isUndefined())
+        return !fields.failed();
+    if (!value.isObject())
+        return fields.fail(fields.pathOf(key), QStringLiteral("must be an object {\"start\", \"direction\", \"serpentine\"}"));
+    TJsonFields layout(value.toObject(), fields.pathOf(key));
+    int corner = int(start), way = int(direction);
+    layout.readChoice(QStringLiteral("start"), Corners, corner);
+    layout.readChoice(QStringLiteral("direction"), Directions, way);
+    layout.readBool(QStringLiteral("serpentine"), serpentine);
+    if (const auto error = layout.finish())
+        return fields.fail(error->field, error->message);
+    start = StartCorner(corner);
+    direction = StrandDirection(way);
+    return true;
+}
+
 TBoardRead<QList<TOutputConfig>> read(const QJsonValue& value, int cols, int rows, const QString& path)
 {
     if (!value.isArray() || value.toArray().size() > MaxOutputs)
@@ -148,7 +153,7 @@ TBoardRead<QList<TOutputConfig>> read(const QJsonValue& value, int cols, int row
         fields.readInt(QStringLiteral("port"), 1, 65535, output.port);
         output.region = QRect(0, 0, cols, rows);
         readRegion(fields, cols, rows, output.region);
-        readLayout(fields, output);
+        BoardOutputs::readLayout(fields, output.start, output.direction, output.serpentine);
         int order = int(output.order);
         fields.readChoice(QStringLiteral("colorOrder"), Orders, order);
         output.order = ColorOrder(order);

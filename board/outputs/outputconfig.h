@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class TJsonFields;
+
 // One controller of real LEDs as the board file sets it up: where it is,
 // which spots its strand lies under and how, and how its frames are made.
 struct TOutputConfig
@@ -61,4 +63,11 @@ TBoardRead<QList<TOutputConfig>> read(const QJsonValue& value, int cols, int row
 // "brightness", "fps"}, …}, for the outputs named `names`.
 TBoardRead<QList<TOutputChange>> readChanges(const QByteArray& body, const QStringList& names);
 QString protocolName(Panneau::Leds::Protocol protocol);
+// "ddp", "e131", "artnet", in the order of Panneau::Leds::Protocol.
+const QStringList& protocolNames();
+// A strand's "layout" in `fields`: {"start", "direction", "serpentine"},
+// each left as it is when not given; false, with the error in `fields`,
+// for a bad one. Outputs and inputs lay out their strands alike.
+bool readLayout(TJsonFields& fields, Panneau::Leds::StartCorner& start, Panneau::Leds::StrandDirection& direction,
+                bool& serpentine);
 }
